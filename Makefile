@@ -1,0 +1,47 @@
+# vorskutil: build, run and test from a fresh Debian machine.
+BUILD      ?= build
+BUILD_SAN  ?= build-san
+JOBS       ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ifdef CI
+CMAKE_FLAGS += -DVORSK_WERROR=ON
+endif
+
+DEB_PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux faketime \
+               clang-14 libclang-rt-14-dev python3
+
+.PHONY: deps build build-san run test unit unit-san e2e bench fuzz clean
+
+deps:
+	@tools/install-deps $(DEB_PACKAGES)
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build-san: deps
+	@cmake -S . -B $(BUILD_SAN) $(CMAKE_FLAGS) -DVORSK_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD_SAN) -j $(JOBS) --target unit_tests
+
+run: build
+	@$(BUILD)/vorskutil
+
+unit: build
+	@$(BUILD)/unit_tests --gtest_brief=1
+
+unit-san: build-san
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(BUILD_SAN)/unit_tests --gtest_brief=1
+
+e2e: build
+	@python3 tests/e2e/run.py --build $(BUILD)
+
+test: unit unit-san e2e
+
+bench: build
+	@python3 bench/bench.py --build $(BUILD)
+
+fuzz: deps
+	@tests/fuzz/run-fuzzers
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz

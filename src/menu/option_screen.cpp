@@ -1,0 +1,125 @@
+#include "menu/option_screen.h"
+
+#include <chrono>
+
+#include "console/console.h"
+#include "menu/screen_saver.h"
+#include "operations/information_pages.h"
+#include "operations/maintenance.h"
+#include "system/app_context.h"
+
+namespace vorsk {
+
+namespace {
+constexpr int kIdleLimit = 60;
+
+constexpr int kBlack = 0, kRed = 4, kLightGrey = 7, kLightRed = 12;
+
+constexpr std::string_view kBanner =
+    "                 Vorskaldreach Version 1.50. Option Screen                   ";
+constexpr std::string_view kCountdownLabel = "ScrSaver:";
+constexpr int kCountdownRow = 2;
+constexpr int kEntryColumn = 30;
+
+struct Entry {
+    int row;
+    std::string_view text;
+};
+constexpr Entry kEntries[] = {
+    {7, "<A> About Author"},   {9, "<B> Uninstall Vorskaldreach"},
+    {11, "<C> Reindex files"}, {13, "<D> REST QUEST!"},
+    {15, "<E> Reaching ZaRGoTHiK"}, {17, "<Q/ESC> QUiT"},
+};
+
+struct KeyChoice {
+    std::string_view key;
+    MenuChoice choice;
+};
+constexpr KeyChoice kKeyChoices[] = {
+    {"Q", MenuChoice::Quit},      {"\x1b", MenuChoice::Quit},    {"A", MenuChoice::About},
+    {"B", MenuChoice::Uninstall}, {"C", MenuChoice::Reindex},    {"D", MenuChoice::ResetQuest},
+    {"E", MenuChoice::Contact},
+};
+
+// A little past the moment the whole-second count changes, so that the
+// reading after the wait sees the new second.
+constexpr auto kDeadlineMargin = std::chrono::milliseconds(5);
+
+std::optional<MenuChoice> choiceFor(const std::string& key) {
+    const std::string upper = Console::upperCase(key);
+    for (const auto& entry : kKeyChoices)
+        if (upper == entry.key) return entry.choice;
+    return std::nullopt;
+}
+
+void showCountdown(Console& console, float elapsed) {
+    console.setColor(kLightGrey);
+    console.locate(kCountdownRow, 1);
+    console.printText(kCountdownLabel, LineEnd::None);
+    const float remaining = static_cast<float>(wholePart(static_cast<float>(kIdleLimit) - elapsed));
+    console.printNumber(remaining, LineEnd::NewLine);
+}
+
+// The monotonic moment at which the count next changes.
+MonoTime nextSecond(Console& console, float reading, float waitStart, float elapsed) {
+    double untilChange = static_cast<double>(waitStart) + elapsed + 1.0 - reading;
+    if (untilChange > kSecondsPerDay) untilChange -= kSecondsPerDay;  // across midnight
+    if (untilChange < 0) untilChange = 0;
+    return console.now() +
+           std::chrono::duration_cast<Duration>(std::chrono::duration<double>(untilChange)) +
+           kDeadlineMargin;
+}
+}  // namespace
+
+float idleElapsed(float reading, float waitStart) {
+    float difference = reading - waitStart;
+    if (difference < 0) difference += static_cast<float>(kSecondsPerDay);
+    return static_cast<float>(wholePart(difference));
+}
+
+void drawOptionScreen(Console& console) {
+    console.clearScreen();
+    console.locate(1, 1);
+    console.setColor(kLightRed, kRed);
+    console.printText(kBanner, LineEnd::NewLine);
+    console.setColor(kLightGrey, kBlack);
+    for (const auto& entry : kEntries) {
+        console.locate(entry.row, kEntryColumn);
+        console.printText(entry.text, LineEnd::NewLine);
+    }
+}
+
+MenuChoice waitForChoice(Console& console) {
+    for (;;) {
+        console.pollKey();  // one typed-ahead key is thrown away
+        const float waitStart = console.clockSeconds();
+        for (;;) {
+            const float reading = console.clockSeconds();
+            const float elapsed = idleElapsed(reading, waitStart);
+            showCountdown(console, elapsed);
+            if (elapsed >= static_cast<float>(kIdleLimit)) return MenuChoice::ScreenSaver;
+            console.waitForKeyUntil(nextSecond(console, reading, waitStart, elapsed));
+            const std::string key = console.pollKey();
+            if (key.empty()) continue;
+            if (auto choice = choiceFor(key)) return *choice;
+            break;  // any other key restarts the wait
+        }
+    }
+}
+
+void runOptionScreen(AppContext& app) {
+    for (;;) {
+        drawOptionScreen(app.console);
+        switch (waitForChoice(app.console)) {
+            case MenuChoice::About: showAboutScreen(app); break;
+            case MenuChoice::Uninstall: uninstall(app); break;
+            case MenuChoice::Reindex: reindex(app); break;
+            case MenuChoice::ResetQuest: resetQuest(app); break;
+            case MenuChoice::Contact: showContactScreen(app); break;
+            case MenuChoice::ScreenSaver: runScreenSaver(app); break;
+            case MenuChoice::Quit: showClosingBanner(app);
+        }
+    }
+}
+
+}  // namespace vorsk

@@ -1,0 +1,121 @@
+#pragma once
+// A fake terminal and clock for driving the core in tests: keys are scripted
+// at moments of a fake monotonic clock, and every wait advances that clock
+// instead of sleeping.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/screen.h"
+#include "console/terminal_port.h"
+
+namespace vorsk::testing {
+
+using namespace std::chrono_literals;
+
+class FakeTerminal final : public TerminalPort, public Clock {
+public:
+    struct Scheduled {
+        MonoTime at;
+        Key key;
+    };
+
+    // Time of day at the fake clock's zero, in hundredths since midnight.
+    explicit FakeTerminal(long startHundredths = 12L * 3600 * 100) : start_(startHundredths) {}
+
+    // Keys that arrive at a moment of the fake clock (default: now).
+    void typeAt(MonoTime at, Key key) {
+        script_.push_back({at, key});
+        std::stable_sort(script_.begin(), script_.end(),
+                         [](const Scheduled& a, const Scheduled& b) { return a.at < b.at; });
+    }
+    void type(Key key) { typeAt(now_, key); }
+    void type(const std::string& text) {
+        for (char c : text) type(Key::character(static_cast<std::uint8_t>(c)));
+    }
+    void typeExtended(std::uint8_t scan) { type(Key::extendedKey(scan)); }
+    // Redirected input that ends once the scripted keys are used up.
+    void endInputAfterScript() { endAfterScript_ = true; }
+    void setConsoleFlags(bool input, bool output) { inputIsConsole_ = input; outputIsConsole_ = output; }
+    void advance(Duration d) { now_ += d; }
+
+    // Clock.
+    TimeOfDay timeOfDay() const override {
+        long hundredths = (start_ + now_.count() / 10'000'000) % (86400L * 100);
+        return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                         static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+    }
+    MonoTime now() const override { return now_; }
+
+    // Port.
+    void present(const Screen& screen, CursorShape cursor) override {
+        presented = screen;
+        presentedCursor = cursor;
+        ++presentCount;
+    }
+    InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override {
+        ++waitCount;
+        if (!script_.empty() && (!deadline || script_.front().at <= std::max(*deadline, now_))) {
+            now_ = std::max(now_, script_.front().at);
+            while (!script_.empty() && script_.front().at <= now_) {
+                keys.push_back(script_.front().key);
+                script_.erase(script_.begin());
+            }
+            return {};
+        }
+        if (script_.empty() && endAfterScript_) return InputResult{true};
+        if (!deadline) {
+            stalled = true;  // a wait for a key that will never come
+            return InputResult{true};
+        }
+        now_ = std::max(now_, *deadline);
+        return {};
+    }
+    void discardInput() override {
+        while (!script_.empty() && script_.front().at <= now_) script_.erase(script_.begin());
+    }
+    void bell() override { ++bells; }
+    bool inputIsConsole() const override { return inputIsConsole_; }
+    bool outputIsConsole() const override { return outputIsConsole_; }
+    void writeRedirectedOutput(std::string_view bytes) override { redirected += bytes; }
+    void restore(const Screen& screen) override {
+        restored = true;
+        presented = screen;
+    }
+
+    Screen presented;
+    CursorShape presentedCursor = CursorShape::Hidden;
+    int presentCount = 0;
+    int waitCount = 0;
+    int bells = 0;
+    bool restored = false;
+    bool stalled = false;
+    std::string redirected;
+
+private:
+    long start_;
+    MonoTime now_{0};
+    std::vector<Scheduled> script_;
+    bool endAfterScript_ = false;
+    bool inputIsConsole_ = true;
+    bool outputIsConsole_ = true;
+};
+
+// The text of one row of a screen, 80 characters.
+inline std::string rowText(const Screen& screen, int row) {
+    std::string text;
+    for (int column = 1; column <= kColumns; ++column)
+        text.push_back(static_cast<char>(screen.at(row, column).code));
+    return text;
+}
+
+// A row's text with trailing spaces removed.
+inline std::string rowTrimmed(const Screen& screen, int row) {
+    std::string text = rowText(screen, row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace vorsk::testing
