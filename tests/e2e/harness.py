@@ -1,0 +1,239 @@
+"""Drives the real binaries in a private tmux server and reads their screen.
+
+Every session gets its own tmux socket, an 80x25 window, a temporary working
+directory and HOME; the server is killed when the session closes, also when
+a test fails. Waits poll the screen until it shows what is expected, or fail
+after a timeout.
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD_DIR = os.path.abspath(os.environ.get("VORSK_BUILD", "build"))
+DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
+
+TMUX_CONFIG = """\
+set -g status off
+set -g escape-time 10
+set -g remain-on-exit on
+set -g history-limit 0
+set -g default-terminal tmux-256color
+setw -g xterm-keys on
+"""
+
+
+def binary(name):
+    return os.path.join(BUILD_DIR, name)
+
+
+class WaitTimeout(AssertionError):
+    pass
+
+
+class TmuxSession:
+    """One program in one tmux pane of its own server."""
+
+    counter = 0
+
+    def __init__(self, command, env=None, cwd=None, width=80, height=25, term=None):
+        TmuxSession.counter += 1
+        self.socket = f"vorsk-e2e-{os.getpid()}-{TmuxSession.counter}"
+        self.tmp = tempfile.mkdtemp(prefix="vorsk-e2e-")
+        self.home = os.path.join(self.tmp, "home")
+        os.makedirs(self.home)
+        self.cwd = cwd or os.path.join(self.tmp, "work")
+        os.makedirs(self.cwd, exist_ok=True)
+        self.status_file = os.path.join(self.tmp, "status")
+        config = os.path.join(self.tmp, "tmux.conf")
+        with open(config, "w") as f:
+            f.write(TMUX_CONFIG)
+            if term:
+                f.write(f"set -g default-terminal {term}\n")
+        variables = {"HOME": self.home, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        variables.update(env or {})
+        # The wrapper records the exit status and the terminal's modes before
+        # and after, then leaves a prompt so the screen stays readable.
+        script = (
+            f"stty -g > {shlex.quote(self.tmp)}/stty.before; "
+            f"{command}; echo $? > {shlex.quote(self.status_file)}; "
+            f"stty -g > {shlex.quote(self.tmp)}/stty.after; "
+            "printf 'PROMPT$ '; exec sleep 100000"
+        )
+        env_args = []
+        for key, value in variables.items():
+            env_args += ["-e", f"{key}={value}"]
+        self._tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height),
+                   "-c", self.cwd, *env_args, "sh", "-c", script)
+        self.pid = None
+
+    # tmux plumbing
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
+                              capture_output=True, text=True)
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # input
+    def send(self, *keys):
+        """Keys by tmux name (Enter, Escape, C-c, F1, Left ...)."""
+        self._tmux("send-keys", "-t", "main", *keys)
+
+    def type(self, text):
+        """Literal text."""
+        self._tmux("send-keys", "-t", "main", "-l", text)
+
+    def send_bytes(self, data):
+        """Raw bytes, each as a hex key."""
+        self._tmux("send-keys", "-t", "main", "-H", *[f"{b:02x}" for b in data])
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
+
+    # output
+    def lines(self):
+        out = self._tmux("capture-pane", "-p", "-t", "main").stdout
+        rows = out.split("\n")
+        return rows[:-1] if rows and rows[-1] == "" else rows
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def coloured_lines(self):
+        out = self._tmux("capture-pane", "-p", "-e", "-t", "main").stdout
+        return out.split("\n")
+
+    def cursor(self):
+        out = self._tmux("display-message", "-p", "-t", "main",
+                         "#{cursor_y} #{cursor_x} #{cursor_flag}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1, out[2] == "1"
+
+    def program_pid(self):
+        out = self._tmux("display-message", "-p", "-t", "main", "#{pane_pid}").stdout.strip()
+        shell = int(out)
+        children = subprocess.run(["pgrep", "-P", str(shell)], capture_output=True,
+                                  text=True).stdout.split()
+        return int(children[0]) if children else None
+
+    # waits
+    def wait_for(self, condition, timeout=DEFAULT_TIMEOUT, what=None):
+        """Waits until condition(lines) is true (or the text appears)."""
+        if isinstance(condition, str):
+            needle = condition
+            condition = lambda lines: needle in "\n".join(lines)  # noqa: E731
+            what = what or repr(needle)
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.lines()
+            if condition(lines):
+                return lines
+            if time.monotonic() > deadline:
+                raise WaitTimeout(f"timed out waiting for {what or 'condition'}; screen:\n"
+                                  + "\n".join(lines))
+            time.sleep(0.02)
+
+    def wait_row(self, row, expected, timeout=DEFAULT_TIMEOUT):
+        """Waits until row (1-based) reads `expected` (trailing spaces ignored)."""
+        return self.wait_for(
+            lambda lines: len(lines) >= row and lines[row - 1].rstrip() == expected.rstrip(),
+            timeout, what=f"row {row} == {expected!r}")
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.status_file) or not open(self.status_file).read().strip():
+            if time.monotonic() > deadline:
+                raise WaitTimeout("program did not end; screen:\n" + self.text())
+            time.sleep(0.02)
+        self.wait_for("PROMPT$", timeout)
+        return int(open(self.status_file).read().strip())
+
+    def stty_unchanged(self):
+        before = open(os.path.join(self.tmp, "stty.before")).read()
+        after = open(os.path.join(self.tmp, "stty.after")).read()
+        return before == after
+
+
+def vorskutil_command(stdin=None, stdout=None, extra=""):
+    command = shlex.quote(binary("vorskutil"))
+    if stdin:
+        command += f" < {shlex.quote(stdin)}"
+    if stdout:
+        command += f" > {shlex.quote(stdout)}"
+    return command + extra
+
+
+class E2ETestCase(unittest.TestCase):
+    """Opens sessions that are closed however the test ends."""
+
+    def session(self, command=None, **kwargs):
+        s = TmuxSession(command or vorskutil_command(), **kwargs)
+        self.addCleanup(s.close)
+        return s
+
+    def assertRow(self, lines, row, expected):
+        self.assertEqual(lines[row - 1].rstrip(), expected.rstrip(), f"row {row}")
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def _apply_sgr(state, params):
+    codes = [int(p) if p else 0 for p in params.replace(":", ";").split(";")] if params else [0]
+    i = 0
+    while i < len(codes):
+        c = codes[i]
+        if c == 0:
+            state.update(fg=None, bg=None, bold=False, blink=False)
+        elif c == 1:
+            state["bold"] = True
+        elif c == 22:
+            state["bold"] = False
+        elif c == 5:
+            state["blink"] = True
+        elif c == 25:
+            state["blink"] = False
+        elif 30 <= c <= 37 or 90 <= c <= 97:
+            state["fg"] = c
+        elif c == 39:
+            state["fg"] = None
+        elif 40 <= c <= 47 or 100 <= c <= 107:
+            state["bg"] = c
+        elif c == 49:
+            state["bg"] = None
+        elif c in (38, 48) and i + 1 < len(codes):
+            key = "fg" if c == 38 else "bg"
+            if codes[i + 1] == 5 and i + 2 < len(codes):
+                state[key] = ("256", codes[i + 2])
+                i += 2
+            elif codes[i + 1] == 2 and i + 4 < len(codes):
+                state[key] = ("rgb", codes[i + 2], codes[i + 3], codes[i + 4])
+                i += 4
+        i += 1
+
+
+def cell_styles(coloured_line):
+    """(character, style) for each character of a row captured with -e; the
+    style is a dict of fg, bg (SGR numbers or tuples), bold and blink."""
+    state = dict(fg=None, bg=None, bold=False, blink=False)
+    result = []
+    pos = 0
+    for match in SGR.finditer(coloured_line):
+        for ch in coloured_line[pos:match.start()]:
+            result.append((ch, dict(state)))
+        _apply_sgr(state, match.group(1))
+        pos = match.end()
+    for ch in coloured_line[pos:]:
+        result.append((ch, dict(state)))
+    return result
