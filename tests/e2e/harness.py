@@ -182,6 +182,18 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(s.close)
         return s
 
+    def scratch_dir(self):
+        path = tempfile.mkdtemp(prefix="vorsk-e2e-data-")
+        self.addCleanup(shutil.rmtree, path, True)
+        return path
+
+    def key_script(self, data):
+        """A file of bytes for standard input."""
+        path = os.path.join(self.scratch_dir(), "keys")
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
     def assertRow(self, lines, row, expected):
         self.assertEqual(lines[row - 1].rstrip(), expected.rstrip(), f"row {row}")
 

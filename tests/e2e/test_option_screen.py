@@ -1,7 +1,6 @@
 """The first screen, its countdown, and the ways out of it, on a real terminal."""
 import os
 import signal
-import time
 
 from harness import E2ETestCase, cell_styles, vorskutil_command
 

@@ -1,0 +1,146 @@
+"""Uninstall, reindex and reset quest on a real terminal, against a scratch
+game directory with decoys: exactly the add-on's files go, nothing else."""
+import os
+import stat
+
+from harness import E2ETestCase, vorskutil_command
+from test_option_screen import OptionScreenTest
+
+# The add-on's files, stored in other cases than the command lines name them.
+ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
+               "Vorskl.DAT", "vorskl.sav", "vorhot.ref", "VORGOOD.idf", "vorbath.IDF"]
+QUEST_FILES = {"vorskl1.idf", "VORSKL2.IDF", "VORGOOD.idf", "vorbath.IDF"}
+DECOYS = ["Vorskl3.Idf", "Vorskl.Igm.bak", "LORD2.EXE", "notes.txt"]
+DECOY_DIRS = ["Vorskl.Dat", "VORSKL.Sav"]
+
+STAND_IN = """#!/bin/sh
+echo "$(basename "$0") $* @ $(pwd)" >> {log}
+"""
+
+
+class MaintenanceTest(E2ETestCase):
+    wait_option_screen = OptionScreenTest.wait_option_screen
+
+    def setUp(self):
+        root = self.scratch_dir()
+        self.root = root
+        self.game = os.path.join(root, "lord2")
+        os.makedirs(self.game)
+        for name in ADDON_FILES + DECOYS:
+            with open(os.path.join(self.game, name), "w") as f:
+                f.write(name)
+        # Directories whose names match add-on files: a case-insensitive Del
+        # must never take them.
+        for name in DECOY_DIRS:
+            os.makedirs(os.path.join(self.game, name))
+        self.outside = os.path.join(root, "Vorskl.Igm")
+        with open(self.outside, "w") as f:
+            f.write("outside")
+        self.log = os.path.join(root, "commands.log")
+        bin_dir = os.path.join(root, "bin")
+        os.makedirs(bin_dir)
+        for name in ("Igm", "INDEXALL"):
+            path = os.path.join(bin_dir, name)
+            with open(path, "w") as f:
+                f.write(STAND_IN.format(log=self.log))
+            os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+        self.env = {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+
+    def remaining(self):
+        return set(os.listdir(self.game))
+
+    def log_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        return open(self.log).read().splitlines()
+
+    def answer_directory(self, s, key, answer):
+        self.wait_option_screen(s)
+        s.type(key)
+        s.wait_row(1, "Lord II Directory?")
+        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.type(answer)
+        s.send("Enter")
+
+    def test_uninstall_removes_exactly_the_ten_files(self):
+        s = self.session(env=self.env)
+        self.answer_directory(s, "b", self.game)
+        lines = s.wait_for(lambda lines: lines[4].rstrip() == "Complete...", what="Complete...")
+        self.assertEqual(lines[2].rstrip(), "Uninstalling....")
+        self.assertEqual(lines[3].rstrip(), "")
+        self.assertEqual(self.remaining(), set(DECOYS) | set(DECOY_DIRS))
+        self.assertTrue(os.path.exists(self.outside))
+        self.assertFalse(os.path.exists(os.path.join(self.game, "nul")))
+        self.assertEqual(self.log_lines(), [f"Igm Vorskl @ {self.game}"])
+        s.send("Enter")
+        self.wait_option_screen(s)
+        # Reindex runs in the game directory entered last.
+        s.type("c")
+        s.wait_for(lambda lines: len(self.log_lines()) == 2, what="INDEXALL to run")
+        self.wait_option_screen(s)
+        self.assertEqual(self.log_lines()[1], f"INDEXALL @ {self.game}")
+
+    def test_reset_quest_removes_only_the_quest_files(self):
+        s = self.session(env=self.env)
+        self.answer_directory(s, "d", self.game)
+        lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
+        self.assertEqual(lines[2].rstrip(), "Reseting quest...")
+        expected = (set(ADDON_FILES) - QUEST_FILES) | set(DECOYS) | set(DECOY_DIRS)
+        self.assertEqual(self.remaining(), expected)
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_missing_directory_removes_nothing(self):
+        before = self.remaining()
+        s = self.session(env=self.env, cwd=self.game)
+        self.answer_directory(s, "b", os.path.join(self.root, "no-such-dir"))
+        lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete..." for l in lines))
+        self.assertIn("Path not found", [l.rstrip() for l in lines])
+        self.assertEqual(self.remaining(), before)
+        self.assertEqual(self.log_lines(), [])
+
+    def test_relative_and_home_paths(self):
+        for answer, cwd in (("lord2", self.root), ("~/lord2", None)):
+            with self.subTest(answer=answer):
+                env = dict(self.env)
+                session_kwargs = {"env": env}
+                if cwd:
+                    session_kwargs["cwd"] = cwd
+                s = self.session(**session_kwargs)
+                if answer.startswith("~"):
+                    os.symlink(self.game, os.path.join(s.home, "lord2"))
+                self.answer_directory(s, "d", answer)
+                s.wait_for(lambda lines: lines[3].rstrip() == "Complete....")
+                self.assertFalse(QUEST_FILES & self.remaining())
+                self.assertIn("VORSKL.IGM", self.remaining())
+                s.close()
+                for name in QUEST_FILES:
+                    open(os.path.join(self.game, name), "w").close()
+
+    def test_missing_interpreter_gives_the_failure_report(self):
+        env = dict(self.env, COMSPEC=os.path.join(self.root, "no-such-interpreter"))
+        s = self.session(env=env)
+        self.answer_directory(s, "b", self.game)
+        s.wait_for("Hit any key to return to system")
+        text = s.text()
+        self.assertIn("Illegal function call in module KRALTH   at address 1000:", text)
+        s.type("k")
+        self.assertEqual(s.wait_exit(), 1)
+        self.assertEqual(self.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS))
+        self.assertTrue(s.stty_unchanged())
+
+    def test_command_output_shows_below_the_progress_line(self):
+        speaker = os.path.join(self.root, "speaker")
+        with open(speaker, "w") as f:
+            f.write("#!/bin/sh\necho said: \"$2\"\n")
+        os.chmod(speaker, 0o755)
+        s = self.session(env=dict(self.env, COMSPEC=speaker))
+        self.answer_directory(s, "d", self.game)
+        lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete...." for l in lines))
+        rows = [l.rstrip() for l in lines]
+        self.assertEqual(rows[2], "Reseting quest...")
+        self.assertEqual(rows[3], "said: DEL VORSKL1.IDF >NUL")
+        self.assertEqual(rows[6], "said: DEL VORGOOD.IDF >NUL")
+        self.assertEqual(rows[7], "Complete....")
+        # The speaker deleted nothing.
+        self.assertTrue(QUEST_FILES <= self.remaining())
