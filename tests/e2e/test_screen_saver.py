@@ -1,0 +1,34 @@
+"""The idle screen saver on a real terminal, with the clock sped up."""
+import shlex
+
+from harness import E2ETestCase, binary
+from test_option_screen import OptionScreenTest, countdown
+
+CAPTIONS = ["Vorskaldreach!", "Version 1.50", "Heavy Metal 4Ever", "Napalm Death", "Megadeth",
+            "Pantera", "Metallica", "Slayer", "FearFactory", "WhiteZombie", "Guns & Roses",
+            "Type O-Negative", "Black Sabbath", "Varek n' Ilsune 4ever", "Deicide",
+            "Morbid Angel", "ZaRGoTHiK Softwarez"]
+
+SPEED = 20
+
+
+def shows_a_caption(lines):
+    text = [line.strip() for line in lines if line.strip()]
+    return len(text) == 1 and text[0] in CAPTIONS
+
+
+class ScreenSaverTest(E2ETestCase):
+    wait_option_screen = OptionScreenTest.wait_option_screen
+
+    def test_saver_shows_captions_and_a_key_ends_it_without_acting(self):
+        command = f"faketime -f '+0 x{SPEED}' {shlex.quote(binary('vorskutil'))}"
+        s = self.session(command)
+        self.wait_option_screen(s)
+        s.wait_for(shows_a_caption, timeout=20, what="a caption on a black screen")
+        s.type("b")
+        lines = s.wait_for(lambda lines: countdown(lines) is not None, timeout=10,
+                           what="the option screen again")
+        self.assertGreaterEqual(countdown(lines), 40, "the count starts again from 60")
+        self.assertNotIn("Lord II Directory?", s.text())
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
