@@ -34,6 +34,7 @@ enum class FailureSite : std::uint16_t {
     CommandStart = 5,
     InputPastEnd = 6,
     StringSpace = 7,
+    ReadInput = 8,
 };
 
 enum class EndingKind { Normal, Quiet, FailureReport, Fatal, Break };
