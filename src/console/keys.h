@@ -25,6 +25,8 @@ struct Key {
 
 // Scan codes of the extended keys that the key reads report.
 namespace scan {
+// Ctrl+Break: the key without a character, code 0 and scan code 0.
+inline constexpr std::uint8_t CtrlBreak = 0;
 inline constexpr std::uint8_t CtrlTwo = 3;
 inline constexpr std::uint8_t ShiftTab = 15;
 inline constexpr std::uint8_t F1 = 59;   // F1-F10: 59-68

@@ -10,4 +10,9 @@ class Console;
 // and returns it read as one answer.
 std::string LineInput(Console& console, std::string_view prompt);
 
+// Copies the answer out of the edit line. Running out of memory here is the
+// one failure that is answered by asking again instead of ending.
+using StoreAnswer = std::string (*)(std::string_view answer);
+std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store);
+
 }  // namespace vorsk
