@@ -1,0 +1,71 @@
+#include "interpreter/dos_names.h"
+
+#include <algorithm>
+
+namespace vorsk::cmd {
+namespace {
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameLetter(char a, char b) { return upperAscii(a) == upperAscii(b); }
+
+// Classic single-backtrack matcher: linear in practice, never exponential.
+bool matchesPlain(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starAt = std::string_view::npos;
+    std::size_t resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || sameLetter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+std::string upperCase(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), upperAscii);
+    return result;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
+}
+
+bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+bool matchesWildcard(std::string_view name, std::string_view pattern) {
+    if (name.starts_with('.') && !pattern.starts_with('.')) return false;
+    if (matchesPlain(name, pattern)) return true;
+    const bool anyExtension = pattern.size() >= 2 && pattern.ends_with(".*");
+    return anyExtension && name.find('.') == std::string_view::npos &&
+           matchesPlain(name, pattern.substr(0, pattern.size() - 2));
+}
+
+bool isNulDevice(std::string_view name) {
+    std::string leaf = splitName(name).leaf;
+    if (leaf.ends_with(':')) leaf.pop_back();
+    return equalsIgnoreCase(leaf, "NUL");
+}
+
+NameParts splitName(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) return {"", std::string(name)};
+    const std::string_view directory = slash == 0 ? name.substr(0, 1) : name.substr(0, slash);
+    return {std::string(directory), std::string(name.substr(slash + 1))};
+}
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,196 @@
+#include "interpreter/externals.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "interpreter/directory_listing.h"
+#include "interpreter/dos_names.h"
+#include "interpreter/output.h"
+
+namespace vorsk::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+// In DOS's order of preference; the bare name comes first.
+constexpr std::array<std::string_view, 4> kEndings = {"", ".COM", ".EXE", ".BAT"};
+
+constexpr std::string_view kCannotExecute = "Cannot execute ";
+constexpr std::string_view kInvalidDirectory = "Invalid directory";
+
+struct Candidate {
+    std::size_t ending = 0;
+    bool exactCase = false;
+    std::string name;
+};
+
+std::optional<Candidate> asCandidate(const std::string& entry, std::string_view name) {
+    for (std::size_t i = 0; i < kEndings.size(); ++i) {
+        const std::string wanted = std::string(name) + std::string(kEndings[i]);
+        if (equalsIgnoreCase(entry, wanted)) return Candidate{i, entry == wanted, entry};
+    }
+    return std::nullopt;
+}
+
+bool isRunnable(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Preference: ending order, then a name typed in the stored case, then bytes.
+bool preferred(const Candidate& a, const Candidate& b) {
+    if (a.ending != b.ending) return a.ending < b.ending;
+    if (a.exactCase != b.exactCase) return a.exactCase;
+    return a.name < b.name;
+}
+
+std::optional<fs::path> findIn(const fs::path& directory, std::string_view name) {
+    const auto names = listDirectory(directory);
+    if (!names) return std::nullopt;
+    std::vector<Candidate> candidates;
+    for (const std::string& entry : *names) {
+        if (auto candidate = asCandidate(entry, name)) candidates.push_back(std::move(*candidate));
+    }
+    std::sort(candidates.begin(), candidates.end(), preferred);
+    for (const Candidate& candidate : candidates) {
+        if (isRunnable(directory / candidate.name)) return directory / candidate.name;
+    }
+    return std::nullopt;
+}
+
+std::vector<fs::path> searchDirectories(const Session& session) {
+    std::vector<fs::path> directories{session.currentDirectory};
+    std::string_view rest = session.searchPath;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view entry = rest.substr(0, colon);
+        if (!entry.empty()) directories.push_back(resolvePath(session, entry));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return directories;
+}
+
+// --- starting ---
+
+enum class StartStage : int { ChangeDirectory = 1, Execute = 2 };
+
+struct StartReport {
+    StartStage stage = StartStage::Execute;
+    int error = 0;
+};
+
+// Only async-signal-safe calls from here on: the child of fork().
+[[noreturn]] void startChild(const char* program, char* const* argv, const char* directory, const Streams& streams,
+                             int reportFd) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGINT, &standard, nullptr);
+    ::sigaction(SIGQUIT, &standard, nullptr);
+    StartReport report{StartStage::ChangeDirectory, 0};
+    if (::chdir(directory) == 0) {
+        report.stage = StartStage::Execute;
+        if (streams.in != 0) ::dup2(streams.in, 0);
+        if (streams.out != 1) ::dup2(streams.out, 1);
+        if (streams.err != 2) ::dup2(streams.err, 2);
+        ::execv(program, argv);
+    }
+    report.error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(reportFd, &report, sizeof report);
+    ::_exit(127);
+}
+
+int waitFor(pid_t child) {
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0) {
+        if (errno != EINTR) return 1;
+    }
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
+}
+
+bool readReport(int fd, StartReport& report) {
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, &report, sizeof report);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof report);
+}
+
+// Ctrl+C belongs to the running program: the interpreter ignores it while it
+// waits, as system() does, and the child gets the default back.
+struct IgnoredInterrupts {
+    struct sigaction savedInt {};
+    struct sigaction savedQuit {};
+
+    IgnoredInterrupts() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGINT, &ignore, &savedInt);
+        ::sigaction(SIGQUIT, &ignore, &savedQuit);
+    }
+    ~IgnoredInterrupts() {
+        ::sigaction(SIGINT, &savedInt, nullptr);
+        ::sigaction(SIGQUIT, &savedQuit, nullptr);
+    }
+    IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+    IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+};
+
+int reportFailure(const StartReport& report, const fs::path& program, const Streams& streams) {
+    if (report.stage == StartStage::ChangeDirectory) {
+        writeLine(streams.err, kInvalidDirectory);
+    } else {
+        writeLine(streams.err, std::string(kCannotExecute) + program.string());
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::optional<fs::path> findExternal(std::string_view name, const Session& session) {
+    if (name.empty()) return std::nullopt;
+    const NameParts parts = splitName(name);
+    if (parts.leaf.empty()) return std::nullopt;
+    if (name.find('/') != std::string_view::npos) return findIn(resolvePath(session, parts.directory), parts.leaf);
+    for (const fs::path& directory : searchDirectories(session)) {
+        if (auto found = findIn(directory, parts.leaf)) return found;
+    }
+    return std::nullopt;
+}
+
+int runExternal(const fs::path& program, const std::vector<std::string>& arguments, const Session& session,
+                const Streams& streams) {
+    const std::string programText = program.string();
+    const std::string directory = session.currentDirectory.string();
+    std::vector<std::string> words{programText};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program, streams);
+    const IgnoredInterrupts ignored;
+    const pid_t child = ::fork();
+    if (child == 0) startChild(programText.c_str(), argv.data(), directory.c_str(), streams, report[1]);
+    ::close(report[1]);
+    if (child < 0) {
+        ::close(report[0]);
+        return reportFailure({StartStage::Execute, errno}, program, streams);
+    }
+    StartReport failure;
+    const bool failed = readReport(report[0], failure);
+    ::close(report[0]);
+    const int status = waitFor(child);
+    return failed ? reportFailure(failure, program, streams) : status;
+}
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,28 @@
+#pragma once
+// Finding a program by its DOS-style name and running it, waited for.
+// Nothing is ever handed to /bin/sh: the found file is started by its exact
+// path with the words as its arguments.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/session.h"
+
+namespace vorsk::cmd {
+
+// Looks in the current directory first, then along the search path; a name
+// with a slash is looked for only in its own directory. Entries are compared
+// without regard to case, and the name may leave off a .COM, .EXE or .BAT
+// ending. Only regular, executable files count.
+std::optional<std::filesystem::path> findExternal(std::string_view name, const Session& session);
+
+// Runs the program in the session's current directory with the given
+// descriptors and returns its exit status, or 128 + signal when it was
+// killed. A program that cannot be started gets a message on the error
+// stream and status 1.
+int runExternal(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                const Session& session, const Streams& streams);
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,50 @@
+#include "interpreter/line_runner.h"
+
+#include "interpreter/builtins.h"
+#include "interpreter/command_line.h"
+#include "interpreter/externals.h"
+#include "interpreter/output.h"
+#include "interpreter/redirections.h"
+
+namespace vorsk::cmd {
+namespace {
+
+constexpr std::string_view kBadCommand = "Bad command or file name";
+
+std::string_view lineErrorMessage(LineError error) {
+    switch (error) {
+        case LineError::MissingTarget: return "Syntax error";
+        case LineError::Pipe: return "Pipes are not supported";
+        case LineError::NulByte: return "Invalid character in command line";
+        case LineError::None: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+int runLine(std::string_view text, Session& session, const Streams& streams) {
+    const CommandLine line = parseCommandLine(text);
+    if (isRemark(line)) return 0;
+    if (line.error != LineError::None) {
+        writeLine(streams.err, lineErrorMessage(line.error));
+        return 1;
+    }
+    RedirectedStreams redirected;
+    redirected.streams = streams;
+    applyRedirections(line.redirections, session, redirected);
+    if (!redirected.failure.empty()) {
+        writeLine(streams.err, redirected.failure);
+        return 1;
+    }
+    if (!line.hasCommand) return 0;
+    if (const auto status = runBuiltin(line, session, redirected.streams)) return *status;
+    const auto program = findExternal(line.command, session);
+    if (!program) {
+        writeLine(streams.err, kBadCommand);
+        return 1;
+    }
+    return runExternal(*program, line.arguments, session, redirected.streams);
+}
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,29 @@
+#pragma once
+// What the interpreter keeps from one line to the next, and the three
+// descriptors a command runs with.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorsk::cmd {
+
+struct Streams {
+    int in = 0;
+    int out = 1;
+    int err = 2;
+};
+
+struct Session {
+    // Kept here rather than in the process, so that the interpreter's own
+    // working directory never matters; external commands are started in it.
+    std::filesystem::path currentDirectory;
+    std::string searchPath;  // the PATH value, colon-separated
+    bool echoOn = true;
+    bool exitRequested = false;
+    int exitStatus = 0;
+};
+
+// A name as typed, taken relative to the session's current directory.
+std::filesystem::path resolvePath(const Session& session, std::string_view name);
+
+}  // namespace vorsk::cmd

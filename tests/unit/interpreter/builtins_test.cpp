@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_directory.h"
+
+namespace vorsk::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::LineResult;
+using testing::readFile;
+using testing::runCaptured;
+using testing::ScratchDirectory;
+using testing::writeFile;
+
+class BuiltinCommands : public ::testing::Test {
+protected:
+    LineResult run(std::string_view line) { return runCaptured(line, session_, scratch_); }
+
+    ScratchDirectory scratch_;
+    Session session_ = scratch_.session();
+};
+
+struct OutputCase {
+    std::string line;
+    int status;
+    std::string out;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.line; }
+
+class BuiltinOutput : public BuiltinCommands, public ::testing::WithParamInterface<OutputCase> {
+protected:
+    void SetUp() override {
+        writeFile(scratch_.game() / "Vorskl.Ref", "two\nlines\n");
+        writeFile(scratch_.game() / "VorHot.Ref", "x");
+        fs::create_directory(scratch_.game() / "Sub");
+    }
+};
+
+TEST_P(BuiltinOutput, PrintsOnStandardOutput) {
+    const LineResult result = run(GetParam().line);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Echo, BuiltinOutput, ::testing::Values(
+    OutputCase{"ECHO hello world", 0, "hello world\n"},
+    OutputCase{"echo   spaced  out  ", 0, "spaced  out\n"},
+    OutputCase{"echo \"quotes stay\"", 0, "\"quotes stay\"\n"},
+    OutputCase{"Echo", 0, "ECHO is on\n"},
+    OutputCase{"ECHO.", 0, "\n"},
+    OutputCase{"echo.hi there", 0, "hi there\n"},
+    OutputCase{"echo hi >nul", 0, ""},
+    OutputCase{"echo >nul hi", 0, ""},
+    OutputCase{"ECHO OFF", 0, ""},
+    OutputCase{"echo $HOME;`id`", 0, "$HOME;`id`\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Type, BuiltinOutput, ::testing::Values(
+    OutputCase{"TYPE Vorskl.Ref", 0, "two\nlines\n"},
+    OutputCase{"type Vorskl.Ref VorHot.Ref", 0, "two\nlines\nx"},
+    OutputCase{"type Missing.Ref", 1, "File not found\n"},
+    OutputCase{"type Sub", 1, "File not found\n"},
+    OutputCase{"type nul", 0, ""},
+    OutputCase{"type", 1, "Required parameter missing\n"}));
+
+INSTANTIATE_TEST_SUITE_P(Other, BuiltinOutput, ::testing::Values(
+    OutputCase{"REM anything > | < at all", 0, ""},
+    OutputCase{"exit x", 1, "Invalid number\n"},
+    OutputCase{"cd Missing", 1, "Invalid directory\n"},
+    OutputCase{"cd Vorskl.Ref", 1, "Invalid directory\n"},
+    OutputCase{"cd Sub Other", 1, "Too many parameters\n"},
+    OutputCase{"dir *.xyz", 1, "File not found\n"},
+    OutputCase{"", 0, ""},
+    OutputCase{"   ", 0, ""}));
+
+TEST_F(BuiltinCommands, EchoOffIsReported) {
+    run("echo off");
+    EXPECT_FALSE(session_.echoOn);
+    EXPECT_EQ(run("ECHO").out, "ECHO is off\n");
+    run("ECHO on");
+    EXPECT_EQ(run("ECHO").out, "ECHO is on\n");
+}
+
+TEST_F(BuiltinCommands, OutputRedirectionCreatesTruncatesAndAppends) {
+    EXPECT_EQ(run("echo one>Log.txt").status, 0);
+    EXPECT_EQ(run("echo two >> Log.txt").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "one\ntwo\n");
+    EXPECT_EQ(run("echo three > Log.txt").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "three\n");
+    EXPECT_EQ(run("echo four >\"with space.txt\"").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "with space.txt"), "four\n");
+    EXPECT_EQ(run(">Empty.txt").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "Empty.txt"), "");
+}
+
+struct RejectedCase {
+    std::string line;
+    std::string err;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.line; }
+
+class RejectedLine : public BuiltinCommands, public ::testing::WithParamInterface<RejectedCase> {
+protected:
+    void SetUp() override { fs::create_directory(scratch_.game() / "Sub"); }
+};
+
+// A faulty line or redirection runs nothing: the ECHO below would otherwise
+// leave Made.txt behind or print.
+TEST_P(RejectedLine, ReportsOnStandardErrorAndRunsNothing) {
+    const LineResult result = run(GetParam().line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_FALSE(fs::exists(scratch_.game() / "Made.txt"));
+    EXPECT_FALSE(fs::exists(scratch_.game() / "nul"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RejectedLine, ::testing::Values(
+    RejectedCase{"echo x >Missing/Made.txt", "File creation error\n"},
+    RejectedCase{"echo x >Sub", "File creation error\n"},
+    RejectedCase{"echo x >\"\"", "File creation error\n"},
+    RejectedCase{"echo x <Missing.txt >Made.txt", "File not found\n"},
+    RejectedCase{"echo x <Sub", "File not found\n"},
+    RejectedCase{"echo x >", "Syntax error\n"},
+    RejectedCase{">", "Syntax error\n"},
+    RejectedCase{"echo x >Made.txt <", "Syntax error\n"},
+    RejectedCase{"echo x | Made.txt", "Pipes are not supported\n"},
+    RejectedCase{std::string("echo x\0y >Made.txt", 18), "Invalid character in command line\n"},
+    RejectedCase{"NoSuchCommand >Made2.txt", "Bad command or file name\n"}));
+
+TEST_F(BuiltinCommands, CdChangesTheSessionDirectoryOnly) {
+    const fs::path before = fs::current_path();
+    fs::create_directories(scratch_.game() / "Sub" / "Deeper");
+
+    EXPECT_EQ(run("cd").out, scratch_.game().string() + "\n");
+    EXPECT_EQ(run("CD Sub").status, 0);
+    EXPECT_EQ(session_.currentDirectory, scratch_.game() / "Sub");
+    EXPECT_EQ(run("chdir Deeper").status, 0);
+    EXPECT_EQ(run("CD..").status, 0);
+    EXPECT_EQ(session_.currentDirectory, scratch_.game() / "Sub");
+    EXPECT_EQ(run("cd " + scratch_.root().string()).status, 0);
+    EXPECT_EQ(run("CHDIR").out, scratch_.root().string() + "\n");
+    EXPECT_EQ(run("cd Missing").status, 1);
+    EXPECT_EQ(session_.currentDirectory, scratch_.root());
+    EXPECT_EQ(run("cd/").status, 0);
+    EXPECT_EQ(session_.currentDirectory, fs::path("/"));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(BuiltinCommands, ExitRecordsItsStatus) {
+    EXPECT_EQ(run("exit").status, 0);
+    EXPECT_TRUE(session_.exitRequested);
+    EXPECT_EQ(session_.exitStatus, 0);
+
+    Session other = scratch_.session();
+    EXPECT_EQ(runCaptured("EXIT 3", other, scratch_).status, 3);
+    EXPECT_TRUE(other.exitRequested);
+    EXPECT_EQ(other.exitStatus, 3);
+
+    Session bad = scratch_.session();
+    EXPECT_EQ(runCaptured("exit 3x", bad, scratch_).status, 1);
+    EXPECT_FALSE(bad.exitRequested);
+}
+
+TEST_F(BuiltinCommands, DirListsMatchingNamesAndSkipsHiddenOnes) {
+    writeFile(scratch_.game() / "VorGood.Idf", "12345");
+    writeFile(scratch_.game() / "Keep.txt", "1");
+    writeFile(scratch_.game() / ".hidden", "");
+    fs::create_directory(scratch_.game() / "Sub");
+
+    const LineResult all = run("DIR");
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, " Directory of " + scratch_.game().string() + "\n\n"
+                       "             1 Keep.txt\n"
+                       "<DIR>          Sub\n"
+                       "             5 VorGood.Idf\n"
+                       "  2 file(s)  6 bytes\n");
+
+    const LineResult some = run("dir *.IDF");
+    EXPECT_EQ(some.status, 0);
+    EXPECT_NE(some.out.find("VorGood.Idf"), std::string::npos);
+    EXPECT_EQ(some.out.find("Keep.txt"), std::string::npos);
+    EXPECT_EQ(run("dir Sub").out, " Directory of " + (scratch_.game() / "Sub").string() + "\n\n  0 file(s)  0 bytes\n");
+    EXPECT_EQ(run("dir Missing/*").out, "File not found\n");
+}
+
+TEST_F(BuiltinCommands, RemIgnoresItsRedirections) {
+    EXPECT_EQ(run("rem >Made.txt").status, 0);
+    EXPECT_EQ(run("REM x <Missing.txt").status, 0);
+    EXPECT_FALSE(fs::exists(scratch_.game() / "Made.txt"));
+}
+
+}  // namespace
+}  // namespace vorsk::cmd

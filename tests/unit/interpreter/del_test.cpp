@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "interpreter/dos_names.h"
+#include "scratch_directory.h"
+
+namespace vorsk::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::LineResult;
+using testing::runCaptured;
+using testing::ScratchDirectory;
+using testing::writeFile;
+
+// The add-on's ten files as they might be stored, in cases of their own.
+const std::vector<std::string> kAddOnFiles = {
+    "VORSKL.IGM",  "vorskl.ref",  "Vorskl2.REF", "VORSKL1.idf", "vorskl2.IDF",
+    "vorskl.dat",  "VORSKL.SAV",  "vorhot.ref",  "VORGOOD.IDF", "vorbath.idf",
+};
+
+// Near misses that no line names. VORSKL.DAT is a directory that shares its
+// name with one of the files.
+const std::vector<std::string> kDecoyFiles = {"Vorskl3.Idf", "Vorskl.Igm.bak", "Keep.txt"};
+constexpr const char* kDecoyDirectory = "VORSKL.DAT";
+
+class DelCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const std::string& name : kAddOnFiles) writeFile(scratch_.game() / name, name);
+        for (const std::string& name : kDecoyFiles) writeFile(scratch_.game() / name, name);
+        fs::create_directory(scratch_.game() / kDecoyDirectory);
+        writeFile(scratch_.game() / kDecoyDirectory / "Vorskl.Igm", "inside");
+        writeFile(scratch_.root() / "Vorskl.Igm", "parent");
+    }
+
+    LineResult run(std::string_view line) { return runCaptured(line, session_, scratch_); }
+
+    std::set<std::string> gameEntries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(scratch_.game())) names.insert(entry.path().filename());
+        return names;
+    }
+
+    std::set<std::string> allBut(const std::vector<std::string>& removed) const {
+        std::set<std::string> names(kAddOnFiles.begin(), kAddOnFiles.end());
+        names.insert(kDecoyFiles.begin(), kDecoyFiles.end());
+        names.insert(kDecoyDirectory);
+        for (const std::string& name : removed) names.erase(name);
+        return names;
+    }
+
+    void expectDecoysUntouched() const {
+        EXPECT_TRUE(fs::is_directory(scratch_.game() / kDecoyDirectory));
+        EXPECT_EQ(testing::readFile(scratch_.game() / kDecoyDirectory / "Vorskl.Igm"), "inside");
+        EXPECT_EQ(testing::readFile(scratch_.root() / "Vorskl.Igm"), "parent");
+    }
+
+    void expectNoNulFileAnywhere() const {
+        for (const auto& entry : fs::recursive_directory_iterator(scratch_.root())) {
+            const std::string name = entry.path().filename();
+            EXPECT_FALSE(isNulDevice(name)) << entry.path();
+        }
+    }
+
+    ScratchDirectory scratch_;
+    Session session_ = scratch_.session();
+};
+
+struct DelCase {
+    std::string line;
+    std::vector<std::string> removed;
+};
+
+void PrintTo(const DelCase& c, std::ostream* os) { *os << c.line; }
+
+class DelLine : public DelCommand, public ::testing::WithParamInterface<DelCase> {};
+
+TEST_P(DelLine, RemovesExactlyTheNamedFileWhateverItsCase) {
+    const LineResult result = run(GetParam().line);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(gameEntries(), allBut(GetParam().removed));
+    expectDecoysUntouched();
+    expectNoNulFileAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(UninstallLines, DelLine, ::testing::Values(
+    DelCase{"Del Vorskl.Igm >nul", {"VORSKL.IGM"}}, DelCase{"Del Vorskl.Ref >nul", {"vorskl.ref"}},
+    DelCase{"Del Vorskl2.Ref >nul", {"Vorskl2.REF"}}, DelCase{"Del Vorskl1.Idf >nul", {"VORSKL1.idf"}},
+    DelCase{"Del Vorskl2.Idf >nul", {"vorskl2.IDF"}}, DelCase{"Del Vorskl.Dat >nul", {"vorskl.dat"}},
+    DelCase{"Del Vorskl.Sav >nul", {"VORSKL.SAV"}}, DelCase{"Del VorHot.Ref >Nul", {"vorhot.ref"}},
+    DelCase{"Del VorGood.Idf >Nul", {"VORGOOD.IDF"}}, DelCase{"Del VorBath.Idf >Nul", {"vorbath.idf"}}));
+
+INSTANTIATE_TEST_SUITE_P(ResetQuestLines, DelLine, ::testing::Values(
+    DelCase{"DEL VORSKL1.IDF >NUL", {"VORSKL1.idf"}}, DelCase{"DEL VORSKL2.IDF >NUL", {"vorskl2.IDF"}},
+    DelCase{"DEL VORBATH.IDF >NUL", {"vorbath.idf"}}, DelCase{"DEL VORGOOD.IDF >NUL", {"VORGOOD.IDF"}}));
+
+INSTANTIATE_TEST_SUITE_P(OtherForms, DelLine, ::testing::Values(
+    DelCase{"erase vorskl.igm", {"VORSKL.IGM"}},
+    DelCase{"dEl \"VorHot.Ref\"", {"vorhot.ref"}},
+    DelCase{"Del Vorskl.Ref VorHot.Ref", {"vorskl.ref", "vorhot.ref"}},
+    DelCase{"Del VORSKL?.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf"}},
+    DelCase{"DEL *.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
+    DelCase{"Del Vorskl.*", {"VORSKL.IGM", "vorskl.ref", "vorskl.dat", "VORSKL.SAV", "Vorskl.Igm.bak"}},
+    DelCase{"Del ../game/Vorskl.Sav", {"VORSKL.SAV"}}));
+
+TEST_F(DelCommand, StarDotStarTakesEveryFileButNoDirectory) {
+    const LineResult result = run("Del *.*");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(gameEntries(), std::set<std::string>{kDecoyDirectory});
+    expectDecoysUntouched();
+}
+
+TEST_F(DelCommand, DirectoryPartIsSearchedOnItsOwn) {
+    EXPECT_EQ(run("Del ../VORSKL.IGM").status, 0);
+    EXPECT_FALSE(fs::exists(scratch_.root() / "Vorskl.Igm"));
+    EXPECT_EQ(run("Del VORSKL.DAT/vorskl.igm").status, 0);
+    EXPECT_FALSE(fs::exists(scratch_.game() / kDecoyDirectory / "Vorskl.Igm"));
+    EXPECT_TRUE(fs::is_directory(scratch_.game() / kDecoyDirectory));
+    EXPECT_EQ(gameEntries(), allBut({}));
+}
+
+struct NotFoundCase {
+    std::string line;
+    std::string out;
+};
+
+void PrintTo(const NotFoundCase& c, std::ostream* os) { *os << c.line; }
+
+class DelNothing : public DelCommand, public ::testing::WithParamInterface<NotFoundCase> {};
+
+// Nothing removable matched: the message goes where standard output goes, so
+// NUL in any spelling swallows it and never becomes a file.
+TEST_P(DelNothing, SaysFileNotFoundAndTouchesNothing) {
+    const LineResult result = run(GetParam().line);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(gameEntries(), allBut({}));
+    expectDecoysUntouched();
+    expectNoNulFileAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DelNothing, ::testing::Values(
+    NotFoundCase{"Del Missing.Igm", "File not found\n"},
+    NotFoundCase{"Del Missing.Igm >nul", ""},
+    NotFoundCase{"Del Missing.Igm >NUL", ""},
+    NotFoundCase{"Del Missing.Igm >Nul", ""},
+    NotFoundCase{"Del Missing.Igm >NUL:", ""},
+    NotFoundCase{"Del Missing.Igm>nul", ""},
+    NotFoundCase{"Del Missing.Igm >> nul", ""},
+    NotFoundCase{"Del Missing.Igm >sub/nul", ""},
+    NotFoundCase{"DEL MISSING.IDF >NUL", ""},
+    NotFoundCase{"Del *.xyz", "File not found\n"},
+    NotFoundCase{"Del NoSuchDir/Vorskl.Igm", "File not found\n"},
+    NotFoundCase{"Del VORSKL.DAT/", "File not found\n"},
+    NotFoundCase{"Del .", "File not found\n"},
+    NotFoundCase{"Del ..", "File not found\n"},
+    NotFoundCase{"Del", "Required parameter missing\n"},
+    NotFoundCase{"Del >nul", ""}));
+
+TEST_F(DelCommand, DirectoryOfTheSameNameIsLeftAlone) {
+    fs::remove(scratch_.game() / "vorskl.dat");
+    const LineResult result = run("Del Vorskl.Dat");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "File not found\n");
+    expectDecoysUntouched();
+}
+
+TEST_F(DelCommand, SomeNamesMissingStillRemovesTheOthers) {
+    const LineResult result = run("Del Vorskl.Igm Missing.Igm vorskl.ref");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "File not found\n");
+    EXPECT_EQ(gameEntries(), allBut({"VORSKL.IGM", "vorskl.ref"}));
+}
+
+TEST_F(DelCommand, UnlinksLinksNeverTheirTargets) {
+    writeFile(scratch_.root() / "target.txt", "target");
+    fs::create_directory(scratch_.root() / "linked");
+    writeFile(scratch_.root() / "linked" / "inner.txt", "inner");
+    fs::create_symlink(scratch_.root() / "target.txt", scratch_.game() / "FileLink.Sav");
+    fs::create_symlink(scratch_.root() / "linked", scratch_.game() / "DirLink.Sav");
+    fs::create_symlink(scratch_.root() / "gone", scratch_.game() / "Dangling.Sav");
+
+    EXPECT_EQ(run("Del filelink.sav").status, 0);
+    EXPECT_EQ(run("Del DANGLING.SAV").status, 0);
+    const LineResult dirLink = run("Del dirlink.sav");
+    EXPECT_EQ(dirLink.status, 1);
+    EXPECT_EQ(dirLink.out, "File not found\n");
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch_.game() / "FileLink.Sav")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch_.game() / "Dangling.Sav")));
+    EXPECT_TRUE(fs::is_symlink(scratch_.game() / "DirLink.Sav"));
+    EXPECT_EQ(testing::readFile(scratch_.root() / "target.txt"), "target");
+    EXPECT_TRUE(fs::is_directory(scratch_.root() / "linked"));
+    EXPECT_EQ(testing::readFile(scratch_.root() / "linked" / "inner.txt"), "inner");
+}
+
+TEST_F(DelCommand, HiddenNamesNeedAPatternWithADot) {
+    writeFile(scratch_.game() / ".hidden", "h");
+    EXPECT_EQ(run("Del *").status, 0);
+    EXPECT_TRUE(fs::exists(scratch_.game() / ".hidden"));
+    EXPECT_EQ(run("Del .HIDDEN").status, 0);
+    EXPECT_FALSE(fs::exists(scratch_.game() / ".hidden"));
+}
+
+}  // namespace
+}  // namespace vorsk::cmd

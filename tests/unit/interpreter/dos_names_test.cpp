@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interpreter/dos_names.h"
+
+namespace vorsk::cmd {
+namespace {
+
+struct WildcardCase {
+    std::string name;
+    std::string pattern;
+    bool matches;
+};
+
+void PrintTo(const WildcardCase& c, std::ostream* os) { *os << c.name << " ~ " << c.pattern; }
+
+class MatchesWildcard : public ::testing::TestWithParam<WildcardCase> {};
+
+TEST_P(MatchesWildcard, FollowsDosRules) {
+    const WildcardCase& c = GetParam();
+    EXPECT_EQ(matchesWildcard(c.name, c.pattern), c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MatchesWildcard, ::testing::Values(
+    // Plain names: whole name, either case.
+    WildcardCase{"VORSKL.IGM", "Vorskl.Igm", true},
+    WildcardCase{"vorskl.igm", "VORSKL.IGM", true},
+    WildcardCase{"Vorskl.Igm.bak", "Vorskl.Igm", false},
+    WildcardCase{"Vorskl.Ig", "Vorskl.Igm", false},
+    WildcardCase{"XVorskl.Igm", "Vorskl.Igm", false},
+    // Only a-z fold: bytes above 127 must match exactly.
+    WildcardCase{"\xe9t\xe9", "\xc9T\xc9", false},
+    WildcardCase{"\xe9T\xe9", "\xe9t\xe9", true},
+    // ? is exactly one character.
+    WildcardCase{"Vorskl1.Idf", "VORSKL?.IDF", true},
+    WildcardCase{"Vorskl.Idf", "VORSKL?.IDF", false},
+    WildcardCase{"Vorskl12.Idf", "VORSKL?.IDF", false},
+    // * is any run, including none.
+    WildcardCase{"VorGood.Idf", "*.idf", true},
+    WildcardCase{"Vorskl.Igm.bak", "*.igm", false},
+    WildcardCase{"Vorskl.Igm.bak", "Vorskl*", true},
+    WildcardCase{"Vorskl", "Vorskl*", true},
+    WildcardCase{"abcabcabd", "*abd", true},
+    WildcardCase{"aXbXc", "a*b*c", true},
+    WildcardCase{"aXbX", "a*b*c", false},
+    WildcardCase{"", "*", true},
+    WildcardCase{"a", "", false},
+    // A trailing .* also takes names without an extension; *.* takes all.
+    WildcardCase{"README", "*.*", true},
+    WildcardCase{"Vorskl.Dat", "*.*", true},
+    WildcardCase{"Vorskl", "Vorskl.*", true},
+    WildcardCase{"Vorskl2", "Vorskl.*", false},
+    // Dot names are hidden from patterns that do not start with a dot.
+    WildcardCase{".profile", "*", false},
+    WildcardCase{".profile", "*.*", false},
+    WildcardCase{".profile", ".*", true},
+    WildcardCase{".profile", ".PROFILE", true}));
+
+// A pathological pattern must finish quickly (the matcher never recurses).
+TEST(MatchesWildcardLimits, LongStarPatternAgainstLongName) {
+    const std::string name(20000, 'a');
+    const std::string pattern = std::string(2000, '*') + "b";
+    EXPECT_FALSE(matchesWildcard(name, pattern));
+    EXPECT_TRUE(matchesWildcard(name + "b", pattern));
+}
+
+struct NulCase {
+    std::string name;
+    bool isDevice;
+};
+
+class IsNulDevice : public ::testing::TestWithParam<NulCase> {};
+
+TEST_P(IsNulDevice, RecognisesTheNameInAnyCase) {
+    EXPECT_EQ(isNulDevice(GetParam().name), GetParam().isDevice) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IsNulDevice, ::testing::Values(
+    NulCase{"nul", true}, NulCase{"Nul", true}, NulCase{"NUL", true}, NulCase{"nUl", true},
+    NulCase{"NUL:", true}, NulCase{"nul:", true}, NulCase{"sub/nul", true}, NulCase{"/x/NUL:", true},
+    NulCase{"nul.txt", false}, NulCase{"null", false}, NulCase{"nu", false}, NulCase{"NUL::", false},
+    NulCase{"nul/", false}, NulCase{"", false}, NulCase{"anul", false}));
+
+struct SplitCase {
+    std::string name;
+    std::string directory;
+    std::string leaf;
+};
+
+class SplitName : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitName, SeparatesTheLastPart) {
+    const NameParts parts = splitName(GetParam().name);
+    EXPECT_EQ(parts.directory, GetParam().directory);
+    EXPECT_EQ(parts.leaf, GetParam().leaf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitName, ::testing::Values(
+    SplitCase{"Vorskl.Igm", "", "Vorskl.Igm"}, SplitCase{"game/Vorskl.Igm", "game", "Vorskl.Igm"},
+    SplitCase{"/Vorskl.Igm", "/", "Vorskl.Igm"}, SplitCase{"a/b/*.idf", "a/b", "*.idf"},
+    SplitCase{"game/", "game", ""}, SplitCase{"", "", ""}));
+
+TEST(DosCaseFolding, OnlyAsciiLettersChange) {
+    EXPECT_EQ(upperCase("Vorskl1.Idf \xe9z{"), "VORSKL1.IDF \xe9Z{");
+    EXPECT_TRUE(equalsIgnoreCase("VorHot.Ref", "VORHOT.REF"));
+    EXPECT_FALSE(equalsIgnoreCase("VorHot.Ref", "VorHot.Re"));
+    EXPECT_FALSE(equalsIgnoreCase("@", "`"));  // neighbours of the letter ranges
+}
+
+}  // namespace
+}  // namespace vorsk::cmd

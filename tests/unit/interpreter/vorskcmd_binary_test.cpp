@@ -1,0 +1,185 @@
+// The built executable, run as the utility's command runner runs it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "interpreter/dos_names.h"
+#include "scratch_directory.h"
+
+extern char** environ;
+
+namespace vorsk::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::readFile;
+using testing::ScratchDirectory;
+using testing::writeFile;
+using testing::writeScript;
+
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Starts vorskcmd in `directory` with PATH set to `searchPath` and standard
+// input read from `input`.
+ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
+                const std::string& searchPath, const std::string& input = "") {
+    const fs::path inPath = scratch.capture() / "stdin";
+    const fs::path outPath = scratch.capture() / "stdout";
+    const fs::path errPath = scratch.capture() / "stderr";
+    writeFile(inPath, input);
+
+    arguments.insert(arguments.begin(), VORSKCMD_PATH);
+    std::vector<char*> argv;
+    for (std::string& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment{"PATH=" + searchPath};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).substr(0, 5) != "PATH=") environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open(inPath.c_str(), O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(200);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(201);
+    }
+    ProcessResult result;
+    int raw = 0;
+    if (child > 0 && ::waitpid(child, &raw, 0) == child && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+class VorskcmdBinary : public ::testing::Test {
+protected:
+    ProcessResult runC(std::vector<std::string> arguments, const std::string& searchPath = "") {
+        return runVorskcmd(scratch_, scratch_.game(), std::move(arguments), searchPath);
+    }
+
+    ProcessResult runInteractive(const std::string& input, const std::string& searchPath = "") {
+        return runVorskcmd(scratch_, scratch_.game(), {}, searchPath, input);
+    }
+
+    bool anyNulFile() const {
+        for (const auto& entry : fs::recursive_directory_iterator(scratch_.root())) {
+            if (isNulDevice(entry.path().filename().string())) return true;
+        }
+        return false;
+    }
+
+    ScratchDirectory scratch_;
+};
+
+TEST_F(VorskcmdBinary, RunsTheUtilityLinesAsOneArgument) {
+    const fs::path record = scratch_.root() / "record";
+    writeScript(scratch_.game() / "Igm", "{ pwd -P; printf '%s\\n' \"$@\"; } > '" + record.string() + "'; echo shown");
+    writeFile(scratch_.game() / "VORSKL.IGM", "");
+    writeFile(scratch_.game() / "vorskl1.idf", "");
+    writeFile(scratch_.game() / "Vorskl3.Idf", "");
+
+    const ProcessResult igm = runC({"/C", "Igm Vorskl >nul"});
+    EXPECT_EQ(igm.status, 0);
+    EXPECT_EQ(igm.out, "");
+    EXPECT_EQ(readFile(record), scratch_.game().string() + "\nVorskl\n");
+
+    for (const char* line : {"Del Vorskl.Igm >nul", "DEL VORSKL1.IDF >NUL", "Del VorHot.Ref >Nul"}) {
+        const ProcessResult del = runC({"/C", line});
+        EXPECT_EQ(del.out, "") << line;
+        EXPECT_EQ(del.err, "") << line;
+    }
+    EXPECT_FALSE(fs::exists(scratch_.game() / "VORSKL.IGM"));
+    EXPECT_FALSE(fs::exists(scratch_.game() / "vorskl1.idf"));
+    EXPECT_TRUE(fs::exists(scratch_.game() / "Vorskl3.Idf"));
+    EXPECT_FALSE(anyNulFile());
+}
+
+struct CommandCase {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    for (const std::string& a : c.arguments) *os << '[' << a << ']';
+}
+
+class VorskcmdCommand : public VorskcmdBinary, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(VorskcmdCommand, ExitsWithTheLinesStatus) {
+    const ProcessResult run = runC(GetParam().arguments);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_FALSE(anyNulFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VorskcmdCommand, ::testing::Values(
+    CommandCase{{"/C", "echo hi"}, 0, "hi\n", ""},
+    CommandCase{{"/c", "echo hi"}, 0, "hi\n", ""},
+    CommandCase{{"/C", "echo", "a", "b"}, 0, "a b\n", ""},
+    CommandCase{{"/C", "echo", "a", "", "b"}, 0, "a  b\n", ""},
+    CommandCase{{"/Cecho", "joined"}, 0, "joined\n", ""},
+    CommandCase{{"/C", "exit 5"}, 5, "", ""},
+    CommandCase{{"/C", "Del Missing.Igm"}, 1, "File not found\n", ""},
+    CommandCase{{"/C", "Del Missing.Igm >nul"}, 1, "", ""},
+    CommandCase{{"/C", "INDEXALL"}, 1, "", "Bad command or file name\n"},
+    CommandCase{{"/C", ">"}, 1, "", "Syntax error\n"},
+    CommandCase{{"/C", "echo \"unbalanced >nul"}, 0, "\"unbalanced >nul\n", ""},
+    CommandCase{{"/C"}, 0, "", ""},
+    CommandCase{{"/X"}, 1, "", "Usage: vorskcmd [/C command line]\n"}));
+
+TEST_F(VorskcmdBinary, ExternalStatusAndSignalPassThrough) {
+    writeScript(scratch_.game() / "INDEXALL.BAT", "exit 9");
+    writeScript(scratch_.game() / "Killed", "kill -TERM $$");
+    EXPECT_EQ(runC({"/C", "indexall"}).status, 9);
+    EXPECT_EQ(runC({"/C", "KILLED"}).status, 128 + 15);
+}
+
+TEST_F(VorskcmdBinary, InteractiveLoopShowsTheDirectoryAndStopsAtExit) {
+    const std::string game = scratch_.game().string();
+    const std::string root = scratch_.root().string();
+    const ProcessResult run = runInteractive("echo hi\r\ncd ..\nDel Missing.Igm\nexit 4\necho never\n");
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, game + ">hi\n" + game + ">" + root + ">File not found\n" + root + ">");
+}
+
+TEST_F(VorskcmdBinary, InteractiveLoopEndsAtEndOfInputWithTheLastStatus) {
+    EXPECT_EQ(runInteractive("echo one\necho two").out,
+              scratch_.game().string() + ">one\n" + scratch_.game().string() + ">two\n" +
+                  scratch_.game().string() + ">");
+    EXPECT_EQ(runInteractive("Del Missing.Igm >nul\n").status, 1);
+    EXPECT_EQ(runInteractive("").status, 0);
+    EXPECT_EQ(runInteractive("echo off\necho quiet\n").out, scratch_.game().string() + ">quiet\n");
+}
+
+// The interpreter reads its input a byte at a time, so a program started
+// from one line reads the lines after it.
+TEST_F(VorskcmdBinary, ProgramsReadTheRestOfTheInput) {
+    writeScript(scratch_.game() / "Reader", "read answer; echo \"got $answer\"");
+    const ProcessResult run = runInteractive("reader\nfor the reader\necho after\n");
+    EXPECT_EQ(run.out, scratch_.game().string() + ">got for the reader\n" + scratch_.game().string() + ">after\n" +
+                           scratch_.game().string() + ">");
+}
+
+}  // namespace
+}  // namespace vorsk::cmd
