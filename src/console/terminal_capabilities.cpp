@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/terminfo_keys.h"
+
 // Last: terminfo's header defines macros with common names.
 #include <term.h>
 
@@ -13,7 +15,6 @@ namespace vorsk {
 namespace {
 constexpr std::string_view kLinuxConsolePrefix = "linux";
 constexpr std::string_view kTrueColourNames[] = {"truecolor", "24bit"};
-constexpr std::string_view kUtf8Names[] = {"UTF-8", "utf8", "UTF8", "utf-8"};
 constexpr int kSixteen = 16;
 constexpr int kEight = 8;
 
@@ -40,9 +41,7 @@ TerminalCapabilities capabilitiesFrom(std::string_view term, std::string_view co
     caps.colours = coloursOfTerminfo >= kSixteen ? kSixteen : kEight;
     for (std::string_view name : kTrueColourNames)
         if (colourTerm == name) caps.colours = kTrueColour;
-    caps.utf8 = false;
-    for (std::string_view name : kUtf8Names)
-        if (codeset == name) caps.utf8 = true;
+    caps.utf8 = isUtf8Codeset(codeset);
     caps.linuxConsole = term.substr(0, kLinuxConsolePrefix.size()) == kLinuxConsolePrefix;
     return caps;
 }
