@@ -208,11 +208,15 @@ void Console::teletypeNewLine() {
     s.fillRow(kRows, ' ', kDefaultCellByte);
 }
 
+// Rewriting a screen with what it already shows (the countdown does so at
+// every poll) sends nothing.
 void Console::present() {
     if (!dirty_ && presentedShape_ == cursorShape_) return;
-    port_.present(screen_, cursorShape_);
-    presentedShape_ = cursorShape_;
     dirty_ = false;
+    if (presentedScreen_ && *presentedScreen_ == screen_ && presentedShape_ == cursorShape_) return;
+    port_.present(screen_, cursorShape_);
+    presentedScreen_ = screen_;
+    presentedShape_ = cursorShape_;
 }
 
 void Console::restoreTerminal() {

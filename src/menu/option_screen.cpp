@@ -1,5 +1,6 @@
 #include "menu/option_screen.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/console.h"
@@ -52,11 +53,13 @@ std::optional<MenuChoice> choiceFor(const std::string& key) {
     return std::nullopt;
 }
 
+// A wait held up past the limit (a missed second) still counts down to 0.
 void showCountdown(Console& console, float elapsed) {
     console.setColor(kLightGrey);
     console.locate(kCountdownRow, 1);
     console.printText(kCountdownLabel, LineEnd::None);
-    const float remaining = static_cast<float>(wholePart(static_cast<float>(kIdleLimit) - elapsed));
+    const float shown = std::min(elapsed, static_cast<float>(kIdleLimit));
+    const float remaining = static_cast<float>(wholePart(static_cast<float>(kIdleLimit) - shown));
     console.printNumber(remaining, LineEnd::NewLine);
 }
 
@@ -97,7 +100,10 @@ MenuChoice waitForChoice(Console& console) {
             const float reading = console.clockSeconds();
             const float elapsed = idleElapsed(reading, waitStart);
             showCountdown(console, elapsed);
-            if (elapsed >= static_cast<float>(kIdleLimit)) return MenuChoice::ScreenSaver;
+            if (elapsed >= static_cast<float>(kIdleLimit)) {
+                console.present();  // the 0 shows for an instant before the saver
+                return MenuChoice::ScreenSaver;
+            }
             console.waitForKeyUntil(nextSecond(console, reading, waitStart, elapsed));
             const std::string key = console.pollKey();
             if (key.empty()) continue;

@@ -4,6 +4,7 @@
 // instead of sleeping.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
     void endInputAfterScript() { endAfterScript_ = true; }
     void setConsoleFlags(bool input, bool output) { inputIsConsole_ = input; outputIsConsole_ = output; }
     void advance(Duration d) { now_ += d; }
+    // From this moment of the fake clock on, input ends: a test whose code
+    // would wait for ever ends instead.
+    void giveUpAt(MonoTime at) { giveUpAt_ = at; }
+    // The program is held up once: the first wait that ends at or after
+    // `at` ends `by` later, as if the clock ran on between two polls.
+    void holdUpAt(MonoTime at, Duration by) { holdUpAt_ = at; holdUpBy_ = by; }
 
     // Clock.
     TimeOfDay timeOfDay() const override {
@@ -54,9 +61,54 @@ public:
         presented = screen;
         presentedCursor = cursor;
         ++presentCount;
+        if (recordFrames) frames.push_back({now_, screen, cursor});
     }
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override {
         ++waitCount;
+        const InputResult result = scriptedInput(deadline, keys);
+        if (holdUpAt_ && now_ >= *holdUpAt_) {
+            now_ += holdUpBy_;
+            holdUpAt_.reset();
+        }
+        return result;
+    }
+    void discardInput() override {
+        while (!script_.empty() && script_.front().at <= now_) script_.erase(script_.begin());
+    }
+    void bell() override { ++bells; }
+    bool inputIsConsole() const override { return inputIsConsole_; }
+    bool outputIsConsole() const override { return outputIsConsole_; }
+    void writeRedirectedOutput(std::string_view bytes) override { redirected += bytes; }
+    void restore(const Screen& screen) override {
+        restored = true;
+        presented = screen;
+    }
+
+    struct Frame {
+        MonoTime at;
+        Screen screen;
+        CursorShape cursor;
+    };
+    // Every frame presented, when switched on.
+    bool recordFrames = false;
+    std::vector<Frame> frames;
+
+    Screen presented;
+    CursorShape presentedCursor = CursorShape::Hidden;
+    int presentCount = 0;
+    int waitCount = 0;
+    int bells = 0;
+    bool restored = false;
+    bool stalled = false;
+    std::string redirected;
+
+private:
+    // The scripted keys that have arrived by the end of a wait.
+    InputResult scriptedInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
+        if (giveUpAt_ && now_ >= *giveUpAt_) {
+            stalled = true;
+            return InputResult{true};
+        }
         if (!script_.empty() && (!deadline || script_.front().at <= std::max(*deadline, now_))) {
             now_ = std::max(now_, script_.front().at);
             while (!script_.empty() && script_.front().at <= now_) {
@@ -73,31 +125,13 @@ public:
         now_ = std::max(now_, *deadline);
         return {};
     }
-    void discardInput() override {
-        while (!script_.empty() && script_.front().at <= now_) script_.erase(script_.begin());
-    }
-    void bell() override { ++bells; }
-    bool inputIsConsole() const override { return inputIsConsole_; }
-    bool outputIsConsole() const override { return outputIsConsole_; }
-    void writeRedirectedOutput(std::string_view bytes) override { redirected += bytes; }
-    void restore(const Screen& screen) override {
-        restored = true;
-        presented = screen;
-    }
 
-    Screen presented;
-    CursorShape presentedCursor = CursorShape::Hidden;
-    int presentCount = 0;
-    int waitCount = 0;
-    int bells = 0;
-    bool restored = false;
-    bool stalled = false;
-    std::string redirected;
-
-private:
     long start_;
     MonoTime now_{0};
     std::vector<Scheduled> script_;
+    std::optional<MonoTime> holdUpAt_;
+    std::optional<MonoTime> giveUpAt_;
+    Duration holdUpBy_{0};
     bool endAfterScript_ = false;
     bool inputIsConsole_ = true;
     bool outputIsConsole_ = true;
