@@ -1,0 +1,27 @@
+#pragma once
+// Starts one program on the console and waits for it; the runner's only
+// contact with the system's process services, so that tests can stand in.
+#include <string>
+#include <vector>
+
+namespace vorsk {
+
+class Console;
+
+enum class StartResult { Started, OutOfMemory, Failed };
+
+class CommandExecutor {
+public:
+    virtual ~CommandExecutor() = default;
+
+    // Runs `path` with `args` (args[0] included) with the console as its
+    // screen and keyboard. Returns once the program has ended and all of its
+    // output is on the console; its exit status is not reported.
+    virtual StartResult execute(const std::string& path, const std::vector<std::string>& args,
+                                Console& console) = 0;
+};
+
+// An executor that can start nothing, for contexts that run no commands.
+CommandExecutor& noCommandExecutor();
+
+}  // namespace vorsk

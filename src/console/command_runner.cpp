@@ -1,0 +1,59 @@
+#include "console/command_runner.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/command_executor.h"
+#include "console/command_tail.h"
+#include "console/console.h"
+#include "console/interpreter_path.h"
+#include "system/app_context.h"
+#include "system/failure.h"
+
+namespace vorsk {
+
+namespace {
+constexpr const char* kRunOnceSwitch = "/C";
+
+// The interpreter runs one command and ends; with no command it is started
+// for interactive use.
+std::vector<std::string> interpreterArguments(const std::string& path, std::string_view command) {
+    if (command.empty()) return {path};
+    return {path, kRunOnceSwitch, std::string(command)};
+}
+
+// The command has the cursor where our output stopped, so that its output
+// and any typing start there.
+void stepAside(Console& console) {
+    console.setCursorShape(CursorShape::Underline);
+    console.present();
+}
+
+// Our output goes on where the command left the cursor, never on row 25.
+void takeBack(Console& console) {
+    if (console.screen().row() > kWindowBottom) console.newLine();
+    console.setCursorShape(CursorShape::Hidden);
+    console.present();
+}
+}  // namespace
+
+void runCommand(AppContext& app, std::string_view command) {
+    runCommand(app.console, app.executor, command, environ);
+}
+
+void runCommand(Console& console, CommandExecutor& executor, std::string_view command,
+                const char* const* environment) {
+    buildCommandTail(command);  // refuses a command too long before anything is started
+    const std::string path = interpreterPath(environment, runningExecutableDirectory());
+    stepAside(console);
+    const StartResult result = executor.execute(path, interpreterArguments(path, command), console);
+    takeBack(console);
+    if (result == StartResult::OutOfMemory)
+        raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
+    if (result == StartResult::Failed)
+        raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
+}
+
+}  // namespace vorsk

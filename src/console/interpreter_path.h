@@ -1,0 +1,19 @@
+#pragma once
+// Which program runs command lines: the one COMSPEC names, or the bundled
+// interpreter installed beside this program.
+#include <string>
+#include <string_view>
+
+namespace vorsk {
+
+inline constexpr std::string_view kBundledInterpreter = "vorskcmd";
+
+// `environment` is an environ-style array ended by a null pointer.
+// `executableDirectory` is where the running program lives ("" if unknown).
+std::string interpreterPath(const char* const* environment, std::string_view executableDirectory);
+
+// The directory of the running executable, from the system's own record of
+// it, never from PATH or the current directory; "" when it cannot be read.
+std::string runningExecutableDirectory();
+
+}  // namespace vorsk

@@ -1,0 +1,47 @@
+#include "operations/game_directory.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace vorsk {
+
+namespace {
+constexpr char kHome = '~';
+constexpr char kSeparator = '/';
+constexpr std::uint8_t kFirstNonAscii = 0x80;
+
+std::string toUtf8(std::string_view codes) {
+    std::string text;
+    for (char c : codes) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < kFirstNonAscii) text.push_back(c);
+        else text.append(cp437ToUtf8(code));
+    }
+    return text;
+}
+
+bool localeIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+}  // namespace
+
+std::optional<std::string> gameDirectoryPath(std::string_view answer, const char* home,
+                                             bool typedAsUtf8) {
+    std::string path = typedAsUtf8 ? toUtf8(answer) : std::string(answer);
+    const bool fromHome = !path.empty() && path[0] == kHome &&
+                          (path.size() == 1 || path[1] == kSeparator);
+    if (!fromHome) return path;
+    if (home == nullptr || *home == '\0') return std::nullopt;
+    return std::string(home) + path.substr(1);
+}
+
+bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal) {
+    const std::optional<std::string> path =
+        gameDirectoryPath(answer, std::getenv("HOME"), typedOnTerminal && localeIsUtf8());
+    return path && !path->empty() && chdir(path->c_str()) == 0;
+}
+
+}  // namespace vorsk

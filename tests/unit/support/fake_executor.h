@@ -1,0 +1,65 @@
+#pragma once
+// A command executor that starts nothing: it records each run (program,
+// arguments, current directory) and can act on the console as the
+// program's output would.
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/command_executor.h"
+#include "console/console.h"
+#include "system/failure.h"
+
+namespace vorsk::testing {
+
+class FakeExecutor final : public CommandExecutor {
+public:
+    struct Run {
+        std::string path;
+        std::vector<std::string> args;
+        std::string directory;
+    };
+
+    StartResult execute(const std::string& path, const std::vector<std::string>& args,
+                        Console& console) override {
+        runs.push_back({path, args, currentDirectory()});
+        if (whileRunning) whileRunning(console);
+        return runs.size() == failOnRun ? failure : StartResult::Started;
+    }
+
+    // The command text of each run (the argument after "/C").
+    std::vector<std::string> commands() const {
+        std::vector<std::string> texts;
+        for (const Run& run : runs) texts.push_back(run.args.size() > 2 ? run.args[2] : "");
+        return texts;
+    }
+
+    static std::string currentDirectory() {
+        std::vector<char> buffer(4096);
+        return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+    }
+
+    std::vector<Run> runs;
+    std::function<void(Console&)> whileRunning;
+    std::size_t failOnRun = 0;  // 1-based; 0: every start succeeds
+    StartResult failure = StartResult::Failed;
+};
+
+// Runs `step` and returns how the program ended; fails the test when it did
+// not end.
+template <typename Step>
+ProgramEnd endingOf(Step&& step) {
+    try {
+        step();
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+    ADD_FAILURE() << "the step did not end the program";
+    return {};
+}
+
+}  // namespace vorsk::testing
