@@ -88,14 +88,18 @@ void Console::stepBack() {
     dirty_ = true;
 }
 
+// Ctrl+Break is taken and dropped here; only the line editor's waitKey
+// sees it.
 std::string Console::pollKey() {
-    if (!keyWaiting()) {
-        if (endOfInput_) endQuietly();
-        return {};
+    for (;;) {
+        if (!keyWaiting()) {
+            if (endOfInput_) endQuietly();
+            return {};
+        }
+        const Key key = keys_.front();
+        keys_.pop_front();
+        if (key != Key::extendedKey(scan::CtrlBreak)) return key.text();
     }
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key.text();
 }
 
 std::optional<Key> Console::waitKey() {

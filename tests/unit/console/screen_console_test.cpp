@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "support/fake_terminal.h"
@@ -299,6 +300,34 @@ TEST(ConsoleTextTest, UpperCaseChangesOnlyLowerCaseLetters) {
     for (int code = 0; code < 256; ++code) {
         const int expected = code >= 'a' && code <= 'z' ? code - 32 : code;
         EXPECT_EQ(static_cast<unsigned char>(upper[code]), expected) << code;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading keys without waiting.
+
+TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreak) {
+    const Key ctrlBreak = Key::extendedKey(scan::CtrlBreak);
+    struct Case {
+        const char* name;
+        std::vector<Key> typed;
+        std::vector<std::string> reads;  // what successive reads return
+    };
+    const Case cases[] = {
+        {"nothing waiting", {}, {""}},
+        {"character", {Key::character('a')}, {"a", ""}},
+        {"F1", {Key::extendedKey(scan::F1)}, {std::string{'\0', 59}, ""}},
+        {"Ctrl+C is a character", {Key::character(3)}, {"\x03", ""}},
+        {"Ctrl+Break alone", {ctrlBreak}, {"", ""}},
+        {"Ctrl+Break then a key", {ctrlBreak, Key::character('x')}, {"x", ""}},
+        {"two Ctrl+Breaks then Esc", {ctrlBreak, ctrlBreak, Key::character(27)}, {"\x1b", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTerminal terminal;
+        Console fresh(terminal, terminal);
+        for (const Key& key : c.typed) terminal.type(key);
+        for (const std::string& expected : c.reads) EXPECT_EQ(fresh.pollKey(), expected);
     }
 }
 

@@ -233,6 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LetterOutsideMenuRestarts", {{10s, ch('f')}}, MenuChoice::ScreenSaver, 70s, ""},
         KeyCase{"CtrlCRestarts", {{10s, ch(3)}}, MenuChoice::ScreenSaver, 70s, ""},
         KeyCase{"F1Restarts", {{10s, Key::extendedKey(scan::F1)}}, MenuChoice::ScreenSaver, 70s, ""},
+        // Ctrl+Break is dropped by the key read: the count runs on.
+        KeyCase{"CtrlBreakIgnored", {{10s, Key::extendedKey(scan::CtrlBreak)}},
+                MenuChoice::ScreenSaver, 60s, ""},
+        KeyCase{"CtrlBreakThenA", {{10s, Key::extendedKey(scan::CtrlBreak)}, {10s, ch('a')}},
+                MenuChoice::About, 10s, ""},
         // A byte above 127 is not a lower-case letter and selects nothing.
         KeyCase{"HighByteRestarts", {{10s, Key::character(0xE1)}}, MenuChoice::ScreenSaver, 70s,
                 ""}),
