@@ -11,7 +11,6 @@ namespace vorsk {
 
 namespace {
 constexpr std::string_view kRedoFromStart = "Redo from start";
-constexpr std::string_view kOutOfStringSpace = "Out of string space";
 
 std::string copyAnswer(std::string_view answer) { return std::string(answer); }
 
@@ -94,7 +93,7 @@ std::string LineInput(Console& console, std::string_view prompt, StoreAnswer sto
                 return store(*answer);
             } catch (const std::bad_alloc&) {
                 console.newLine();
-                console.printText(kOutOfStringSpace, LineEnd::None);
+                console.printText(failureMessage(FailureCode::OutOfStringSpace), LineEnd::None);
             }
         }
         console.newLine();
