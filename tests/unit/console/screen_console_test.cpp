@@ -216,7 +216,7 @@ TEST_F(ConsoleTest, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
     EXPECT_EQ(Console::charFromCode(255), "\xff");
 }
 
-TEST_F(ConsoleTest, ColoursGiveThePcAttributeByte) {
+TEST(ConsoleColourTest, ColoursGiveThePcAttributeByte) {
     struct Case {
         const char* name;
         std::function<void(Console&)> colours;
