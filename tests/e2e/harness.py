@@ -67,7 +67,7 @@ class TmuxSession:
         env_args = []
         for key, value in variables.items():
             env_args += ["-e", f"{key}={value}"]
-        self._tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height),
+        self._tmux("-f", config, "new-session", "-d", "-s", "main", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, *env_args, "sh", "-c", script)
         self.pid = None
 
