@@ -80,11 +80,23 @@ TEST_F(PosixCommandExecutorTest, OutputIsDrawnAtThePrintPositionAndPresented) {
 }
 
 TEST_F(PosixCommandExecutorTest, AllOutputIsTakenBeforeTheRunEnds) {
-    ASSERT_EQ(runShell("i=0; while [ $i -lt 3000 ]; do echo line $i; i=$((i+1)); done; "
-                       "printf tail"),
-              StartResult::Started);
-    EXPECT_EQ(rowTrimmed(console.screen(), 23), "line 2999");
-    EXPECT_EQ(rowTrimmed(console.screen(), 24), "tail");
+    // Written in large blocks, so that the program ends with much of its
+    // output still on its way; a few runs, as how much is left varies.
+    const std::filesystem::path listing =
+        std::filesystem::temp_directory_path() / ("vorsk-listing-" + std::to_string(getpid()));
+    {
+        std::ofstream out(listing);
+        for (int line = 0; line < 3000; ++line) out << "line " << line << "\n";
+        out << "tail";
+    }
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        console.clearScreen();
+        ASSERT_EQ(runShell("exec cat '" + listing.string() + "'"), StartResult::Started);
+        EXPECT_EQ(rowTrimmed(console.screen(), 23), "line 2999");
+        EXPECT_EQ(rowTrimmed(console.screen(), 24), "tail");
+    }
+    std::filesystem::remove(listing);
 }
 
 TEST_F(PosixCommandExecutorTest, ExitStatusIsNotAFailureToStart) {
@@ -139,7 +151,10 @@ TEST_F(PosixCommandExecutorTest, TypedKeysReachTheProgramUnchanged) {
     OperatorTerminal operatorTerminal;
     ASSERT_GE(operatorTerminal.slave, 0);
     operatorTerminal.type("typed line\r");
-    ASSERT_EQ(runShell("read -r x; printf '<%s>' \"$x\"", operatorTerminal.slave),
+    // Bounded, so that keys that never arrive fail the test instead of
+    // hanging it.
+    ASSERT_EQ(runShell("x=$(timeout --foreground 5 head -n 1); printf '<%s>' \"$x\"",
+                       operatorTerminal.slave),
               StartResult::Started);
     // The program's terminal echoes the line, then the program answers.
     EXPECT_EQ(rowTrimmed(console.screen(), 1), "typed line");
