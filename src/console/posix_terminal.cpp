@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "system/failure.h"
 
@@ -444,7 +445,8 @@ void PosixTerminal::restore(const Screen& screen) {
     const sigset_t held = writingHandlers();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &held, &old);
-    if (setup_.screenFd >= 0) {
+    // Nothing drawn yet: the terminal shows what it showed, so it keeps it.
+    if (setup_.screenFd >= 0 && last_) {
         if (tooSmall_) writer_.invalidate();
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);

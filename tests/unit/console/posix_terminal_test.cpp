@@ -157,6 +157,19 @@ TEST(PosixTerminal, DestructorRestoresWhenRestoreWasNotCalled) {
     EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "cursor shape given back";
 }
 
+TEST(PosixTerminal, NothingDrawnLeavesTheScreenAlone) {
+    Pty pty;
+    const termios before = modesOf(pty.slave);
+    SystemClock clock;
+    {
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        port.restore(Screen{});
+    }
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+    ASSERT_EQ(write(pty.slave, "end", 3), 3);  // everything before it has arrived with it
+    EXPECT_EQ(pty.screenOutput("end"), "end");
+}
+
 TEST(PosixTerminal, TypedBytesArriveAsKeys) {
     struct Case {
         const char* name;
