@@ -60,6 +60,18 @@ struct Pty {
     Descriptor slave;
 };
 
+// Line editing on the pty follows the operator's terminal: its erase key
+// and whether it sends UTF-8. The rest of the pty's modes stay the usual
+// cooked ones, whatever raw mode ours is in.
+void matchOperatorTerminal(int slave, int keys) {
+    termios operatorModes{};
+    termios modes{};
+    if (keys < 0 || tcgetattr(keys, &operatorModes) != 0 || tcgetattr(slave, &modes) != 0) return;
+    modes.c_cc[VERASE] = operatorModes.c_cc[VERASE];
+    modes.c_iflag = (modes.c_iflag & ~static_cast<tcflag_t>(IUTF8)) | (operatorModes.c_iflag & IUTF8);
+    tcsetattr(slave, TCSANOW, &modes);
+}
+
 // Returns 0 or the errno of the step that failed.
 int openPty(Pty& pty) {
     pty.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -249,14 +261,15 @@ PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
 
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
+    const bool terminalInput = isTerminal(inputDescriptor_);
     Pty pty;
     if (const int error = openPty(pty); error != 0) return startResultFor(error);
+    if (terminalInput) matchOperatorTerminal(pty.slave.get(), inputDescriptor_);
     int reportPipe[2];
     if (pipe2(reportPipe, O_CLOEXEC) != 0) return startResultFor(errno);
     Descriptor reportRead(reportPipe[0]);
     Descriptor reportWrite(reportPipe[1]);
 
-    const bool terminalInput = isTerminal(inputDescriptor_);
     ChildPlan plan{path.c_str(), {}, pty.slave.get(), terminalInput, reportWrite.get(),
                    descriptorLimit()};
     for (const std::string& arg : args) plan.argv.push_back(const_cast<char*>(arg.c_str()));

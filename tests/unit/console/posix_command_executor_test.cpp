@@ -43,6 +43,12 @@ struct OperatorTerminal {
         if (slave >= 0) close(slave);
         if (master >= 0) close(master);
     }
+    void setEraseKey(cc_t key) const {
+        termios modes{};
+        ASSERT_EQ(tcgetattr(slave, &modes), 0);
+        modes.c_cc[VERASE] = key;
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+    }
     void type(const std::string& bytes) const {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -159,6 +165,27 @@ TEST_F(PosixCommandExecutorTest, TypedKeysReachTheProgramUnchanged) {
     // The program's terminal echoes the line, then the program answers.
     EXPECT_EQ(rowTrimmed(console.screen(), 1), "typed line");
     EXPECT_EQ(rowTrimmed(console.screen(), 2), "<typed line>");
+}
+
+TEST_F(PosixCommandExecutorTest, OperatorsEraseKeyEditsTheLineTheProgramReads) {
+    struct Case {
+        cc_t erase;
+        std::string typed;
+    };
+    const Case cases[] = {{0x08, "abx\x08\x08yz\r"}, {0x7f, "abx\x7f\x7fyz\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.erase));
+        console.clearScreen();
+        OperatorTerminal operatorTerminal;
+        ASSERT_GE(operatorTerminal.slave, 0);
+        operatorTerminal.setEraseKey(c.erase);
+        operatorTerminal.type(c.typed);
+        // The length too: erase bytes left in the line would draw the same.
+        ASSERT_EQ(runShell("x=$(timeout --foreground 5 head -n 1); printf '<%s:%d>' \"$x\" ${#x}",
+                           operatorTerminal.slave),
+                  StartResult::Started);
+        EXPECT_EQ(rowTrimmed(console.screen(), 2), "<ayz:3>") << screenText();
+    }
 }
 
 TEST_F(PosixCommandExecutorTest, BreakKeyInterruptsTheProgramNotUs) {
