@@ -150,6 +150,19 @@ class TmuxSession:
             lambda lines: len(lines) >= row and lines[row - 1].rstrip() == expected.rstrip(),
             timeout, what=f"row {row} == {expected!r}")
 
+    def answer_key_prompt(self, key="k", timeout=DEFAULT_TIMEOUT):
+        """Answers "Hit any key to return to system". Keys typed during its
+        short settle wait are thrown away by design, so the key is typed again
+        until the program ends; returns the exit status."""
+        self.wait_for("Hit any key to return to system", timeout)
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.status_file):
+            if time.monotonic() > deadline:
+                raise WaitTimeout("the prompt for a key was not answered; screen:\n" + self.text())
+            self.type(key)
+            time.sleep(0.3)
+        return self.wait_exit(timeout)
+
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         deadline = time.monotonic() + timeout
         while not os.path.exists(self.status_file) or not open(self.status_file).read().strip():

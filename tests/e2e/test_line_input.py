@@ -65,8 +65,7 @@ class LineInputTest(E2ETestCase):
         lines = s.lines()
         self.assertEqual(lines[WACK_ROW - 1].rstrip(), "Wack me!abc*Break*")
         self.assertEqual(lines[WACK_ROW].rstrip(), "Hit any key to return to system")
-        s.type("k")
-        self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(s.answer_key_prompt(), 0)
         self.assertTrue(s.stty_unchanged())
 
     def test_script_on_standard_input_answers_the_prompt(self):

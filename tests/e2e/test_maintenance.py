@@ -124,8 +124,7 @@ class MaintenanceTest(E2ETestCase):
         s.wait_for("Hit any key to return to system")
         text = s.text()
         self.assertIn("Illegal function call in module KRALTH   at address 1000:", text)
-        s.type("k")
-        self.assertEqual(s.wait_exit(), 1)
+        self.assertEqual(s.answer_key_prompt(), 1)
         self.assertEqual(self.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS))
         self.assertTrue(s.stty_unchanged())
 
