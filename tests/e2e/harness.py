@@ -187,8 +187,26 @@ def vorskutil_command(stdin=None, stdout=None, extra=""):
     return command + extra
 
 
+OPTION_SCREEN_LAST_ENTRY = " " * 29 + "<Q/ESC> QUiT"
+
+
+def countdown(lines):
+    """The number on row 2 of the option screen, or None."""
+    if len(lines) < 2 or not lines[1].startswith("ScrSaver:"):
+        return None
+    try:
+        return int(lines[1][len("ScrSaver:"):].strip())
+    except ValueError:
+        return None
+
+
 class E2ETestCase(unittest.TestCase):
     """Opens sessions that are closed however the test ends."""
+
+    def wait_option_screen(self, s, timeout=DEFAULT_TIMEOUT):
+        return s.wait_for(lambda lines: len(lines) >= 17
+                          and lines[16].rstrip() == OPTION_SCREEN_LAST_ENTRY
+                          and countdown(lines) is not None, timeout, what="the option screen")
 
     def session(self, command=None, **kwargs):
         s = TmuxSession(command or vorskutil_command(), **kwargs)

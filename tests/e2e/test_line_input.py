@@ -1,16 +1,13 @@
 """The prompts of the about and contact pages, on a real terminal."""
 import os
 
-from harness import E2ETestCase, vorskutil_command
-from test_option_screen import OptionScreenTest, countdown
+from harness import E2ETestCase, countdown, vorskutil_command
 
 WACK_ROW = 21
 PRESS_ROW = 10
 
 
 class LineInputTest(E2ETestCase):
-    wait_option_screen = OptionScreenTest.wait_option_screen
-
     def open_about(self, s):
         self.wait_option_screen(s)
         s.type("a")

@@ -4,7 +4,6 @@ import os
 import stat
 
 from harness import E2ETestCase, vorskutil_command
-from test_option_screen import OptionScreenTest
 
 # The add-on's files, stored in other cases than the command lines name them.
 ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
@@ -19,8 +18,6 @@ echo "$(basename "$0") $* @ $(pwd)" >> {log}
 
 
 class MaintenanceTest(E2ETestCase):
-    wait_option_screen = OptionScreenTest.wait_option_screen
-
     def setUp(self):
         root = self.scratch_dir()
         self.root = root

@@ -2,7 +2,7 @@
 import os
 import signal
 
-from harness import E2ETestCase, cell_styles, vorskutil_command
+from harness import E2ETestCase, cell_styles, countdown, vorskutil_command
 
 BANNER = "                 Vorskaldreach Version 1.50. Option Screen"
 ENTRIES = {7: "<A> About Author", 9: "<B> Uninstall Vorskaldreach", 11: "<C> Reindex files",
@@ -10,21 +10,8 @@ ENTRIES = {7: "<A> About Author", 9: "<B> Uninstall Vorskaldreach", 11: "<C> Rei
 CLOSING = ["Vorskaldreach v1.50 Util", "ZaRGoTHiK Softwarez..."]
 
 
-def countdown(lines):
-    row = lines[1]
-    if not row.startswith("ScrSaver:"):
-        return None
-    try:
-        return int(row[len("ScrSaver:"):].strip())
-    except ValueError:
-        return None
-
 
 class OptionScreenTest(E2ETestCase):
-    def wait_option_screen(self, s):
-        return s.wait_for(lambda lines: len(lines) >= 17 and lines[16].rstrip() == " " * 29 + ENTRIES[17]
-                          and countdown(lines) is not None, what="the option screen")
-
     def test_first_screen_layout_and_colours(self):
         s = self.session()
         lines = self.wait_option_screen(s)

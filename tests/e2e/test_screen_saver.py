@@ -1,8 +1,7 @@
 """The idle screen saver on a real terminal, with the clock sped up."""
 import shlex
 
-from harness import E2ETestCase, binary
-from test_option_screen import OptionScreenTest, countdown
+from harness import E2ETestCase, binary, countdown
 
 CAPTIONS = ["Vorskaldreach!", "Version 1.50", "Heavy Metal 4Ever", "Napalm Death", "Megadeth",
             "Pantera", "Metallica", "Slayer", "FearFactory", "WhiteZombie", "Guns & Roses",
@@ -18,8 +17,6 @@ def shows_a_caption(lines):
 
 
 class ScreenSaverTest(E2ETestCase):
-    wait_option_screen = OptionScreenTest.wait_option_screen
-
     def test_saver_shows_captions_and_a_key_ends_it_without_acting(self):
         command = f"faketime -f '+0 x{SPEED}' {shlex.quote(binary('vorskutil'))}"
         s = self.session(command)
