@@ -56,19 +56,19 @@ class TmuxSession:
                 f.write(f"set -g default-terminal {term}\n")
         variables = {"HOME": self.home, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         variables.update(env or {})
-        # The wrapper records the exit status and the terminal's modes before
-        # and after, then leaves a prompt so the screen stays readable.
+        # The wrapper sets the environment, records the exit status and the
+        # terminal's modes before and after, then leaves a prompt so the
+        # screen stays readable.
+        exports = "".join(f"export {key}={shlex.quote(value)}; " for key, value in variables.items())
         script = (
+            f"{exports}"
             f"stty -g > {shlex.quote(self.tmp)}/stty.before; "
             f"{command}; echo $? > {shlex.quote(self.status_file)}; "
             f"stty -g > {shlex.quote(self.tmp)}/stty.after; "
             "printf 'PROMPT$ '; exec sleep 100000"
         )
-        env_args = []
-        for key, value in variables.items():
-            env_args += ["-e", f"{key}={value}"]
         self._tmux("-f", config, "new-session", "-d", "-s", "main", "-x", str(width), "-y", str(height),
-                   "-c", self.cwd, *env_args, "sh", "-c", script)
+                   "-c", self.cwd, "sh", "-c", script)
         self.pid = None
 
     # tmux plumbing

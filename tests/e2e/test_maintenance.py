@@ -13,7 +13,7 @@ DECOYS = ["Vorskl3.Idf", "Vorskl.Igm.bak", "LORD2.EXE", "notes.txt"]
 DECOY_DIRS = ["Vorskl.Dat", "VORSKL.Sav"]
 
 STAND_IN = """#!/bin/sh
-echo "$(basename "$0") $* @ $(pwd)" >> {log}
+echo "$(basename "$0")${{*:+ $*}} @ $(pwd)" >> {log}
 """
 
 
