@@ -49,7 +49,8 @@ bool opensString(std::uint8_t byte) {
 int visibleColumn(const Screen& screen) { return std::min(screen.column(), kColumns); }
 
 void eraseCells(Screen& screen, int row, int first, int last, std::uint8_t attribute) {
-    for (int column = first; column <= last; ++column) screen.at(row, column) = Cell{' ', attribute};
+    for (int column = first; column <= last; ++column)
+        screen.at(row, column) = Cell{' ', attribute};
 }
 
 void eraseDisplay(Screen& screen, int mode, std::uint8_t attribute) {
@@ -186,7 +187,8 @@ void ChildOutput::csi(std::uint8_t byte, Screen& screen) {
 }
 
 void ChildOutput::endParameter() {
-    if (parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = currentSeen_ ? current_ : -1;
+    if (parameterCount_ < kMaxParameters)
+        parameters_[parameterCount_++] = currentSeen_ ? current_ : -1;
     current_ = 0;
     currentSeen_ = false;
 }
@@ -243,7 +245,8 @@ void ChildOutput::selectGraphicRendition() {
         } else if (code >= kBackground && code < kBackground + 8) {
             colours_.background = kPcColourOfAnsi[code - kBackground];
         } else if (code >= kBrightBackground && code < kBrightBackground + 8) {
-            colours_.background = kPcColourOfAnsi[code - kBrightBackground];  // no bright backgrounds
+            // A PC background has no bright half.
+            colours_.background = kPcColourOfAnsi[code - kBrightBackground];
         } else if (code == kDefaultForegroundCode) {
             colours_.foreground = kDefaultForeground;
         } else if (code == kDefaultBackgroundCode) {

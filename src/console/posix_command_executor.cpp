@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/child_output.h"
@@ -68,7 +69,8 @@ void matchOperatorTerminal(int slave, int keys) {
     termios modes{};
     if (keys < 0 || tcgetattr(keys, &operatorModes) != 0 || tcgetattr(slave, &modes) != 0) return;
     modes.c_cc[VERASE] = operatorModes.c_cc[VERASE];
-    modes.c_iflag = (modes.c_iflag & ~static_cast<tcflag_t>(IUTF8)) | (operatorModes.c_iflag & IUTF8);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+    modes.c_iflag |= operatorModes.c_iflag & IUTF8;
     tcsetattr(slave, TCSANOW, &modes);
 }
 
@@ -188,7 +190,8 @@ void showOutput(Session& session) {
     const ssize_t n = read(session.master, buffer.data(), buffer.size());
     if (n > 0) {
         Screen& screen = session.console.screenForUpdate();
-        const int bells = session.output.apply({buffer.data(), static_cast<std::size_t>(n)}, screen);
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        const int bells = session.output.apply(bytes, screen);
         for (int i = 0; i < bells; ++i) session.console.bell();
         session.console.present();
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -218,9 +221,9 @@ bool pump(Session& session) {
         fds[count] = pollfd{fd, events, 0};
         return static_cast<int>(count++);
     };
-    const int master = session.masterOpen
-        ? watch(session.master, static_cast<short>(POLLIN | (session.pendingKeys.empty() ? 0 : POLLOUT)))
-        : -1;
+    const short masterEvents =
+        static_cast<short>(POLLIN | (session.pendingKeys.empty() ? 0 : POLLOUT));
+    const int master = session.masterOpen ? watch(session.master, masterEvents) : -1;
     const bool wantKeys = session.running && session.keys >= 0 && session.pendingKeys.empty();
     const int keys = wantKeys ? watch(session.keys, POLLIN) : -1;
     if (session.running && session.processDescriptor >= 0) watch(session.processDescriptor, POLLIN);
@@ -238,9 +241,10 @@ bool pump(Session& session) {
     }
     if (ready == 0 && !session.running) session.masterOpen = false;  // output has stopped coming
     if (ready > 0) {
-        if (master >= 0 && (fds[master].revents & (POLLIN | POLLHUP | POLLERR))) showOutput(session);
+        constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
+        if (master >= 0 && (fds[master].revents & kReadable)) showOutput(session);
         if (master >= 0 && (fds[master].revents & POLLOUT) && session.masterOpen) passKeys(session);
-        if (keys >= 0 && (fds[keys].revents & (POLLIN | POLLHUP | POLLERR))) takeKeys(session);
+        if (keys >= 0 && (fds[keys].revents & kReadable)) takeKeys(session);
     }
     if (session.running && hasEnded(session.pid)) session.running = false;
     return session.running || session.masterOpen;

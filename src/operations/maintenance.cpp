@@ -50,7 +50,8 @@ constexpr CommandLine kResetQuestCommands[] = {
 
 template <std::size_t N>
 void runAll(AppContext& app, const CommandLine (&lines)[N]) {
-    for (const CommandLine& line : lines) runCommand(app, std::string(line.text) + std::string(line.suffix));
+    for (const CommandLine& line : lines)
+        runCommand(app, std::string(line.text) + std::string(line.suffix));
 }
 
 // Asks for the game directory and makes it current; false when the answer
