@@ -1,5 +1,6 @@
 #pragma once
 // What every screen and operation works with.
+#include "console/command_executor.h"
 #include "menu/random_source.h"
 
 namespace vorsk {
@@ -9,6 +10,8 @@ class Console;
 struct AppContext {
     Console& console;
     RandomSource random{};
+    // Runs the maintenance operations' command lines.
+    CommandExecutor& executor = noCommandExecutor();
 };
 
 }  // namespace vorsk

@@ -3,6 +3,7 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/posix_command_executor.h"
 #include "console/posix_terminal.h"
 #include "console/terminal_capabilities.h"
 #include "console/terminfo_keys.h"
@@ -18,6 +19,8 @@ int main() {
     if (setup.inputIsConsole) keys = vorsk::keyConfigFromTerminfo(setup.inputFd);
     vorsk::PosixTerminal port(clock, setup, caps, std::move(keys));
     vorsk::Console console(port, clock);
-    vorsk::AppContext app{console};
+    vorsk::PosixCommandExecutor executor(
+        port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); });
+    vorsk::AppContext app{console, {}, executor};
     return vorsk::runProgram(app);
 }
