@@ -132,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RejectedLine, ::testing::Values(
     RejectedCase{"echo x >Made.txt <", "Syntax error\n"},
     RejectedCase{"echo x | Made.txt", "Pipes are not supported\n"},
     RejectedCase{std::string("echo x\0y >Made.txt", 18), "Invalid character in command line\n"},
-    RejectedCase{"NoSuchCommand >Made2.txt", "Bad command or file name\n"}));
+    RejectedCase{"NoSuchCommand >Made2.txt", "Bad command or file name\n"},
+    RejectedCase{"echo x >" + std::string(5000, 'M'), "File creation error\n"},
+    RejectedCase{std::string(5000, 'M') + " >Made2.txt", "Bad command or file name\n"}));
 
 TEST_F(BuiltinCommands, CdChangesTheSessionDirectoryOnly) {
     const fs::path before = fs::current_path();

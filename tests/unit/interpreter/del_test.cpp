@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Table, DelNothing, ::testing::Values(
     NotFoundCase{"Del .", "File not found\n"},
     NotFoundCase{"Del ..", "File not found\n"},
     NotFoundCase{"Del", "Required parameter missing\n"},
-    NotFoundCase{"Del >nul", ""}));
+    NotFoundCase{"Del >nul", ""},
+    NotFoundCase{"Del " + std::string(5000, 'V'), "File not found\n"},
+    NotFoundCase{"Del \"\x01\xff\t*\" ", "File not found\n"}));
 
 TEST_F(DelCommand, DirectoryOfTheSameNameIsLeftAlone) {
     fs::remove(scratch_.game() / "vorskl.dat");

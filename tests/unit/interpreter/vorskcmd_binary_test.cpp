@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VorskcmdCommand, ::testing::Values(
     CommandCase{{"/C", ">"}, 1, "", "Syntax error\n"},
     CommandCase{{"/C", "echo \"unbalanced >nul"}, 0, "\"unbalanced >nul\n", ""},
     CommandCase{{"/C"}, 0, "", ""},
+    CommandCase{{"/C", "echo " + std::string(100000, 'x')}, 0, std::string(100000, 'x') + "\n", ""},
     CommandCase{{"/X"}, 1, "", "Usage: vorskcmd [/C command line]\n"}));
 
 TEST_F(VorskcmdBinary, ExternalStatusAndSignalPassThrough) {
