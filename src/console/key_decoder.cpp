@@ -256,7 +256,10 @@ Examined examineUtf8(std::string_view pending) {
     char32_t codePoint = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (byteAt(pending, i) & 0x3F);
     std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
-    return done(code ? std::optional<Key>(Key::character(*code)) : std::nullopt, length);
+    // A typed or pasted picture of a control code (a note for 13, say) must
+    // not act as Enter or Backspace: only printable codes come from text.
+    const bool printable = code && *code >= 32 && *code != 127;
+    return done(printable ? std::optional<Key>(Key::character(*code)) : std::nullopt, length);
 }
 
 }  // namespace

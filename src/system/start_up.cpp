@@ -1,5 +1,7 @@
 #include "system/start_up.h"
 
+#include <cstdio>
+#include <exception>
 #include <new>
 
 #include "console/console.h"
@@ -18,6 +20,11 @@ int runProgram(AppContext& app) {
     } catch (const std::bad_alloc&) {
         end = ProgramEnd{EndingKind::FailureReport, FailureCode::OutOfMemory,
                          FailureSite::StringSpace, {}};
+    } catch (const std::exception& unexpected) {
+        // A fault of the program itself: still give the terminal back first.
+        app.console.restoreTerminal();
+        std::fprintf(stderr, "vorskutil: internal error: %s\n", unexpected.what());
+        return 1;
     }
     return finishProgram(app.console, end);
 }

@@ -176,7 +176,7 @@ TEST(KeyDecoder, Utf8Input) {
     checkCases({
         {"characters of the code page", {"\xc3\xa9\xc2\xa3\xc3\xbc\xe2\x96\x88"}, {chr(130), chr(156), chr(129), chr(219)}},
         {"no-break space", {"\xc2\xa0"}, {chr(255)}},
-        {"a glyph of a control code gives that code", {"\xe2\x98\xba"}, {chr(1)}},
+        {"pictures of control codes act as nothing", {"a\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82" "b"}, {chr('a'), chr('b')}},
         {"the euro sign is missing from the code page", {"a\xe2\x82\xac" "b"}, {chr('a'), chr('b')}},
         {"four-byte characters are dropped", {"\xf0\x9f\x98\x80" "a"}, {chr('a')}},
         {"C1 controls are dropped", {"\xc2\x80\xc2\x9f" "a"}, {chr('a')}},
