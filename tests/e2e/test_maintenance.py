@@ -3,7 +3,7 @@ game directory with decoys: exactly the add-on's files go, nothing else."""
 import os
 import stat
 
-from harness import E2ETestCase, vorskutil_command
+from harness import E2ETestCase, cell_styles, vorskutil_command
 
 # The add-on's files, stored in other cases than the command lines name them.
 ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
@@ -140,3 +140,46 @@ class MaintenanceTest(E2ETestCase):
         self.assertEqual(rows[7], "Complete....")
         # The speaker deleted nothing.
         self.assertTrue(QUEST_FILES <= self.remaining())
+
+
+class RunningCommandTest(E2ETestCase):
+    """What the operator sees and types while a command runs."""
+
+    def interpreter(self, body):
+        path = os.path.join(self.scratch_dir(), "interpreter")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(path, 0o755)
+        return path
+
+    def test_ctrl_c_interrupts_the_command_not_the_program(self):
+        comspec = self.interpreter("echo started; sleep 20; echo not interrupted\n")
+        s = self.session(env={"COMSPEC": comspec})
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for("started")
+        self.assertTrue(s.cursor()[2], "the cursor shows while the command runs")
+        s.send("C-c")
+        self.wait_option_screen(s)
+        self.assertNotIn("not interrupted", s.text())
+        self.assertFalse(s.cursor()[2])
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+    def test_command_output_colours_and_typed_answers(self):
+        comspec = self.interpreter(
+            "printf '\\033[31mred\\033[0m plain\\n'; printf 'name? '; read answer; "
+            "echo \"got $answer\"; sleep 1\n")
+        s = self.session(env={"COMSPEC": comspec})
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for("name?")
+        lines = s.lines()
+        self.assertEqual(lines[0].rstrip(), "red plain")
+        red = cell_styles(s.coloured_lines()[0])
+        self.assertIn(red[0][1]["fg"], (31, 91))
+        self.assertNotEqual(red[4][1]["fg"], red[0][1]["fg"])
+        s.type("ok")
+        s.send("Enter")
+        s.wait_for("got ok")
+        self.wait_option_screen(s)
