@@ -25,12 +25,14 @@ class PtyProgram:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
         environment.update(env or {})
+        environment = {key: value for key, value in environment.items() if value is not None}
         self.started = time.monotonic()
         self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
                                         env=environment, cwd=cwd, start_new_session=True,
                                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
         self.output = bytearray()
+        self.pid = self.process.pid  # the measured process; a wrapper's child when wrapped
 
     def read_for(self, seconds):
         """Reads whatever arrives during the given time; returns the byte count."""
@@ -70,16 +72,30 @@ class PtyProgram:
         os.write(self.master, data)
 
     def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
+        with open(f"/proc/{self.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
-    def peak_resident_kib(self):
-        with open(f"/proc/{self.process.pid}/status") as f:
+    def status_kib(self, field):
+        with open(f"/proc/{self.pid}/status") as f:
             for line in f:
-                if line.startswith("VmHWM:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
         return 0
+
+    def peak_resident_kib(self):
+        return self.status_kib("VmHWM")
+
+    def open_descriptors(self):
+        """What each open descriptor refers to, by number."""
+        directory = f"/proc/{self.pid}/fd"
+        found = {}
+        for name in os.listdir(directory):
+            try:
+                found[int(name)] = os.readlink(os.path.join(directory, name))
+            except OSError:
+                pass  # closed while listed
+        return found
 
     def close(self):
         if self.process.poll() is None:
@@ -140,7 +156,281 @@ def key_redraw_ms(runs=15):
 
 
 def row(name, value, unit, target, ok):
-    return f"| {name:<44} | {value:>10} {unit:<8} | {target:<16} | {'ok' if ok else 'MISSED':<6} |"
+    return f"| {name:<48} | {value:>15} {unit:<8} | {target:<18} | {'ok' if ok else 'MISSED':<6} |"
+
+
+
+
+FAKETIME = "faketime"
+
+# Words of the saver's captions that the option screen never shows.
+CAPTION_MARKS = [b"Vorskaldreach!", b"Version 1.50 ", b"Heavy Metal", b"Napalm", b"Megadeth",
+                 b"Pantera", b"Metallica", b"Slayer", b"FearFactory", b"WhiteZombie", b"Roses",
+                 b"O-Negative", b"Sabbath", b"Ilsune", b"Deicide", b"Morbid", b"Softwarez"]
+COUNTDOWN_LABEL = b"ScrSaver:"
+IDLE_LIMIT = 60  # seconds of idle time before the saver starts
+
+
+def sped_up_vorskutil(speed, **kwargs):
+    """The binary under faketime at `speed` times the clock rate. The wrapper
+    forks and waits, so the figures are taken from its child."""
+    p = PtyProgram([FAKETIME, "-f", f"+0 x{speed}", os.path.join(BUILD, "vorskutil")], **kwargs)
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{p.process.pid}/task/{p.process.pid}/children") as f:
+                children = f.read().split()
+        except OSError:
+            children = []
+        if children:
+            p.pid = int(children[0])
+            return p
+        time.sleep(0.01)
+    p.close()
+    raise RuntimeError("faketime started no program")
+
+
+def captions_in(data):
+    return sum(data.count(mark) for mark in CAPTION_MARKS)
+
+
+def read_until_caption(p, start, timeout):
+    """Reads until a caption shows after offset `start`; returns the moment."""
+    deadline = time.monotonic() + timeout
+    while captions_in(p.output[start:]) == 0:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("no caption appeared")
+        p.read_for(min(left, 0.02))
+    return time.monotonic()
+
+
+def measure_saver(p, seconds):
+    """Processor seconds, bytes and captions while the saver runs, and
+    whether the option screen stayed away the whole time."""
+    p.read_for(0.3)
+    mark = len(p.output)
+    cpu_before = p.cpu_seconds()
+    written = p.read_for(seconds)
+    cpu = p.cpu_seconds() - cpu_before
+    window = p.output[mark:]
+    return cpu, written, captions_in(window), COUNTDOWN_LABEL not in window
+
+
+SAVER_SPEED = 20
+
+
+def saver_figures(args):
+    seconds = 5.0 if args.quick else 10.0
+    rows = []
+    p = sped_up_vorskutil(SAVER_SPEED)
+    try:
+        shown = p.read_until(FULL_FRAME)
+        mark = len(p.output)
+        saver = read_until_caption(p, mark, timeout=IDLE_LIMIT * 2)
+        speed = IDLE_LIMIT / (saver - shown)
+        cpu, written, captions, stayed = measure_saver(p, seconds)
+    finally:
+        p.close()
+    clock_seconds = seconds * SAVER_SPEED
+    rows.append(row(f"faketime x{SAVER_SPEED}: idle limit reached after", f"{saver - shown:.2f}",
+                    "s", f"~{IDLE_LIMIT / SAVER_SPEED:.0f} s (x{SAVER_SPEED})",
+                    abs(speed - SAVER_SPEED) < 0.15 * SAVER_SPEED))
+    rows.append(row(f"screen saver x{SAVER_SPEED}, processor ({seconds:.0f} s real)",
+                    f"{100 * cpu / seconds:.2f}", "% core", "(reported)", stayed))
+    share = 100 * cpu / clock_seconds
+    rows.append(row("screen saver, processor per clock second", f"{share:.3f}", "% core",
+                    "< 1 %", share < 1 and stayed))
+    rows.append(row(f"screen saver, captions in {clock_seconds:.0f} clock s", f"{captions}", "",
+                    f"~{clock_seconds / 2.2:.0f} (2.2 s each)", stayed and captions > 0))
+    rows.append(row("screen saver, bytes to the terminal", f"{written / clock_seconds:.1f}",
+                    "B/s", "(reported)", True))
+    if args.full:
+        p = vorskutil()
+        try:
+            p.read_until(FULL_FRAME)
+            read_until_caption(p, len(p.output), timeout=IDLE_LIMIT + 15)
+            real_seconds = 20.0
+            cpu, written, captions, stayed = measure_saver(p, real_seconds)
+        finally:
+            p.close()
+        share = 100 * cpu / real_seconds
+        rows.append(row(f"screen saver, real clock, processor ({real_seconds:.0f} s)",
+                        f"{share:.3f}", "% core", "< 1 %", share < 1 and stayed))
+        rows.append(row("screen saver, real clock, bytes to the terminal",
+                        f"{written / real_seconds:.1f}", "B/s", "(reported)", True))
+    return rows
+
+
+# The add-on's ten files, in other cases than the command lines name them.
+ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
+               "Vorskl.DAT", "vorskl.sav", "vorhot.ref", "VORGOOD.idf", "vorbath.IDF"]
+STAND_IN_IGM = "#!/bin/sh\necho \"$*\" >> {log}\n"
+
+
+def uninstall_scratch(root):
+    """A game directory and a bin directory with a stand-in Igm that logs its
+    runs; returns (game directory, log file, environment)."""
+    game = os.path.join(root, "lord2")
+    bin_dir = os.path.join(root, "bin")
+    os.makedirs(game)
+    os.makedirs(bin_dir)
+    log = os.path.join(root, "igm.log")
+    igm = os.path.join(bin_dir, "Igm")
+    with open(igm, "w") as f:
+        f.write(STAND_IN_IGM.format(log=log))
+    os.chmod(igm, 0o755)
+    # No COMSPEC: the bundled interpreter beside the binary runs the lines.
+    env = {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin"), "COMSPEC": None}
+    return game, log, env
+
+
+def read_until_waiting(p, start):
+    """Reads until the option screen shows its count: by then it has thrown
+    away the one typed-ahead key, so the next key counts."""
+    p.read_until(FULL_FRAME, start=start)
+    p.read_until(COUNTDOWN_LABEL, start=start)
+    p.read_until(b"60", start=start)
+
+
+def uninstall_once(p, game):
+    """One uninstall from the waiting option screen; milliseconds from Enter
+    to the closing prompt."""
+    for name in ADDON_FILES:
+        with open(os.path.join(game, name), "w") as f:
+            f.write(name)
+    mark = len(p.output)
+    p.write(b"b")
+    p.read_until(b"Lord II Directory?", start=mark)
+    p.read_until(b"->", start=mark)
+    mark = len(p.output)
+    p.write(game.encode())
+    p.read_until(os.path.basename(game).encode(), start=mark)
+    mark = len(p.output)
+    sent = time.monotonic()
+    p.write(b"\r")
+    arrived = p.read_until(b"Complete...", timeout=10, start=mark)
+    mark = len(p.output)
+    p.write(b"\r")
+    read_until_waiting(p, mark)
+    return (arrived - sent) * 1000
+
+
+UNINSTALL_RUNS = 7
+
+
+def uninstall_figures(args):
+    with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
+        game, log, env = uninstall_scratch(root)
+        p = vorskutil(env=env, cwd=root)
+        try:
+            read_until_waiting(p, 0)
+            descriptors_before = p.open_descriptors()
+            times = []
+            clean_runs = 0
+            for run in range(UNINSTALL_RUNS):
+                times.append(uninstall_once(p, game))
+                igm_runs = 0
+                if os.path.exists(log):
+                    with open(log) as f:
+                        igm_runs = len(f.read().splitlines())
+                clean_runs += not os.listdir(game) and igm_runs == run + 1
+            p.read_for(0.2)
+            descriptors_after = p.open_descriptors()
+        finally:
+            p.close()
+    median = statistics.median(times)
+    clean = clean_runs == UNINSTALL_RUNS
+    return [
+        row("uninstall: runs with Igm run and 10 files gone", f"{clean_runs}/{UNINSTALL_RUNS}",
+            "", "all", clean),
+        row(f"uninstall, Enter to \"Complete...\" (median of {UNINSTALL_RUNS})", f"{median:.1f}",
+            "ms", "< 150 ms", median < 150 and clean),
+        row("uninstall, slowest run", f"{max(times):.1f}", "ms", "(reported)", clean),
+        row(f"uninstall x{UNINSTALL_RUNS}, open descriptors before -> after",
+            f"{len(descriptors_before)} -> {len(descriptors_after)}", "", "the same ones",
+            descriptors_before == descriptors_after),
+    ]
+
+
+LONG_SPEED = 100
+SAVER_CLOCK_SECONDS = 150  # how long the saver runs before a key ends it
+COUNT_RESTART_AT = 30      # clock seconds into every other countdown, a key restarts it
+
+
+def memory_sample(p):
+    return p.status_kib("VmRSS"), p.status_kib("VmHWM"), p.open_descriptors()
+
+
+def long_run(clock_minutes):
+    """Idle time at high speed: the saver cycles, a key ends it now and then,
+    and every other countdown is restarted by a key halfway."""
+    real_length = clock_minutes * 60 / LONG_SPEED
+    p = sped_up_vorskutil(LONG_SPEED)
+    savers = keys = 0
+    try:
+        p.read_until(FULL_FRAME)
+        p.read_for(0.2)
+        start = memory_sample(p)
+        began = time.monotonic()
+        while time.monotonic() - began < real_length:
+            if savers % 2 == 1:
+                p.read_for(COUNT_RESTART_AT / LONG_SPEED)
+                p.write(b"x")  # no menu key: only restarts the count
+                keys += 1
+            read_until_caption(p, len(p.output), timeout=10)
+            savers += 1
+            p.read_for(SAVER_CLOCK_SECONDS / LONG_SPEED)
+            mark = len(p.output)
+            p.write(b"x")
+            keys += 1
+            p.read_until(FULL_FRAME, start=mark)
+            if savers == 1:
+                warm = memory_sample(p)
+        p.read_for(0.2)
+        end = memory_sample(p)
+        captions = captions_in(p.output)
+        alive = p.process.poll() is None
+        real = time.monotonic() - began
+    finally:
+        p.close()
+    return start, warm, end, savers, keys, captions, alive, real
+
+
+LONG_RSS_SLACK_KIB = 64
+LONG_HOURS = 8  # with --long; an hour otherwise
+
+
+def long_run_figures(args):
+    clock_minutes = LONG_HOURS * 60 if args.long else 60
+    start, warm, end, savers, keys, captions, alive, real = long_run(clock_minutes)
+    grew = end[0] - warm[0]
+    changed = sorted(set(start[2].items()) ^ set(end[2].items()))
+    label = f"long run {clock_minutes} clock min (x{LONG_SPEED}, {real:.0f} s)"
+    return [
+        row(f"{label}: savers, keys", f"{savers}, {keys}", "", "(reported)", alive),
+        row("long run: captions shown", f"{captions}", "", "(reported)", captions > 0),
+        row("long run: resident start/warm/end", f"{start[0]}/{warm[0]}/{end[0]}", "KiB",
+            f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", grew <= LONG_RSS_SLACK_KIB and alive),
+        row("long run: peak resident start/end", f"{start[1]}/{end[1]}", "KiB",
+            f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", end[1] - warm[1] <= LONG_RSS_SLACK_KIB),
+        row("long run: open descriptors start/end", f"{len(start[2])}/{len(end[2])}", "",
+            "the same ones", not changed),
+    ] + [row(f"  changed: {number} {target}"[:48], "", "", "", False) for number, target in changed]
+
+
+def base_figures(args):
+    idle_seconds = 5.0 if args.quick else 20.0
+    rows = []
+    frame = first_frame_ms()
+    rows.append(row("time to first complete frame (median)", f"{frame:.1f}", "ms", "< 30 ms", frame < 30))
+    cpu, rate, peak = idle_figures(idle_seconds)
+    rows.append(row(f"idle option screen, processor ({idle_seconds:.0f} s)", f"{cpu:.2f}", "% core", "< 0.5 %", cpu < 0.5))
+    rows.append(row("idle option screen, bytes to the terminal", f"{rate:.1f}", "B/s", "<= 40 B/s", rate <= 40))
+    key = key_redraw_ms()
+    rows.append(row("key to settled redraw (median)", f"{key:.2f}", "ms", "< 10 ms", key < 10))
+    rows.append(row("peak resident size, idle", f"{peak}", "KiB", "(reported)", True))
+    return rows
 
 
 def main():
@@ -148,26 +438,29 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--quick", action="store_true", help="shorter idle runs")
+    parser.add_argument("--full", action="store_true", help="also the saver on the real clock (a minute more)")
+    parser.add_argument("--long", action="store_true",
+                        help=f"{LONG_HOURS} clock hours of idle time instead of one (minutes of real time)")
+    parser.add_argument("--only", help="comma-separated figure functions, e.g. saver_figures")
     args = parser.parse_args()
     BUILD = os.path.abspath(args.build)
-    idle_seconds = 5.0 if args.quick else 20.0
+    chosen = [base_figures] + EXTRA_FIGURES
+    if args.only:
+        chosen = [f for f in chosen if f.__name__ in args.only.split(",")]
 
-    lines = ["| figure | value | target | |", "|---|---|---|---|"]
-    frame = first_frame_ms()
-    lines.append(row("time to first complete frame (median)", f"{frame:.1f}", "ms", "< 30 ms", frame < 30))
-    cpu, rate, peak = idle_figures(idle_seconds)
-    lines.append(row(f"idle option screen, processor ({idle_seconds:.0f} s)", f"{cpu:.2f}", "% core", "< 0.5 %", cpu < 0.5))
-    lines.append(row("idle option screen, bytes to the terminal", f"{rate:.1f}", "B/s", "<= 40 B/s", rate <= 40))
-    key = key_redraw_ms()
-    lines.append(row("key to settled redraw (median)", f"{key:.2f}", "ms", "< 10 ms", key < 10))
-    lines.append(row("peak resident size, idle", f"{peak}", "KiB", "(reported)", True))
-    for extra in EXTRA_FIGURES:
-        lines.extend(extra())
+    lines = [row("figure", "value", "", "target", True).replace("| ok ", "|    "),
+             "|" + "-" * 50 + "|" + "-" * 26 + "|" + "-" * 20 + "|" + "-" * 8 + "|"]
+    for figures in chosen:
+        try:
+            lines.extend(figures(args))
+        except Exception as failure:  # a figure that cannot be taken is shown, not hidden
+            lines.append(row(f"{figures.__name__} could not run", type(failure).__name__, "",
+                             str(failure)[:18], False))
     print("\n".join(lines))
 
 
-# Later figures append functions here that return table rows.
-EXTRA_FIGURES = []
+# Later figures append functions here that take the arguments and return table rows.
+EXTRA_FIGURES = [saver_figures, uninstall_figures, long_run_figures]
 
 if __name__ == "__main__":
     main()
