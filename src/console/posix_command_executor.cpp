@@ -180,6 +180,7 @@ struct Session {
     int master;
     int keys;  // -1 once nothing more is passed on
     int processDescriptor;
+    const TerminalEvents& events;
     bool running = true;
     bool masterOpen = true;
     std::string pendingKeys;
@@ -215,7 +216,7 @@ void passKeys(Session& session) {
 // One wait for output, keys or the program's end. Returns false once the
 // program has ended and its output has been taken.
 bool pump(Session& session) {
-    std::array<pollfd, 3> fds{};
+    std::array<pollfd, 4> fds{};
     nfds_t count = 0;
     const auto watch = [&](int fd, short events) {
         fds[count] = pollfd{fd, events, 0};
@@ -227,6 +228,8 @@ bool pump(Session& session) {
     const bool wantKeys = session.running && session.keys >= 0 && session.pendingKeys.empty();
     const int keys = wantKeys ? watch(session.keys, POLLIN) : -1;
     if (session.running && session.processDescriptor >= 0) watch(session.processDescriptor, POLLIN);
+    const bool wantEvents = session.events.descriptor >= 0 && session.events.handle;
+    const int events = wantEvents ? watch(session.events.descriptor, POLLIN) : -1;
     int timeout = -1;
     if (!session.running) timeout = kDrainQuietMilliseconds;
     else if (session.processDescriptor < 0) timeout = kExitCheckMilliseconds;
@@ -245,6 +248,7 @@ bool pump(Session& session) {
         if (master >= 0 && (fds[master].revents & kReadable)) showOutput(session);
         if (master >= 0 && (fds[master].revents & POLLOUT) && session.masterOpen) passKeys(session);
         if (keys >= 0 && (fds[keys].revents & kReadable)) takeKeys(session);
+        if (events >= 0 && (fds[events].revents & POLLIN)) session.events.handle();
     }
     if (session.running && hasEnded(session.pid)) session.running = false;
     return session.running || session.masterOpen;
@@ -260,8 +264,11 @@ bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 }  // namespace
 
 PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
-                                           std::function<void(pid_t)> noteChildGroup)
-    : inputDescriptor_(inputDescriptor), noteChildGroup_(std::move(noteChildGroup)) {}
+                                           std::function<void(pid_t)> noteChildGroup,
+                                           TerminalEvents events)
+    : inputDescriptor_(inputDescriptor),
+      noteChildGroup_(std::move(noteChildGroup)),
+      events_(std::move(events)) {}
 
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
@@ -301,7 +308,8 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     if (noteChildGroup_) noteChildGroup_(pid);  // the child leads its own session and group
     Descriptor processDescriptor(openProcessDescriptor(pid));
     Session session{console, ChildOutput(console.attribute().cellByte()), pid, pty.master.get(),
-                    terminalInput ? inputDescriptor_ : -1, processDescriptor.get(), true, true, {}};
+                    terminalInput ? inputDescriptor_ : -1, processDescriptor.get(), events_,
+                    true, true, {}};
     while (pump(session)) {
     }
     if (noteChildGroup_) noteChildGroup_(0);

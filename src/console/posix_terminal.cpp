@@ -300,6 +300,13 @@ void PosixTerminal::enterRawMode() {
 
 void PosixTerminal::setChildProcessGroup(pid_t group) { gChildGroup = group; }
 
+int PosixTerminal::eventDescriptor() const { return gWakeRead; }
+
+void PosixTerminal::handleEvents() {
+    if (gWakeRead >= 0) drainWakePipe();
+    handleSignalFlags();
+}
+
 void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
     last_ = screen;
     lastCursor_ = cursor;

@@ -60,6 +60,12 @@ public:
     // The process group of a running command (0: none); a fatal signal
     // passes on to it before the terminal is given back.
     void setChildProcessGroup(pid_t group);
+    // For a wait outside waitInput (a running command): the descriptor
+    // becomes readable when a resize, a stop or a continue wants handling,
+    // and handleEvents handles it, so the picture and the raw mode come back
+    // without waiting for the command to end.
+    int eventDescriptor() const;
+    void handleEvents();
 
 private:
     static constexpr std::size_t kHandledSignals = 8;

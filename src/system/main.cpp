@@ -20,7 +20,8 @@ int main() {
     vorsk::PosixTerminal port(clock, setup, caps, std::move(keys));
     vorsk::Console console(port, clock);
     vorsk::PosixCommandExecutor executor(
-        port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); });
+        port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); },
+        {port.eventDescriptor(), [&port] { port.handleEvents(); }});
     vorsk::AppContext app{console, {}, executor};
     return vorsk::runProgram(app);
 }

@@ -196,6 +196,34 @@ TEST_F(PosixCommandExecutorTest, BreakKeyInterruptsTheProgramNotUs) {
     EXPECT_EQ(screenText().find("finished"), std::string::npos);
 }
 
+TEST_F(PosixCommandExecutorTest, TerminalEventsAreHandledWhileTheProgramRuns) {
+    // The program ends early only once the event has been handled, and is
+    // bounded so that an event never handled fails the test.
+    const std::filesystem::path handledFlag =
+        std::filesystem::temp_directory_path() / ("vorsk-event-" + std::to_string(getpid()));
+    int wake[2];
+    ASSERT_EQ(pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);
+    int handled = 0;
+    const TerminalEvents events{wake[0], [&] {
+        char drained[8];
+        while (read(wake[0], drained, sizeof drained) > 0) {
+        }
+        ++handled;
+        std::ofstream(handledFlag) << "handled";
+    }};
+    PosixCommandExecutor executor(-1, {}, events);
+    ASSERT_EQ(write(wake[1], "e", 1), 1);
+    const std::string flag = "'" + handledFlag.string() + "'";
+    const std::string script = "timeout 5 sh -c 'until [ -e \"$0\" ]; do sleep 0.01; done' " +
+                               flag + "; [ -e " + flag + " ] && printf seen";
+    ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
+    std::filesystem::remove(handledFlag);
+    close(wake[0]);
+    close(wake[1]);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(rowTrimmed(console.screen(), 1), "seen") << "handled while the program ran";
+}
+
 TEST_F(PosixCommandExecutorTest, KeysAreNotTakenFromAnInputThatIsNotATerminal) {
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);

@@ -283,6 +283,36 @@ TEST(PosixTerminal, TooSmallShowsANoticeUntilLargeEnough) {
     EXPECT_NE(redraw.find("Option"), std::string::npos);
 }
 
+// While a command runs keys are not waited for here, so a resize or a
+// continue must be handled when the command runner's own wait asks.
+TEST(PosixTerminal, ResizeAndContinueAreHandledOnRequestOutsideTheWaitForKeys) {
+    for (int sig : {SIGWINCH, SIGCONT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Pty pty;
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        const termios raw = modesOf(pty.slave);
+        port.present(screenWithText("Command output"), CursorShape::Underline);
+        const std::size_t drawn = pty.screenOutput("output").size();
+        termios cooked = raw;  // as a stop leaves the terminal
+        cooked.c_lflag |= ICANON | ECHO | ISIG;
+        ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &cooked), 0);
+
+        pollfd event{port.eventDescriptor(), POLLIN, 0};
+        EXPECT_EQ(poll(&event, 1, 0), 0) << "nothing to handle yet";
+        raise(sig);
+        ASSERT_EQ(poll(&event, 1, 5000), 1) << "the signal wakes a wait on the descriptor";
+        port.handleEvents();
+        const std::string redraw = pty.screenOutput("output", drawn).substr(drawn);
+        EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+        EXPECT_NE(redraw.find("Command output"), std::string::npos);
+        EXPECT_EQ(poll(&event, 1, 0), 0) << "handled once";
+        if (sig == SIGCONT) {
+            EXPECT_TRUE(sameModes(modesOf(pty.slave), raw)) << "raw again";
+        }
+    }
+}
+
 TEST(PosixTerminal, EscDelayFromTheEnvironment) {
     struct Case {
         const char* value;
