@@ -1,0 +1,359 @@
+"""Faults from outside the program: signals, a terminal that is closed or
+resized under it, standard input full of random bytes, and an interpreter
+that cannot be started. Whatever happens, the program ends by one of its
+endings or by the signal, gives the terminal back, leaves no command running
+and touches nothing outside its working directory."""
+import glob
+import os
+import random
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import time
+
+from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, countdown, vorskutil_command
+from test_screen_saver import shows_a_caption
+
+# The clock runs this much faster in the saver scenes, so that the idle
+# minute passes in a few seconds.
+SAVER_SPEED = 30
+FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+WACK_ROW = 21
+# A closed terminal must end the program this soon.
+HANGUP_TIMEOUT = 1.0
+TOO_SMALL = "This program needs 80 columns"
+
+# What the interpreter may be handed, whatever the operator types.
+OWN_COMMAND_LINE = r"^/C (Igm Vorskl >nul|Del \w+\.\w+ >(nul|Nul)|DEL \w+\.IDF >NUL|INDEXALL)$"
+
+ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
+               "Vorskl.DAT", "vorskl.sav", "vorhot.ref", "VORGOOD.idf", "vorbath.IDF"]
+
+
+def write_script(path, body, mode=0o755):
+    with open(path, "w") as f:
+        f.write(body)
+    os.chmod(path, mode)
+    return path
+
+
+def process_state(pid):
+    """The state letter of a process (R, S, T, Z ...), None when gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            stat = f.read()
+    except FileNotFoundError:
+        return None
+    return stat[stat.rindex(")") + 2]
+
+
+def wait_until(condition, what, timeout=DEFAULT_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise WaitTimeout(f"timed out waiting for {what}")
+        time.sleep(0.01)
+
+
+def processes_matching(pattern):
+    out = subprocess.run(["pgrep", "-f", pattern], capture_output=True, text=True).stdout
+    return [int(pid) for pid in out.split()]
+
+
+def end_processes(pattern):
+    for pid in processes_matching(pattern):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+# Runs a program as the terminal's foreground process group of its own, as
+# a job-control shell would, so that a stop signal really stops it (a
+# process group whose parent is outside the session would not stop).
+FOREGROUND_JOB = "\n".join([
+    "import os, signal, sys",
+    "os.setpgid(0, 0)",
+    "signal.signal(signal.SIGTTOU, signal.SIG_IGN)",
+    "os.tcsetpgrp(0, os.getpgrp())",
+    "signal.signal(signal.SIGTTOU, signal.SIG_DFL)",
+    "os.execv(sys.argv[1], sys.argv[1:])",
+])
+
+
+def foreground_job(command):
+    return f"{shlex.quote(sys.executable)} -c {shlex.quote(FOREGROUND_JOB)} {command}"
+
+
+def modes_found(s):
+    """The terminal's modes before the program started."""
+    with open(os.path.join(s.tmp, "stty.before")) as f:
+        return f.read()
+
+
+def pane_modes(s):
+    """The pane's terminal modes as `stty -g` gives them."""
+    tty = s._tmux("display-message", "-p", "-t", "main", "#{pane_tty}").stdout.strip()
+    return subprocess.run(["stty", "-g", "-F", tty], capture_output=True, text=True,
+                          check=True).stdout
+
+
+class FaultTestCase(E2ETestCase):
+    """The four scenes a fault can catch the program in: the option screen,
+    a prompt with typed text, the running saver, and a running command. For
+    each: how to get there, how to tell that its whole picture is back, and
+    how to tell that it still takes keys."""
+
+    SCENES = ("option screen", "prompt", "saver", "command")
+    marker_counter = 0
+
+    def unique_sleep(self):
+        """A sleep whose command line no other process has."""
+        FaultTestCase.marker_counter += 1
+        return f"77.{os.getpid()}{FaultTestCase.marker_counter:04d}"
+
+    def interpreter(self, body):
+        path = os.path.join(self.scratch_dir(), "interpreter")
+        return write_script(path, "#!/bin/sh\n" + body)
+
+    def saver_clock(self):
+        if not FAKETIME_LIBRARIES:
+            self.skipTest("libfaketime is not installed")
+        # Preloaded rather than through the faketime wrapper, so that the
+        # program is the wrapper shell's own child and its status is its own.
+        return (f"LD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
+                f"FAKETIME={shlex.quote(f'+0 x{SAVER_SPEED}')} ")
+
+    def start_scene(self, scene, as_job=False):
+        """Opens a session in the scene, the program run as a foreground job
+        of its own when asked; the command scene also gives the pattern that
+        finds the command's child process."""
+        command = vorskutil_command()
+        if as_job:
+            command = foreground_job(command)
+        pattern = None
+        if scene == "command":
+            s, pattern = self.start_command(command)
+        elif scene == "saver":
+            s = self.session(self.saver_clock() + command)
+            self.wait_option_screen(s)
+            s.wait_for(shows_a_caption, timeout=20, what="a caption of the saver")
+        else:
+            s = self.session(command)
+            self.wait_option_screen(s)
+        if scene == "prompt":
+            s.type("a")
+            s.wait_for(lambda lines: lines[WACK_ROW - 1].startswith("Wack me!"),
+                       what="the about page's prompt")
+            s.type("abc")
+            s.wait_row(WACK_ROW, "Wack me!abc")
+        return s, pattern
+
+    def start_command(self, command):
+        """Reindex with an interpreter that prints rows wider and more than a
+        small terminal shows, then waits on a child of its own, so that only
+        ending the whole process group ends it."""
+        duration = self.unique_sleep()
+        rows = "".join(f"echo 'row {n:02d} {'x' * 60}'\n" for n in range(1, 21))
+        comspec = self.interpreter(f"echo started\n{rows}sleep {duration}\necho finished\n")
+        s = self.session(command, env={"COMSPEC": comspec})
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for("row 20 ", what="the command's output")
+        pattern = re.escape(f"sleep {duration}")
+        self.addCleanup(end_processes, pattern)
+        s.wait_for(lambda lines: processes_matching(pattern), what="the command's child")
+        return s, pattern
+
+    def picture(self, s):
+        return s.lines(), s.cursor()
+
+    def assertPictureBack(self, scene, s, before):
+        lines, cursor = before
+        if scene == "option screen":
+            after = self.wait_option_screen(s)
+            self.assertEqual(after[:1] + after[2:], lines[:1] + lines[2:], "all but the count")
+        elif scene == "saver":
+            s.wait_for(shows_a_caption, what="a caption again")
+        else:
+            s.wait_for(lambda now: now == lines, what="the same picture again")
+            self.assertEqual(s.cursor(), cursor, "the cursor where it was")
+
+    def assertTakesKeys(self, scene, s):
+        if scene == "option screen":
+            s.type("q")
+            self.assertEqual(s.wait_exit(), 0)
+        elif scene == "prompt":
+            s.type("d")
+            s.wait_row(WACK_ROW, "Wack me!abcd")
+            s.send("Enter")
+            self.wait_option_screen(s)
+        elif scene == "saver":
+            s.type("x")
+            lines = self.wait_option_screen(s)
+            self.assertGreaterEqual(countdown(lines), 30, "the count starts again")
+        else:
+            # Ctrl+C reaches the command, not the program.
+            s.send("C-c")
+            self.wait_option_screen(s)
+            self.assertNotIn("finished", s.text())
+            s.type("q")
+            self.assertEqual(s.wait_exit(), 0)
+
+    def assertCommandEnds(self, pattern):
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while processes_matching(pattern):
+            if time.monotonic() > deadline:
+                self.fail("the command's process group outlived the program")
+            time.sleep(0.02)
+
+
+class SignalTest(FaultTestCase):
+    def test_each_signal_in_each_scene_ends_by_that_signal(self):
+        for scene in self.SCENES:
+            for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
+                with self.subTest(scene=scene, signal=sig.name):
+                    s, command = self.start_scene(scene)
+                    pid = s.program_pid()
+                    self.assertIsNotNone(pid)
+                    os.kill(pid, sig)
+                    self.assertEqual(s.wait_exit(), 128 + sig)
+                    self.assertTrue(s.stty_unchanged(), "terminal modes given back")
+                    self.assertTrue(s.cursor()[2], "cursor shown again")
+                    if command:
+                        self.assertCommandEnds(command)
+                    s.close()
+
+    def test_stop_gives_the_terminal_back_and_continue_takes_it_again(self):
+        for scene in self.SCENES:
+            with self.subTest(scene=scene):
+                s, _ = self.start_scene(scene, as_job=True)
+                pid = s.program_pid()
+                before = self.picture(s)
+                os.kill(pid, signal.SIGTSTP)
+                wait_until(lambda: process_state(pid) == "T", "the program to stop")
+                self.assertEqual(pane_modes(s), modes_found(s), "the operator's modes while stopped")
+                self.assertTrue(s.cursor()[2], "cursor shown while stopped")
+                os.kill(pid, signal.SIGCONT)
+                self.assertPictureBack(scene, s, before)
+                self.assertNotEqual(pane_modes(s), modes_found(s), "raw again")
+                self.assertTakesKeys(scene, s)
+                s.close()
+
+
+class ClosedTerminalTest(FaultTestCase):
+    CLOSINGS = {
+        "kill-pane": lambda s: s._tmux("kill-pane", "-t", "main", check=False),
+        "kill-session": lambda s: s._tmux("kill-session", "-t", "main", check=False),
+        "kill-server": lambda s: s._tmux("kill-server", check=False),
+    }
+
+    def test_program_ends_when_its_terminal_goes(self):
+        for scene in self.SCENES:
+            for closing, close_terminal in self.CLOSINGS.items():
+                with self.subTest(scene=scene, closing=closing):
+                    s, command = self.start_scene(scene)
+                    pid = s.program_pid()
+                    self.assertIsNotNone(pid)
+                    close_terminal(s)
+                    wait_until(lambda: process_state(pid) in (None, "Z", "X"),
+                               "the program to end", HANGUP_TIMEOUT)
+                    if command:
+                        self.assertCommandEnds(command)
+                    s.close()
+
+
+class ResizeTest(FaultTestCase):
+    def test_shrunk_and_grown_back_the_picture_returns_and_keys_work(self):
+        for scene in self.SCENES:
+            with self.subTest(scene=scene):
+                s, _ = self.start_scene(scene)
+                before = self.picture(s)
+                s.resize(40, 10)
+                s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+                s.resize(80, 25)
+                self.assertPictureBack(scene, s, before)
+                self.assertTakesKeys(scene, s)
+                s.close()
+
+
+class RandomInputTest(FaultTestCase):
+    """Random bytes press every key: options, prompts, directories to enter
+    and commands to run. The commands go to a stand-in that only logs, and
+    home and the working directory are inside a cage whose surroundings must
+    stay as they were."""
+
+    SEEDS = (1, 2, 3, 4)
+    SIZE = 4096
+
+    def test_random_bytes_end_the_program_by_one_of_its_endings(self):
+        for seed in self.SEEDS:
+            with self.subTest(seed=seed):
+                root = self.scratch_dir()
+                sentinel = os.path.join(root, "sentinel")
+                with open(sentinel, "w") as f:
+                    f.write("untouched")
+                cage = os.path.join(root, "cage")
+                home = os.path.join(cage, "home")
+                os.makedirs(home)
+                log = os.path.join(cage, "commands.log")
+                comspec = write_script(os.path.join(cage, "interpreter"),
+                                       f"#!/bin/sh\necho \"$*\" >> {shlex.quote(log)}\n")
+                data = random.Random(seed).randbytes(self.SIZE)
+                keys = os.path.join(cage, "keys")
+                with open(keys, "wb") as f:
+                    f.write(data)
+                s = self.session(vorskutil_command(stdin=keys), cwd=cage,
+                                 env={"HOME": home, "COMSPEC": comspec})
+                status = s.wait_exit(timeout=20)
+                self.assertIn(status, (0, 1), s.text())
+                self.assertTrue(s.stty_unchanged())
+                self.assertEqual(sorted(os.listdir(root)), ["cage", "sentinel"])
+                with open(sentinel) as f:
+                    self.assertEqual(f.read(), "untouched")
+                # Whatever was typed, only the program's own command lines ran.
+                if os.path.exists(log):
+                    with open(log) as f:
+                        for line in f.read().splitlines():
+                            self.assertRegex(line, OWN_COMMAND_LINE)
+                s.close()
+
+
+class UnstartableInterpreterTest(FaultTestCase):
+    """An interpreter that exists but cannot be run is reported like a
+    missing one, before anything is deleted."""
+
+    def make_interpreter(self, kind, directory):
+        path = os.path.join(directory, "interpreter")
+        if kind == "directory":
+            os.makedirs(path)
+        elif kind == "empty file":
+            write_script(path, "")
+        elif kind == "not executable":
+            write_script(path, "#!/bin/sh\nexit 0\n", mode=0o644)
+        elif kind == "missing script interpreter":
+            write_script(path, "#!/no/such/shell\nexit 0\n")
+        return path
+
+    def test_failure_report_and_nothing_deleted(self):
+        for kind in ("directory", "empty file", "not executable", "missing script interpreter"):
+            with self.subTest(kind=kind):
+                root = self.scratch_dir()
+                game = os.path.join(root, "lord2")
+                os.makedirs(game)
+                for name in ADDON_FILES:
+                    open(os.path.join(game, name), "w").close()
+                s = self.session(env={"COMSPEC": self.make_interpreter(kind, root)})
+                self.wait_option_screen(s)
+                s.type("b")
+                s.wait_for(lambda lines: lines[1].startswith("->"))
+                s.type(game)
+                s.send("Enter")
+                s.wait_for("Hit any key to return to system")
+                self.assertIn("Illegal function call in module KRALTH   at address 1000:", s.text())
+                self.assertEqual(s.answer_key_prompt(), 1)
+                self.assertTrue(s.stty_unchanged())
+                self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES))
+                s.close()
