@@ -2,6 +2,8 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 JOBS       ?= $(shell nproc)
+# make bench BENCH_FLAGS=--full (saver on the real clock) or --long (eight clock hours idle)
+BENCH_FLAGS ?=
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifdef CI
 CMAKE_FLAGS += -DVORSK_WERROR=ON
@@ -38,7 +40,7 @@ e2e: build
 test: unit unit-san e2e
 
 bench: build
-	@python3 bench/bench.py --build $(BUILD)
+	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)
 
 fuzz: deps
 	@tests/fuzz/run-fuzzers

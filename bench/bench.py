@@ -159,6 +159,9 @@ def row(name, value, unit, target, ok):
     return f"| {name:<48} | {value:>15} {unit:<8} | {target:<18} | {'ok' if ok else 'MISSED':<6} |"
 
 
+def table_head():
+    return [f"| {'figure':<48} | {'value':>15} {'':<8} | {'target':<18} | {'':<6} |",
+            f"|{'-' * 50}|{'-' * 26}|{'-' * 20}|{'-' * 8}|"]
 
 
 FAKETIME = "faketime"
@@ -188,6 +191,13 @@ def sped_up_vorskutil(speed, **kwargs):
         time.sleep(0.01)
     p.close()
     raise RuntimeError("faketime started no program")
+
+
+def share_text(cpu, seconds, digits=3):
+    """A processor share in percent; below one clock tick it shows the bound."""
+    if cpu <= 0:
+        return f"< {100 / CLOCK_TICKS / seconds:.{digits}f}"
+    return f"{100 * cpu / seconds:.{digits}f}"
 
 
 def captions_in(data):
@@ -237,10 +247,10 @@ def saver_figures(args):
                     "s", f"~{IDLE_LIMIT / SAVER_SPEED:.0f} s (x{SAVER_SPEED})",
                     abs(speed - SAVER_SPEED) < 0.15 * SAVER_SPEED))
     rows.append(row(f"screen saver x{SAVER_SPEED}, processor ({seconds:.0f} s real)",
-                    f"{100 * cpu / seconds:.2f}", "% core", "(reported)", stayed))
+                    share_text(cpu, seconds, 2), "% core", "(reported)", stayed))
     share = 100 * cpu / clock_seconds
-    rows.append(row("screen saver, processor per clock second", f"{share:.3f}", "% core",
-                    "< 1 %", share < 1 and stayed))
+    rows.append(row("screen saver, processor per clock second", share_text(cpu, clock_seconds),
+                    "% core", "< 1 %", share < 1 and stayed))
     rows.append(row(f"screen saver, captions in {clock_seconds:.0f} clock s", f"{captions}", "",
                     f"~{clock_seconds / 2.2:.0f} (2.2 s each)", stayed and captions > 0))
     rows.append(row("screen saver, bytes to the terminal", f"{written / clock_seconds:.1f}",
@@ -256,7 +266,7 @@ def saver_figures(args):
             p.close()
         share = 100 * cpu / real_seconds
         rows.append(row(f"screen saver, real clock, processor ({real_seconds:.0f} s)",
-                        f"{share:.3f}", "% core", "< 1 %", share < 1 and stayed))
+                        share_text(cpu, real_seconds), "% core", "< 1 %", share < 1 and stayed))
         rows.append(row("screen saver, real clock, bytes to the terminal",
                         f"{written / real_seconds:.1f}", "B/s", "(reported)", True))
     return rows
@@ -398,17 +408,17 @@ def long_run(clock_minutes):
 
 
 LONG_RSS_SLACK_KIB = 64
-LONG_HOURS = 8  # with --long; an hour otherwise
+LONG_HOURS = 8  # with --long; an hour otherwise, ten minutes with --quick
 
 
 def long_run_figures(args):
-    clock_minutes = LONG_HOURS * 60 if args.long else 60
+    clock_minutes = LONG_HOURS * 60 if args.long else 10 if args.quick else 60
     start, warm, end, savers, keys, captions, alive, real = long_run(clock_minutes)
     grew = end[0] - warm[0]
     changed = sorted(set(start[2].items()) ^ set(end[2].items()))
-    label = f"long run {clock_minutes} clock min (x{LONG_SPEED}, {real:.0f} s)"
     return [
-        row(f"{label}: savers, keys", f"{savers}, {keys}", "", "(reported)", alive),
+        row(f"long run x{LONG_SPEED}, {clock_minutes} clock min: savers/keys", f"{savers}/{keys}", "",
+            f"({real:.0f} s real)", alive),
         row("long run: captions shown", f"{captions}", "", "(reported)", captions > 0),
         row("long run: resident start/warm/end", f"{start[0]}/{warm[0]}/{end[0]}", "KiB",
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", grew <= LONG_RSS_SLACK_KIB and alive),
@@ -437,7 +447,7 @@ def main():
     global BUILD
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
-    parser.add_argument("--quick", action="store_true", help="shorter idle runs")
+    parser.add_argument("--quick", action="store_true", help="shorter idle, saver and long runs")
     parser.add_argument("--full", action="store_true", help="also the saver on the real clock (a minute more)")
     parser.add_argument("--long", action="store_true",
                         help=f"{LONG_HOURS} clock hours of idle time instead of one (minutes of real time)")
@@ -448,8 +458,7 @@ def main():
     if args.only:
         chosen = [f for f in chosen if f.__name__ in args.only.split(",")]
 
-    lines = [row("figure", "value", "", "target", True).replace("| ok ", "|    "),
-             "|" + "-" * 50 + "|" + "-" * 26 + "|" + "-" * 20 + "|" + "-" * 8 + "|"]
+    lines = table_head()
     for figures in chosen:
         try:
             lines.extend(figures(args))
