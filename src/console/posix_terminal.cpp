@@ -27,6 +27,7 @@ constexpr int kMinRows = 25;
 constexpr int kMinColumns = 80;
 constexpr char kBell = '\a';
 constexpr std::string_view kTerminalDevice = "/dev/tty";
+constexpr std::string_view kNullDevice = "/dev/null";
 constexpr std::string_view kEscDelayVariable = "ESCDELAY";
 
 // State shared with the signal handlers. Set up before the handlers are
@@ -195,9 +196,23 @@ std::chrono::milliseconds escDelayFromEnvironment() {
     if (*end != '\0' || value < 0 || value > INT_MAX) return kDefaultEscDelay;
     return std::chrono::milliseconds(value);
 }
+// A standard descriptor the program was started without is opened on
+// /dev/null, so that none of ours takes its number: keys would otherwise be
+// read from whatever we opened next (the wake pipe, the screen).
+void openMissingStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = open(kNullDevice.data(), fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
 }  // namespace
 
 TerminalSetup findTerminal() {
+    openMissingStandardDescriptors();
     TerminalSetup setup;
     setup.inputIsConsole = isatty(STDIN_FILENO) == 1;
     setup.outputIsConsole = isatty(STDOUT_FILENO) == 1;

@@ -33,7 +33,8 @@ struct TerminalSetup {
 
 // The process's own setup: the screen on standard output when it is a
 // terminal, else on /dev/tty when that opens, else nowhere; ESCDELAY from
-// the environment.
+// the environment. A closed standard descriptor is first opened on
+// /dev/null: closed standard input reads as input that has run out.
 TerminalSetup findTerminal();
 
 class PosixTerminal final : public TerminalPort {

@@ -287,37 +287,92 @@ class RandomInputTest(FaultTestCase):
 
     SEEDS = (1, 2, 3, 4)
     SIZE = 4096
+    TYPED_CHUNK = 128
 
-    def test_random_bytes_end_the_program_by_one_of_its_endings(self):
+    def caged_session(self, seed, from_file):
+        root = self.scratch_dir()
+        with open(os.path.join(root, "sentinel"), "w") as f:
+            f.write("untouched")
+        cage = os.path.join(root, "cage")
+        home = os.path.join(cage, "home")
+        os.makedirs(home)
+        log = os.path.join(cage, "commands.log")
+        comspec = write_script(os.path.join(cage, "interpreter"),
+                               f"#!/bin/sh\necho \"$*\" >> {shlex.quote(log)}\n")
+        data = random.Random(seed).randbytes(self.SIZE)
+        keys = os.path.join(cage, "keys")
+        with open(keys, "wb") as f:
+            f.write(data)
+        command = vorskutil_command(stdin=keys if from_file else None)
+        s = self.session(command, cwd=cage, env={"HOME": home, "COMSPEC": comspec})
+        return s, data, root, log
+
+    def assertCageHeld(self, root, log):
+        self.assertEqual(sorted(os.listdir(root)), ["cage", "sentinel"])
+        with open(os.path.join(root, "sentinel")) as f:
+            self.assertEqual(f.read(), "untouched")
+        # Whatever was typed, only the program's own command lines ran.
+        if os.path.exists(log):
+            with open(log) as f:
+                for line in f.read().splitlines():
+                    self.assertRegex(line, OWN_COMMAND_LINE)
+
+    def test_random_standard_input_ends_the_program_by_one_of_its_endings(self):
         for seed in self.SEEDS:
             with self.subTest(seed=seed):
-                root = self.scratch_dir()
-                sentinel = os.path.join(root, "sentinel")
-                with open(sentinel, "w") as f:
-                    f.write("untouched")
-                cage = os.path.join(root, "cage")
-                home = os.path.join(cage, "home")
-                os.makedirs(home)
-                log = os.path.join(cage, "commands.log")
-                comspec = write_script(os.path.join(cage, "interpreter"),
-                                       f"#!/bin/sh\necho \"$*\" >> {shlex.quote(log)}\n")
-                data = random.Random(seed).randbytes(self.SIZE)
-                keys = os.path.join(cage, "keys")
-                with open(keys, "wb") as f:
-                    f.write(data)
-                s = self.session(vorskutil_command(stdin=keys), cwd=cage,
-                                 env={"HOME": home, "COMSPEC": comspec})
+                s, _, root, log = self.caged_session(seed, from_file=True)
                 status = s.wait_exit(timeout=20)
                 self.assertIn(status, (0, 1), s.text())
                 self.assertTrue(s.stty_unchanged())
-                self.assertEqual(sorted(os.listdir(root)), ["cage", "sentinel"])
-                with open(sentinel) as f:
-                    self.assertEqual(f.read(), "untouched")
-                # Whatever was typed, only the program's own command lines ran.
-                if os.path.exists(log):
-                    with open(log) as f:
-                        for line in f.read().splitlines():
-                            self.assertRegex(line, OWN_COMMAND_LINE)
+                self.assertCageHeld(root, log)
+                s.close()
+
+    def test_random_bytes_typed_on_the_terminal(self):
+        # Typed input has no end, so the program may still be waiting when
+        # the bytes are used up; then it must still end cleanly on SIGTERM.
+        for seed in self.SEEDS:
+            with self.subTest(seed=seed):
+                s, data, root, log = self.caged_session(seed, from_file=False)
+                self.wait_option_screen(s)
+                pid = s.program_pid()
+                for start in range(0, len(data), self.TYPED_CHUNK):
+                    if os.path.exists(s.status_file):
+                        break
+                    s.send_bytes(data[start:start + self.TYPED_CHUNK])
+                self.wait_screen_settles(s)
+                if os.path.exists(s.status_file):
+                    self.assertIn(s.wait_exit(), (0, 1), s.text())
+                else:
+                    os.kill(pid, signal.SIGTERM)
+                    self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM, s.text())
+                self.assertTrue(s.stty_unchanged())
+                self.assertCageHeld(root, log)
+                s.close()
+
+    def wait_screen_settles(self, s):
+        """Waits until two looks at the screen a moment apart agree."""
+        previous = [None]
+
+        def settled(lines):
+            same = lines == previous[0]
+            previous[0] = lines
+            time.sleep(0.1)
+            return same
+        s.wait_for(settled, what="the screen to settle")
+
+
+class ClosedStandardDescriptorTest(FaultTestCase):
+    def test_program_started_without_a_standard_descriptor(self):
+        # Closed standard input has run out at once; without standard output
+        # or error the program draws on its terminal as usual.
+        for redirection, quits_at_once in (("<&-", True), (">&-", False), ("2>&-", False)):
+            with self.subTest(redirection=redirection):
+                s = self.session(vorskutil_command(extra=" " + redirection))
+                if not quits_at_once:
+                    self.wait_option_screen(s)
+                    s.type("q")
+                self.assertEqual(s.wait_exit(), 0)
+                self.assertTrue(s.stty_unchanged())
                 s.close()
 
 

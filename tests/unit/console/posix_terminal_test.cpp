@@ -283,6 +283,28 @@ TEST(PosixTerminal, TooSmallShowsANoticeUntilLargeEnough) {
     EXPECT_NE(redraw.find("Option"), std::string::npos);
 }
 
+TEST(PosixTerminal, ClosedStandardInputReadsAsRunOut) {
+    const int saved = dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    close(STDIN_FILENO);
+    const TerminalSetup found = findTerminal();
+    if (found.ownsScreenFd) close(found.screenFd);
+    TerminalSetup setup;
+    setup.inputFd = STDIN_FILENO;
+    InputResult result;
+    std::vector<Key> keys;
+    {
+        SystemClock clock;
+        PosixTerminal port(clock, setup, kCaps);
+        raise(SIGWINCH);  // must not come in as a key
+        result = port.waitInput(clock.now() + kPatience, keys);
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    EXPECT_TRUE(result.endOfInput);
+    EXPECT_TRUE(keys.empty());
+}
+
 // While a command runs keys are not waited for here, so a resize or a
 // continue must be handled when the command runner's own wait asks.
 TEST(PosixTerminal, ResizeAndContinueAreHandledOnRequestOutsideTheWaitForKeys) {
