@@ -459,12 +459,16 @@ def main():
         chosen = [f for f in chosen if f.__name__ in args.only.split(",")]
 
     lines = table_head()
+    load_before = os.getloadavg()[0]
     for figures in chosen:
         try:
             lines.extend(figures(args))
         except Exception as failure:  # a figure that cannot be taken is shown, not hidden
             lines.append(row(f"{figures.__name__} could not run", type(failure).__name__, "",
                              str(failure)[:18], False))
+    # Other work on the machine slows the timed figures; this shows how much there was.
+    lines.append(row("machine load average (1 min), start/end",
+                     f"{load_before:.2f}/{os.getloadavg()[0]:.2f}", "", f"({os.cpu_count()} cores)", True))
     print("\n".join(lines))
 
 
