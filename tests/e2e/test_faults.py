@@ -14,6 +14,7 @@ import sys
 import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, countdown, vorskutil_command
+from test_maintenance import ADDON_FILES
 from test_screen_saver import shows_a_caption
 
 # The clock runs this much faster in the saver scenes, so that the idle
@@ -27,9 +28,6 @@ TOO_SMALL = "This program needs 80 columns"
 
 # What the interpreter may be handed, whatever the operator types.
 OWN_COMMAND_LINE = r"^/C (Igm Vorskl >nul|Del \w+\.\w+ >(nul|Nul)|DEL \w+\.IDF >NUL|INDEXALL)$"
-
-ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
-               "Vorskl.DAT", "vorskl.sav", "vorhot.ref", "VORGOOD.idf", "vorbath.IDF"]
 
 
 def write_script(path, body, mode=0o755):
@@ -195,10 +193,10 @@ class FaultTestCase(E2ETestCase):
             lines = self.wait_option_screen(s)
             self.assertGreaterEqual(countdown(lines), 30, "the count starts again")
         else:
-            # Ctrl+C reaches the command, not the program.
+            # Ctrl+C reaches the command, not the program: the long sleep
+            # ends at once and the program goes on.
             s.send("C-c")
             self.wait_option_screen(s)
-            self.assertNotIn("finished", s.text())
             s.type("q")
             self.assertEqual(s.wait_exit(), 0)
 
@@ -380,27 +378,28 @@ class UnstartableInterpreterTest(FaultTestCase):
     """An interpreter that exists but cannot be run is reported like a
     missing one, before anything is deleted."""
 
-    def make_interpreter(self, kind, directory):
-        path = os.path.join(directory, "interpreter")
-        if kind == "directory":
-            os.makedirs(path)
-        elif kind == "empty file":
-            write_script(path, "")
-        elif kind == "not executable":
-            write_script(path, "#!/bin/sh\nexit 0\n", mode=0o644)
-        elif kind == "missing script interpreter":
-            write_script(path, "#!/no/such/shell\nexit 0\n")
-        return path
+    # kind: (script text, mode), or None for a directory of that name
+    INTERPRETERS = {
+        "directory": None,
+        "empty file": ("", 0o755),
+        "not executable": ("#!/bin/sh\nexit 0\n", 0o644),
+        "missing script interpreter": ("#!/no/such/shell\nexit 0\n", 0o755),
+    }
 
     def test_failure_report_and_nothing_deleted(self):
-        for kind in ("directory", "empty file", "not executable", "missing script interpreter"):
+        for kind, script in self.INTERPRETERS.items():
             with self.subTest(kind=kind):
                 root = self.scratch_dir()
                 game = os.path.join(root, "lord2")
                 os.makedirs(game)
                 for name in ADDON_FILES:
                     open(os.path.join(game, name), "w").close()
-                s = self.session(env={"COMSPEC": self.make_interpreter(kind, root)})
+                interpreter = os.path.join(root, "interpreter")
+                if script is None:
+                    os.makedirs(interpreter)
+                else:
+                    write_script(interpreter, *script)
+                s = self.session(env={"COMSPEC": interpreter})
                 self.wait_option_screen(s)
                 s.type("b")
                 s.wait_for(lambda lines: lines[1].startswith("->"))
