@@ -169,7 +169,8 @@ class TmuxSession:
             if time.monotonic() > deadline:
                 raise WaitTimeout("program did not end; screen:\n" + self.text())
             time.sleep(0.02)
-        self.wait_for("PROMPT$", timeout)
+        # Rows joined as they are: the shell's prompt may wrap at column 80.
+        self.wait_for(lambda lines: "PROMPT$" in "".join(lines), timeout, what="the shell's prompt")
         return int(open(self.status_file).read().strip())
 
     def stty_unchanged(self):
