@@ -82,6 +82,18 @@ std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities
     return sequence;
 }
 
+namespace {
+// Blank glyphs on the same background look alike whatever their foreground,
+// so a screen cleared in another foreground colour needs no redraw.
+bool looksTheSame(const Cell& shown, const Cell& wanted) {
+    if (shown == wanted) return true;
+    auto blank = [](std::uint8_t code) { return code == ' ' || code == 0 || code == 255; };
+    constexpr std::uint8_t kBackgroundBits = 0x70;
+    return blank(shown.code) && blank(wanted.code) &&
+           (shown.attribute & kBackgroundBits) == (wanted.attribute & kBackgroundBits);
+}
+}  // namespace
+
 std::string TerminalWriter::frame(const Screen& screen, CursorShape cursor) {
     std::string out;
     const bool full = !known_;
@@ -96,7 +108,7 @@ std::string TerminalWriter::frame(const Screen& screen, CursorShape cursor) {
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
             const Cell& cell = screen.at(row, column);
-            if (!full && sent_[cellIndex(row, column)] == cell) continue;
+            if (!full && looksTheSame(sent_[cellIndex(row, column)], cell)) continue;
             hideCursor(out);
             drawCell(out, row, column, cell);
         }

@@ -96,6 +96,21 @@ TEST(TerminalWriterDiff, UnchangedModelGivesNoBytes) {
     }
 }
 
+TEST(TerminalWriterDiff, BlanksInAnotherForegroundNeedNoRedraw) {
+    Screen screen;
+    for (int row = 1; row <= kRows; ++row) screen.fillRow(row, ' ', 0x00);
+    TerminalWriter writer = primed(kSixteen, screen);
+    // Cleared again after a caption in light magenta on black.
+    for (int row = 1; row <= kRows; ++row) screen.fillRow(row, ' ', 0x0D);
+    EXPECT_EQ(writer.frame(screen, CursorShape::Hidden), "");
+    // Another background is a change.
+    screen.fillRow(3, ' ', 0x1D);
+    EXPECT_NE(writer.frame(screen, CursorShape::Hidden), "");
+    // So is a visible character on a blank.
+    screen.at(4, 1) = Cell{'x', 0x0D};
+    EXPECT_NE(writer.frame(screen, CursorShape::Hidden), "");
+}
+
 TEST(TerminalWriterDiff, ChangedCellsAreMovedToOnlyWhenNotAdjacent) {
     struct Change {
         int row, column;
@@ -355,8 +370,21 @@ private:
         for (int column = 1; column <= kColumns; ++column) {
             const Cell& cell = screen.at(row, column);
             const auto& shown = terminal.at(row, column);
-            if (shown.glyph != glyphs[cell.code] || shown.colours != colours[cell.attribute])
-                return ::testing::AssertionFailure() << "cell " << row << "," << column;
+            if (shown.glyph == glyphs[cell.code] && shown.colours == colours[cell.attribute])
+                continue;
+            // A blank may keep another foreground: only its background shows.
+            const auto isBlank = [&](std::uint8_t code) {
+                return code == ' ' || code == 0 || code == 255;
+            };
+            bool looksAlike = false;
+            for (int other = 0; other < 256 && isBlank(cell.code); ++other)
+                for (int attribute = 0; attribute < 256; ++attribute)
+                    looksAlike = looksAlike ||
+                                 (isBlank(static_cast<std::uint8_t>(other)) &&
+                                  shown.glyph == glyphs[other] &&
+                                  (attribute & 0x70) == (cell.attribute & 0x70) &&
+                                  shown.colours == colours[attribute]);
+            if (!looksAlike) return ::testing::AssertionFailure() << "cell " << row << "," << column;
         }
     if (terminal.visible != (cursor != CursorShape::Hidden))
         return ::testing::AssertionFailure() << "cursor visibility";
