@@ -12,7 +12,7 @@ endif
 DEB_PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux faketime \
                clang-14 libclang-rt-14-dev python3
 
-.PHONY: deps build build-san run test unit unit-san e2e bench fuzz clean
+.PHONY: deps build build-san run test unit unit-san e2e bench fuzz fuzz-short clean
 
 deps:
 	@tools/install-deps $(DEB_PACKAGES)
@@ -37,13 +37,17 @@ unit-san: build-san
 e2e: build
 	@python3 tests/e2e/run.py --build $(BUILD)
 
-test: unit unit-san e2e
+test: unit unit-san e2e fuzz-short
 
 bench: build
 	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)
 
 fuzz: deps
 	@tests/fuzz/run-fuzzers
+
+# A short run of every fuzz target, as part of the tests.
+fuzz-short: deps
+	@FUZZ_SECONDS=20 tests/fuzz/run-fuzzers
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz
