@@ -37,7 +37,7 @@ unit-san: build-san
 e2e: build
 	@python3 tests/e2e/run.py --build $(BUILD)
 
-test: unit unit-san e2e fuzz-short
+test: unit unit-san fuzz-short e2e
 
 bench: build
 	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)
