@@ -277,6 +277,29 @@ class ResizeTest(FaultTestCase):
                 s.close()
 
 
+    def test_command_output_while_too_small_shows_once_grown_back(self):
+        answered = os.path.join(self.scratch_dir(), "answered")
+        comspec = self.interpreter("echo started\nprintf 'name? '\nread answer\n"
+                                   f"echo \"got $answer\"\ntouch {shlex.quote(answered)}\n"
+                                   "read answer\n")
+        s = self.session(env={"COMSPEC": comspec})
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for("name?")
+        s.resize(40, 10)
+        s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+        s.type("hello")
+        s.send("Enter")
+        wait_until(lambda: os.path.exists(answered), "the command to answer while small")
+        s.resize(80, 25)
+        lines = s.wait_for(lambda lines: lines[2].rstrip() == "got hello", what="the answer")
+        self.assertEqual([line.rstrip() for line in lines[:3]],
+                         ["started", "name? hello", "got hello"])
+        self.assertEqual(s.cursor(), (4, 1, True))
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+
 class RandomInputTest(FaultTestCase):
     """Random bytes press every key: options, prompts, directories to enter
     and commands to run. The commands go to a stand-in that only logs, and
