@@ -24,7 +24,7 @@ FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 WACK_ROW = 21
 # A closed terminal must end the program this soon.
 HANGUP_TIMEOUT = 1.0
-TOO_SMALL = "This program needs 80 columns"
+TOO_SMALL = "Needs 80 columns by 25 rows."
 
 # What the interpreter may be handed, whatever the operator types.
 OWN_COMMAND_LINE = r"^/C (Igm Vorskl >nul|Del \w+\.\w+ >(nul|Nul)|DEL \w+\.IDF >NUL|INDEXALL)$"
