@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "console/cp437.h"
+#include "console/terminfo_keys.h"
 
 namespace vorsk {
 
@@ -25,7 +25,7 @@ std::string toUtf8(std::string_view codes) {
     return text;
 }
 
-bool localeIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+bool localeIsUtf8() { return isUtf8Codeset(nl_langinfo(CODESET)); }
 }  // namespace
 
 std::optional<std::string> gameDirectoryPath(std::string_view answer, const char* home,
