@@ -1,5 +1,6 @@
 #include "interpreter/builtins.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -175,19 +176,23 @@ int runEcho(const BuiltinCall& call, Session& session, const Streams& streams) {
 // --- TYPE ---
 
 // Regular files only: a FIFO or device (other than NUL) could block forever.
+// Only the bytes the file held when opened are copied: with the output
+// appended to the same file, reading to its end would never finish.
 bool copyFile(const fs::path& path, const Streams& streams) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::size_t left = ok ? static_cast<std::size_t>(info.st_size) : 0;
     char buffer[65536];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (ok && left > 0) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, left));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             ok = got == 0;
             break;
         }
+        left -= static_cast<std::size_t>(got);
         if (!writeText(streams.out, std::string_view(buffer, static_cast<std::size_t>(got)))) break;
     }
     ::close(fd);

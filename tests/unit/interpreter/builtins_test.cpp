@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "scratch_directory.h"
 
@@ -96,6 +100,38 @@ TEST_F(BuiltinCommands, OutputRedirectionCreatesTruncatesAndAppends) {
     EXPECT_EQ(readFile(scratch_.game() / "with space.txt"), "four\n");
     EXPECT_EQ(run(">Empty.txt").status, 0);
     EXPECT_EQ(readFile(scratch_.game() / "Empty.txt"), "");
+}
+
+// Caps the size of files this process writes, so that a runaway copy fails
+// with EFBIG instead of filling the disk.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = saved_;
+        capped.rlim_cur = std::min(bytes, saved_.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit saved_ {};
+    void (*savedSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(BuiltinCommands, TypeAppendedToItsOwnFileCopiesItOnce) {
+    writeFile(scratch_.game() / "Log.txt", "one\ntwo\n");
+    const FileSizeCap cap(1 << 20);
+    EXPECT_EQ(run("type Log.txt >> Log.txt").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "one\ntwo\none\ntwo\n");
+    EXPECT_EQ(run("TYPE Log.txt > Log.txt").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "");
 }
 
 struct RejectedCase {
