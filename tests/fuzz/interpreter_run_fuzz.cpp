@@ -121,8 +121,13 @@ void removeScratch() {
     fs::remove_all(scratch().root, ignored);
 }
 
+// The program hands over lines of at most 124 characters; much longer ones
+// only slow the run down (every word of a DEL lists the directory again).
+constexpr std::size_t kLongestLine = 256;
+
 bool safeToRun(std::string_view line) {
-    return line.find_first_of(std::string_view("/\\~$\0", 5)) == std::string_view::npos &&
+    return line.size() <= kLongestLine &&
+           line.find_first_of(std::string_view("/\\~$\0", 5)) == std::string_view::npos &&
            line.find("..") == std::string_view::npos;
 }
 
