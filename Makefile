@@ -12,7 +12,7 @@ endif
 DEB_PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux faketime \
                clang-14 libclang-rt-14-dev python3
 
-.PHONY: deps build build-san run test unit unit-san e2e bench fuzz fuzz-short clean
+.PHONY: layers deps build build-san run test unit unit-san e2e bench fuzz fuzz-short clean
 
 deps:
 	@tools/install-deps $(DEB_PACKAGES)
@@ -37,7 +37,11 @@ unit-san: build-san
 e2e: build
 	@python3 tests/e2e/run.py --build $(BUILD)
 
-test: unit unit-san fuzz-short e2e
+test: layers unit unit-san fuzz-short e2e
+
+# Includes point only down the layers; OS headers only in the ports.
+layers:
+	@tools/check-layers
 
 bench: build
 	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/console.h"
+#include "core/console.h"
 #include "menu/screen_saver.h"
 #include "operations/information_pages.h"
 #include "operations/maintenance.h"
-#include "system/app_context.h"
+#include "core/app_context.h"
 
 namespace vorsk {
 

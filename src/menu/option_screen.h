@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "console/clock.h"
+#include "core/clock.h"
 
 namespace vorsk {
 

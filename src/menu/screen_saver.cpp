@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "console/console.h"
+#include "core/console.h"
 #include "menu/captions.h"
-#include "menu/random_source.h"
-#include "system/app_context.h"
+#include "core/random_source.h"
+#include "core/app_context.h"
 
 namespace vorsk {
 

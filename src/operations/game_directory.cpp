@@ -1,12 +1,9 @@
 #include "operations/game_directory.h"
 
-#include <langinfo.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
-#include "console/cp437.h"
-#include "console/terminfo_keys.h"
+#include "base/cp437.h"
+#include "core/platform.h"
 
 namespace vorsk {
 
@@ -24,8 +21,6 @@ std::string toUtf8(std::string_view codes) {
     }
     return text;
 }
-
-bool localeIsUtf8() { return isUtf8Codeset(nl_langinfo(CODESET)); }
 }  // namespace
 
 std::optional<std::string> gameDirectoryPath(std::string_view answer, const char* home,
@@ -41,7 +36,7 @@ std::optional<std::string> gameDirectoryPath(std::string_view answer, const char
 bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal) {
     const std::optional<std::string> path =
         gameDirectoryPath(answer, std::getenv("HOME"), typedOnTerminal && localeIsUtf8());
-    return path && !path->empty() && chdir(path->c_str()) == 0;
+    return path && !path->empty() && changeDirectory(*path);
 }
 
 }  // namespace vorsk

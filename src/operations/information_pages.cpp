@@ -3,10 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/line_input.h"
-#include "system/app_context.h"
-#include "system/failure.h"
+#include "core/console.h"
+#include "core/line_input.h"
+#include "core/app_context.h"
+#include "base/failure.h"
 
 namespace vorsk {
 

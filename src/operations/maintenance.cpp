@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/command_runner.h"
-#include "console/console.h"
-#include "console/line_input.h"
+#include "core/command_runner.h"
+#include "core/console.h"
+#include "core/line_input.h"
 #include "operations/game_directory.h"
-#include "system/app_context.h"
+#include "core/app_context.h"
 
 namespace vorsk {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/answer_reader.h"
+#include "core/answer_reader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/child_output.h"
+#include "core/child_output.h"
 
 namespace {
 

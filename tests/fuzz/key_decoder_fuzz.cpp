@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/line_editor.h"
-#include "console/line_input.h"
-#include "console/screen.h"
-#include "console/terminal_port.h"
-#include "system/failure.h"
+#include "core/console.h"
+#include "core/line_editor.h"
+#include "core/line_input.h"
+#include "core/screen.h"
+#include "core/terminal_port.h"
+#include "base/failure.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "core/console.h"
 #include "menu/option_screen.h"
 #include "support/fake_terminal.h"
-#include "system/failure.h"
+#include "base/failure.h"
 
 namespace vorsk {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "core/console.h"
 #include "menu/captions.h"
 #include "menu/option_screen.h"
-#include "menu/random_source.h"
+#include "core/random_source.h"
 #include "support/fake_terminal.h"
-#include "system/app_context.h"
+#include "core/app_context.h"
 
 namespace vorsk {
 namespace {

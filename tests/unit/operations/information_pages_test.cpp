@@ -5,10 +5,10 @@
 #include <cctype>
 #include <string>
 
-#include "console/console.h"
+#include "core/console.h"
 #include "support/fake_terminal.h"
-#include "system/app_context.h"
-#include "system/failure.h"
+#include "core/app_context.h"
+#include "base/failure.h"
 
 namespace vorsk {
 namespace {

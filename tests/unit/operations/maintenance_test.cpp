@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "core/console.h"
 #include "support/fake_executor.h"
 #include "support/fake_terminal.h"
-#include "system/app_context.h"
+#include "core/app_context.h"
 
 namespace vorsk {
 namespace {

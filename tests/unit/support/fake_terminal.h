@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
-#include "console/screen.h"
-#include "console/terminal_port.h"
+#include "core/clock.h"
+#include "core/screen.h"
+#include "core/terminal_port.h"
 
 namespace vorsk::testing {
 

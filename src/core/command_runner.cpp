@@ -1,0 +1,58 @@
+#include "core/command_runner.h"
+
+#include <string>
+#include <vector>
+
+#include "core/command_executor.h"
+#include "core/command_tail.h"
+#include "core/console.h"
+#include "core/interpreter_path.h"
+#include "core/platform.h"
+#include "core/app_context.h"
+#include "base/failure.h"
+
+namespace vorsk {
+
+namespace {
+constexpr const char* kRunOnceSwitch = "/C";
+
+// The interpreter runs one command and ends; with no command it is started
+// for interactive use.
+std::vector<std::string> interpreterArguments(const std::string& path, std::string_view command) {
+    if (command.empty()) return {path};
+    return {path, kRunOnceSwitch, std::string(command)};
+}
+
+// The command has the cursor where our output stopped, so that its output
+// and any typing start there.
+void stepAside(Console& console) {
+    console.setCursorShape(CursorShape::Underline);
+    console.present();
+}
+
+// Our output goes on where the command left the cursor, never on row 25.
+void takeBack(Console& console) {
+    if (console.screen().row() > kWindowBottom) console.newLine();
+    console.setCursorShape(CursorShape::Hidden);
+    console.present();
+}
+}  // namespace
+
+void runCommand(AppContext& app, std::string_view command) {
+    runCommand(app.console, app.executor, command, processEnvironment());
+}
+
+void runCommand(Console& console, CommandExecutor& executor, std::string_view command,
+                const char* const* environment) {
+    buildCommandTail(command);  // refuses a command too long before anything is started
+    const std::string path = interpreterPath(environment, runningExecutableDirectory());
+    stepAside(console);
+    const StartResult result = executor.execute(path, interpreterArguments(path, command), console);
+    takeBack(console);
+    if (result == StartResult::OutOfMemory)
+        raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
+    if (result == StartResult::Failed)
+        raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
+}
+
+}  // namespace vorsk

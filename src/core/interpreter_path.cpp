@@ -1,0 +1,25 @@
+#include "core/interpreter_path.h"
+
+namespace vorsk {
+
+namespace {
+constexpr std::string_view kComspecEntry = "COMSPEC=";
+}  // namespace
+
+std::string interpreterPath(const char* const* environment, std::string_view executableDirectory) {
+    for (const char* const* entry = environment; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (text.substr(0, kComspecEntry.size()) == kComspecEntry)
+            return std::string(text.substr(kComspecEntry.size()));
+    }
+    // Without a known directory the path stays empty, so the start fails
+    // rather than picking up some other program of that name.
+    if (executableDirectory.empty()) return {};
+    std::string path(executableDirectory);
+    path += '/';
+    path += kBundledInterpreter;
+    return path;
+}
+
+
+}  // namespace vorsk

@@ -1,0 +1,16 @@
+#pragma once
+// Which program runs command lines: the one COMSPEC names, or the bundled
+// interpreter installed beside this program.
+#include <string>
+#include <string_view>
+
+namespace vorsk {
+
+inline constexpr std::string_view kBundledInterpreter = "vorskcmd";
+
+// `environment` is an environ-style array ended by a null pointer.
+// `executableDirectory` is where the running program lives ("" if unknown).
+std::string interpreterPath(const char* const* environment, std::string_view executableDirectory);
+
+
+}  // namespace vorsk

@@ -1,0 +1,48 @@
+#pragma once
+// The small interface between the console and whatever shows the screen and
+// delivers keys: a POSIX terminal, a fake in tests, or nothing (headless).
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "base/keys.h"
+#include "core/screen.h"
+
+namespace vorsk {
+
+struct InputResult {
+    bool endOfInput = false;  // redirected standard input has run out
+};
+
+class TerminalPort {
+public:
+    virtual ~TerminalPort() = default;
+
+    // Brings the terminal up to date with the screen model and the cursor
+    // (shown at the print position in the given shape, or hidden).
+    virtual void present(const Screen& screen, CursorShape cursor) = 0;
+
+    // Waits until input arrives or the monotonic deadline passes (no deadline:
+    // wait for input; a deadline in the past: just look). Appends every key
+    // that is complete now to `keys`, in order.
+    virtual InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) = 0;
+
+    // Drops input that has arrived but not yet been read.
+    virtual void discardInput() = 0;
+
+    virtual void bell() = 0;
+
+    // Whether standard input and standard output are the terminal.
+    virtual bool inputIsConsole() const = 0;
+    virtual bool outputIsConsole() const = 0;
+
+    // Writes bytes to standard output when it is not the terminal.
+    virtual void writeRedirectedOutput(std::string_view bytes) = 0;
+
+    // Gives the terminal back as it was found, the cursor shown at the given
+    // print position. Called once, at the end.
+    virtual void restore(const Screen& screen) = 0;
+};
+
+}  // namespace vorsk

@@ -1,0 +1,44 @@
+#include "core/platform.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <clocale>
+
+#include "base/cp437.h"
+
+extern char** environ;
+
+namespace vorsk {
+
+namespace {
+constexpr const char* kOwnExecutable = "/proc/self/exe";
+}  // namespace
+
+const char* const* processEnvironment() { return environ; }
+
+std::string runningExecutableDirectory() {
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = readlink(kOwnExecutable, buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
+    const std::string path(buffer.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+// Asked without leaving the locale in force changed.
+bool localeIsUtf8() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+    const bool utf8 = isUtf8Codeset(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+}  // namespace vorsk

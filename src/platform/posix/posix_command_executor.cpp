@@ -1,0 +1,319 @@
+#include "platform/posix/posix_command_executor.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/child_output.h"
+#include "core/console.h"
+
+namespace vorsk {
+
+namespace {
+constexpr unsigned short kPtyRows = kRows, kPtyColumns = kColumns;
+constexpr std::size_t kChunk = 4096;
+// Without a process descriptor the end of the program is looked for this
+// often.
+constexpr int kExitCheckMilliseconds = 50;
+// After the program has ended, output still held by programs it left behind
+// is taken while it keeps coming, but never waited for longer than this.
+constexpr int kDrainQuietMilliseconds = 250;
+constexpr int kChildStartFailed = 127;
+constexpr int kFallbackDescriptorLimit = 65536;
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+StartResult startResultFor(int error) {
+    return (error == ENOMEM || error == EAGAIN) ? StartResult::OutOfMemory : StartResult::Failed;
+}
+
+struct Pty {
+    Descriptor master;
+    Descriptor slave;
+};
+
+// Line editing on the pty follows the operator's terminal: its erase key
+// and whether it sends UTF-8. The rest of the pty's modes stay the usual
+// cooked ones, whatever raw mode ours is in.
+void matchOperatorTerminal(int slave, int keys) {
+    termios operatorModes{};
+    termios modes{};
+    if (keys < 0 || tcgetattr(keys, &operatorModes) != 0 || tcgetattr(slave, &modes) != 0) return;
+    modes.c_cc[VERASE] = operatorModes.c_cc[VERASE];
+    modes.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+    modes.c_iflag |= operatorModes.c_iflag & IUTF8;
+    tcsetattr(slave, TCSANOW, &modes);
+}
+
+// Returns 0 or the errno of the step that failed.
+int openPty(Pty& pty) {
+    pty.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!pty.master.valid() || grantpt(pty.master.get()) != 0 || unlockpt(pty.master.get()) != 0)
+        return errno;
+    std::array<char, PATH_MAX> name{};
+    if (ptsname_r(pty.master.get(), name.data(), name.size()) != 0) return errno;
+    pty.slave.reset(open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!pty.slave.valid()) return errno;
+    const winsize size{kPtyRows, kPtyColumns, 0, 0};
+    if (ioctl(pty.slave.get(), TIOCSWINSZ, &size) != 0) return errno;
+    const int flags = fcntl(pty.master.get(), F_GETFL);
+    if (flags < 0 || fcntl(pty.master.get(), F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+    return 0;
+}
+
+// Everything the child needs, prepared before the fork so that the child
+// only makes system calls.
+struct ChildPlan {
+    const char* path;
+    std::vector<char*> argv;
+    int slave;
+    bool terminalInput;
+    int reportDescriptor;
+    int descriptorLimit;
+};
+
+[[noreturn]] void failChild(const ChildPlan& plan) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = write(plan.reportDescriptor, &error, sizeof error);
+    _exit(kChildStartFailed);
+}
+
+void giveDescriptor(const ChildPlan& plan, int target) {
+    if (dup2(plan.slave, target) < 0 || fcntl(target, F_SETFD, 0) < 0) failChild(plan);
+}
+
+// No descriptor of ours may reach the program: all above the standard three
+// close when it starts.
+void closeOursOnStart(const ChildPlan& plan) {
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    for (int fd = 3; fd < plan.descriptorLimit; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Signal dispositions and the mask are ours, not the program's.
+void resetSignals() {
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In the child, between fork and exec: its own session with the pty as its
+// controlling terminal, so that the break key there reaches only it.
+[[noreturn]] void runChild(const ChildPlan& plan) {
+    resetSignals();
+    if (setsid() < 0 || ioctl(plan.slave, TIOCSCTTY, 0) != 0) failChild(plan);
+    if (plan.terminalInput) giveDescriptor(plan, STDIN_FILENO);
+    giveDescriptor(plan, STDOUT_FILENO);
+    giveDescriptor(plan, STDERR_FILENO);
+    closeOursOnStart(plan);
+    execv(plan.path, plan.argv.data());
+    failChild(plan);
+}
+
+int descriptorLimit() {
+    const long limit = sysconf(_SC_OPEN_MAX);
+    if (limit <= 0 || limit > kFallbackDescriptorLimit) return kFallbackDescriptorLimit;
+    return static_cast<int>(limit);
+}
+
+// The errno that the child sent, or 0 once exec closed the pipe.
+int readStartReport(int descriptor) {
+    int error = 0;
+    std::size_t received = 0;
+    auto* bytes = reinterpret_cast<char*>(&error);
+    while (received < sizeof error) {
+        const ssize_t n = read(descriptor, bytes + received, sizeof error - received);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        received += static_cast<std::size_t>(n);
+    }
+    return received == sizeof error ? error : 0;
+}
+
+void reap(pid_t pid) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool hasEnded(pid_t pid) {
+    const pid_t result = waitpid(pid, nullptr, WNOHANG);
+    return result == pid || (result < 0 && errno == ECHILD);
+}
+
+// One running program: its output drawn on the console, keys passed on.
+struct Session {
+    Console& console;
+    ChildOutput output;
+    pid_t pid;
+    int master;
+    int keys;  // -1 once nothing more is passed on
+    int processDescriptor;
+    const TerminalEvents& events;
+    bool running = true;
+    bool masterOpen = true;
+    std::string pendingKeys;
+};
+
+void showOutput(Session& session) {
+    std::array<char, kChunk> buffer{};
+    const ssize_t n = read(session.master, buffer.data(), buffer.size());
+    if (n > 0) {
+        Screen& screen = session.console.screenForUpdate();
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        const int bells = session.output.apply(bytes, screen);
+        for (int i = 0; i < bells; ++i) session.console.bell();
+        session.console.present();
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        session.masterOpen = false;  // EIO: every holder of the pty has closed it
+    }
+}
+
+void takeKeys(Session& session) {
+    std::array<char, kChunk> buffer{};
+    const ssize_t n = read(session.keys, buffer.data(), buffer.size());
+    if (n > 0) session.pendingKeys.append(buffer.data(), static_cast<std::size_t>(n));
+    else if (n == 0 || (errno != EAGAIN && errno != EINTR)) session.keys = -1;
+}
+
+void passKeys(Session& session) {
+    const ssize_t n = write(session.master, session.pendingKeys.data(), session.pendingKeys.size());
+    if (n > 0) session.pendingKeys.erase(0, static_cast<std::size_t>(n));
+    else if (n < 0 && errno != EAGAIN && errno != EINTR) session.pendingKeys.clear();
+}
+
+// One wait for output, keys or the program's end. Returns false once the
+// program has ended and its output has been taken.
+bool pump(Session& session) {
+    std::array<pollfd, 4> fds{};
+    nfds_t count = 0;
+    const auto watch = [&](int fd, short events) {
+        fds[count] = pollfd{fd, events, 0};
+        return static_cast<int>(count++);
+    };
+    const short masterEvents =
+        static_cast<short>(POLLIN | (session.pendingKeys.empty() ? 0 : POLLOUT));
+    const int master = session.masterOpen ? watch(session.master, masterEvents) : -1;
+    const bool wantKeys = session.running && session.keys >= 0 && session.pendingKeys.empty();
+    const int keys = wantKeys ? watch(session.keys, POLLIN) : -1;
+    if (session.running && session.processDescriptor >= 0) watch(session.processDescriptor, POLLIN);
+    const bool wantEvents = session.events.descriptor >= 0 && session.events.handle;
+    const int events = wantEvents ? watch(session.events.descriptor, POLLIN) : -1;
+    int timeout = -1;
+    if (!session.running) timeout = kDrainQuietMilliseconds;
+    else if (session.processDescriptor < 0) timeout = kExitCheckMilliseconds;
+
+    const int ready = poll(fds.data(), count, timeout);
+    if (ready < 0 && errno != EINTR) {
+        // Nothing can be watched any more: only the end can still be awaited.
+        reap(session.pid);
+        session.running = false;
+        session.masterOpen = false;
+        return false;
+    }
+    if (ready == 0 && !session.running) session.masterOpen = false;  // output has stopped coming
+    if (ready > 0) {
+        constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
+        if (master >= 0 && (fds[master].revents & kReadable)) showOutput(session);
+        if (master >= 0 && (fds[master].revents & POLLOUT) && session.masterOpen) passKeys(session);
+        if (keys >= 0 && (fds[keys].revents & kReadable)) takeKeys(session);
+        if (events >= 0 && (fds[events].revents & POLLIN)) session.events.handle();
+    }
+    if (session.running && hasEnded(session.pid)) session.running = false;
+    return session.running || session.masterOpen;
+}
+
+// A descriptor that becomes readable when the program ends; -1 on kernels
+// without one.
+int openProcessDescriptor(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
+}  // namespace
+
+PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
+                                           std::function<void(pid_t)> noteChildGroup,
+                                           TerminalEvents events)
+    : inputDescriptor_(inputDescriptor),
+      noteChildGroup_(std::move(noteChildGroup)),
+      events_(std::move(events)) {}
+
+StartResult PosixCommandExecutor::execute(const std::string& path,
+                                          const std::vector<std::string>& args, Console& console) {
+    const bool terminalInput = isTerminal(inputDescriptor_);
+    Pty pty;
+    if (const int error = openPty(pty); error != 0) return startResultFor(error);
+    if (terminalInput) matchOperatorTerminal(pty.slave.get(), inputDescriptor_);
+    int reportPipe[2];
+    if (pipe2(reportPipe, O_CLOEXEC) != 0) return startResultFor(errno);
+    Descriptor reportRead(reportPipe[0]);
+    Descriptor reportWrite(reportPipe[1]);
+
+    ChildPlan plan{path.c_str(), {}, pty.slave.get(), terminalInput, reportWrite.get(),
+                   descriptorLimit()};
+    for (const std::string& arg : args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
+    plan.argv.push_back(nullptr);
+
+    // No signal handler of ours may run in the child before it has reset
+    // them all.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = fork();
+    const int forkError = errno;
+    if (pid == 0) runChild(plan);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) return startResultFor(forkError);
+
+    pty.slave.reset();
+    reportWrite.reset();
+    if (const int error = readStartReport(reportRead.get()); error != 0) {
+        reap(pid);
+        return startResultFor(error);
+    }
+
+    if (noteChildGroup_) noteChildGroup_(pid);  // the child leads its own session and group
+    Descriptor processDescriptor(openProcessDescriptor(pid));
+    Session session{console, ChildOutput(console.attribute().cellByte()), pid, pty.master.get(),
+                    terminalInput ? inputDescriptor_ : -1, processDescriptor.get(), events_,
+                    true, true, {}};
+    while (pump(session)) {
+    }
+    if (noteChildGroup_) noteChildGroup_(0);
+    return StartResult::Started;
+}
+
+}  // namespace vorsk

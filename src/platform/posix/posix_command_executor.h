@@ -1,0 +1,43 @@
+#pragma once
+// Runs a program on a pseudo-terminal of 25 rows by 80 columns that this
+// program owns: the program's output is drawn into the console's screen
+// model, the operator's keys are passed to it unchanged, and its break key
+// reaches it through the pseudo-terminal, never this program.
+#include <sys/types.h>
+
+#include <functional>
+
+#include "core/command_executor.h"
+
+namespace vorsk {
+
+// What the operator's terminal needs while a program runs: `descriptor`
+// becomes readable when something happened to it (a resize, a stop and a
+// continue) and `handle` deals with that.
+struct TerminalEvents {
+    int descriptor = -1;
+    std::function<void()> handle;
+};
+
+class PosixCommandExecutor final : public CommandExecutor {
+public:
+    // `inputDescriptor`: where the operator's keys arrive, -1 for none. When
+    // it is a terminal its bytes go to the program; otherwise the program
+    // inherits our standard input and nothing is passed on.
+    // `noteChildGroup`: told the program's process group while it runs and 0
+    // once it has ended, so that a fatal signal can end it too.
+    // `events`: watched and handled for as long as the program runs.
+    explicit PosixCommandExecutor(int inputDescriptor,
+                                  std::function<void(pid_t)> noteChildGroup = {},
+                                  TerminalEvents events = {});
+
+    StartResult execute(const std::string& path, const std::vector<std::string>& args,
+                        Console& console) override;
+
+private:
+    int inputDescriptor_;
+    std::function<void(pid_t)> noteChildGroup_;
+    TerminalEvents events_;
+};
+
+}  // namespace vorsk

@@ -1,0 +1,487 @@
+#include "platform/posix/posix_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "base/failure.h"
+
+namespace vorsk {
+
+namespace {
+constexpr int kHandled[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+// Signals whose handlers write to the terminal; held off while a frame is
+// written so that they never land inside an escape sequence.
+constexpr int kWritingHandlers[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP};
+constexpr std::size_t kReadChunk = 256;
+constexpr std::chrono::milliseconds kDefaultEscDelay{25};
+constexpr int kMinRows = 25;
+constexpr int kMinColumns = 80;
+constexpr char kBell = '\a';
+constexpr std::string_view kTerminalDevice = "/dev/tty";
+constexpr std::string_view kNullDevice = "/dev/null";
+constexpr std::string_view kEscDelayVariable = "ESCDELAY";
+
+// State shared with the signal handlers. Set up before the handlers are
+// installed; gFinish is only changed while those handlers are held off.
+volatile sig_atomic_t gActive = 0;
+int gTtyFd = -1;
+int gScreenFd = -1;
+termios gSaved{};
+char gFinish[128];
+volatile sig_atomic_t gFinishLength = 0;
+volatile sig_atomic_t gChildGroup = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+sigset_t signalSet(std::initializer_list<int> signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : signals) sigaddset(&set, sig);
+    return set;
+}
+
+sigset_t writingHandlers() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kWritingHandlers) sigaddset(&set, sig);
+    return set;
+}
+
+void writeFromHandler(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: the prebuilt bytes, then the saved modes.
+void giveBackFromHandler() {
+    if (!gActive) return;
+    if (gScreenFd >= 0)
+        writeFromHandler(gScreenFd, gFinish, static_cast<std::size_t>(gFinishLength));
+    if (gTtyFd >= 0) {
+        tcflush(gTtyFd, TCIFLUSH);
+        tcsetattr(gTtyFd, TCSANOW, &gSaved);
+    }
+}
+
+void wake() {
+    if (gWakeWrite < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);
+}
+
+[[noreturn]] void dieBy(int sig) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    const sigset_t only = signalSet({sig});
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+[[noreturn]] void onFatalSignal(int sig) {
+    const pid_t group = gChildGroup;
+    if (group > 0) kill(-group, sig == SIGHUP ? SIGHUP : SIGTERM);
+    giveBackFromHandler();
+    gActive = 0;
+    dieBy(sig);
+}
+
+// Gives the terminal back, stops, and on continuing asks the main flow to
+// take the terminal again and redraw.
+void onStopSignal(int) {
+    const int savedErrno = errno;
+    giveBackFromHandler();
+    struct sigaction ours {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    const sigset_t only = signalSet({SIGTSTP});
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    gContinued = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    gResized = 1;
+    wake();
+    errno = savedErrno;
+}
+
+// Writing to a closed pipe then fails with EPIPE instead of killing the
+// process with the terminal still raw. Commands get the default back at exec.
+void onBrokenPipe(int) {}
+
+using Handler = void (*)(int);
+
+Handler handlerFor(int sig) {
+    switch (sig) {
+        case SIGTSTP: return onStopSignal;
+        case SIGCONT: return onContinue;
+        case SIGWINCH: return onResize;
+        case SIGPIPE: return onBrokenPipe;
+        default: return onFatalSignal;
+    }
+}
+
+// A signal ignored when the program started (nohup, a background job)
+// stays ignored.
+bool keepsIgnored(int sig) { return sig != SIGCONT && sig != SIGWINCH && sig != SIGPIPE; }
+
+// Writes everything; false when the descriptor fails.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+            pollfd writable{fd, POLLOUT, 0};
+            poll(&writable, 1, -1);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// The terminal is gone: end as a hangup would, giving back what still can
+// be given back.
+[[noreturn]] void endOnHangup() { onFatalSignal(SIGHUP); }
+
+void drainWakePipe() {
+    char buffer[64];
+    while (read(gWakeRead, buffer, sizeof buffer) > 0) {
+    }
+}
+
+std::chrono::milliseconds escDelayFromEnvironment() {
+    const char* text = std::getenv(kEscDelayVariable.data());
+    if (!text || !*text) return kDefaultEscDelay;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > INT_MAX) return kDefaultEscDelay;
+    return std::chrono::milliseconds(value);
+}
+// A standard descriptor the program was started without is opened on
+// /dev/null, so that none of ours takes its number: keys would otherwise be
+// read from whatever we opened next (the wake pipe, the screen).
+void openMissingStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = open(kNullDevice.data(), fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+}  // namespace
+
+TerminalSetup findTerminal() {
+    openMissingStandardDescriptors();
+    TerminalSetup setup;
+    setup.inputIsConsole = isatty(STDIN_FILENO) == 1;
+    setup.outputIsConsole = isatty(STDOUT_FILENO) == 1;
+    if (setup.outputIsConsole) {
+        setup.screenFd = STDOUT_FILENO;
+    } else {
+        const int fd = open(kTerminalDevice.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            setup.screenFd = fd;
+            setup.ownsScreenFd = true;
+        }
+    }
+    setup.escDelay = escDelayFromEnvironment();
+    return setup;
+}
+
+PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
+                             const TerminalCapabilities& caps, KeyDecoderConfig keys)
+    : clock_(clock), setup_(setup), writer_(caps), decoder_(std::move(keys)) {
+    endOfInput_ = setup_.inputFd < 0;
+    inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
+    if (inputIsTerminal_)
+        ttyFd_ = setup_.inputFd;
+    else if (setup_.screenFd >= 0 && isatty(setup_.screenFd) == 1)
+        ttyFd_ = setup_.screenFd;
+    if (ttyFd_ >= 0 && tcgetattr(ttyFd_, &saved_) != 0) ttyFd_ = -1;
+
+    raw_ = saved_;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // Ctrl+C, Ctrl+Z and Ctrl+\ are keys when keys come from the terminal;
+    // with redirected input they keep their usual meaning.
+    if (inputIsTerminal_) raw_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+
+    installHandlers();
+    enterRawMode();
+    if (setup_.screenFd >= 0) checkSize();
+}
+
+PosixTerminal::~PosixTerminal() {
+    restore(last_ ? *last_ : Screen{});
+    if (setup_.ownsScreenFd && setup_.screenFd >= 0) close(setup_.screenFd);
+}
+
+void PosixTerminal::installHandlers() {
+    int wakePipe[2];
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+        gWakeRead = wakePipe[0];
+        gWakeWrite = wakePipe[1];
+    }
+    gTtyFd = ttyFd_;
+    gScreenFd = setup_.screenFd;
+    gSaved = saved_;
+    gFinishLength = 0;
+    gChildGroup = 0;
+    gResized = 0;
+    gContinued = 0;
+    gActive = 1;
+
+    struct sigaction action {};
+    action.sa_mask = signalSet({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH,
+                                SIGTTOU});  // SIGTTOU held: the handlers may run in the background
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kHandledSignals; ++i) {
+        const int sig = kHandled[i];
+        sigaction(sig, nullptr, &previous_[i]);
+        if (keepsIgnored(sig) && previous_[i].sa_handler == SIG_IGN) continue;
+        action.sa_handler = handlerFor(sig);
+        sigaction(sig, &action, nullptr);
+    }
+    handlersInstalled_ = true;
+}
+
+void PosixTerminal::removeHandlers() {
+    if (!handlersInstalled_) return;
+    const sigset_t held = writingHandlers();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &held, &old);
+    gActive = 0;
+    for (std::size_t i = 0; i < kHandledSignals; ++i) sigaction(kHandled[i], &previous_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    handlersInstalled_ = false;
+    gTtyFd = -1;
+    gScreenFd = -1;
+    gChildGroup = 0;
+    if (gWakeRead >= 0) close(gWakeRead);
+    if (gWakeWrite >= 0) close(gWakeWrite);
+    gWakeRead = gWakeWrite = -1;
+}
+
+void PosixTerminal::enterRawMode() {
+    if (ttyFd_ < 0) return;
+    while (tcsetattr(ttyFd_, TCSANOW, &raw_) != 0) {
+        if (errno != EINTR) return;
+    }
+    modesChanged_ = true;
+}
+
+void PosixTerminal::setChildProcessGroup(pid_t group) { gChildGroup = group; }
+
+int PosixTerminal::eventDescriptor() const { return gWakeRead; }
+
+void PosixTerminal::handleEvents() {
+    if (gWakeRead >= 0) drainWakePipe();
+    handleSignalFlags();
+}
+
+void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
+    last_ = screen;
+    lastCursor_ = cursor;
+    if (finished_ || setup_.screenFd < 0 || tooSmall_) return;
+    const std::string bytes = writer_.frame(screen, cursor);
+    if (!bytes.empty()) writeScreen(bytes);
+}
+
+void PosixTerminal::writeScreen(const std::string& bytes) {
+    const sigset_t held = writingHandlers();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &held, &old);
+    const bool written = writeAll(setup_.screenFd, bytes);
+    const std::string finish = writer_.emergencyFinish();
+    const std::size_t length = std::min(finish.size(), sizeof gFinish);
+    std::memcpy(gFinish, finish.data(), length);
+    gFinishLength = static_cast<sig_atomic_t>(length);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (!written) endOnHangup();
+}
+
+void PosixTerminal::checkSize() {
+    winsize size{};
+    const bool known = ioctl(setup_.screenFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+                       size.ws_col > 0;
+    tooSmall_ = known && (size.ws_row < kMinRows || size.ws_col < kMinColumns);
+    if (tooSmall_) {
+        writeScreen(writer_.tooSmallNotice(size.ws_row, size.ws_col));
+        return;
+    }
+    redraw();
+}
+
+void PosixTerminal::redraw() {
+    writer_.invalidate();
+    if (last_) writeScreen(writer_.frame(*last_, lastCursor_));
+}
+
+void PosixTerminal::handleSignalFlags() {
+    if (finished_) return;
+    if (gContinued) {
+        gContinued = 0;
+        gResized = 0;
+        enterRawMode();
+        if (setup_.screenFd >= 0) checkSize();
+    }
+    if (gResized) {
+        gResized = 0;
+        if (setup_.screenFd >= 0) checkSize();
+    }
+}
+
+int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
+    std::optional<MonoTime> wakeAt = deadline;
+    if (decoder_.hasPending()) {
+        const MonoTime escapeDue = lastByteAt_ + setup_.escDelay;
+        wakeAt = wakeAt ? std::min(*wakeAt, escapeDue) : escapeDue;
+    }
+    if (!wakeAt) return -1;
+    const Duration remaining = *wakeAt - clock_.now();
+    if (remaining <= Duration::zero()) return 0;
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+    return static_cast<int>(std::min<long long>(milliseconds, INT_MAX));
+}
+
+void PosixTerminal::takeLoneEscape(std::vector<Key>& keys) {
+    if (decoder_.hasPending() && clock_.now() >= lastByteAt_ + setup_.escDelay)
+        decoder_.flushPending(keys);
+}
+
+// False at the end of redirected input.
+bool PosixTerminal::readInput(std::vector<Key>& keys) {
+    if (!inputIsTerminal_) {
+        // One byte per key, so that nothing is read ahead of the program
+        // (a command started later reads on from the same place).
+        unsigned char byte = 0;
+        const ssize_t n = read(setup_.inputFd, &byte, 1);
+        if (n == 1) {
+            keys.push_back(Key::character(byte));
+            return true;
+        }
+        if (n == 0 || errno == EBADF) return false;
+        if (errno == EINTR || errno == EAGAIN) return true;
+        raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
+    }
+    char buffer[kReadChunk];
+    const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+        lastByteAt_ = clock_.now();
+        return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    endOnHangup();  // end of file or an error on the terminal: it hung up
+}
+
+InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
+    const std::size_t before = keys.size();
+    for (;;) {
+        handleSignalFlags();
+        takeLoneEscape(keys);
+        if (keys.size() > before) return {};
+        if (endOfInput_) return InputResult{true};
+        pollfd watched[2] = {{setup_.inputFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        const int ready = poll(watched, 2, pollTimeout(deadline));
+        if (ready < 0 && errno != EINTR) raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
+        if (ready > 0) {
+            if (watched[1].revents & POLLIN) drainWakePipe();
+            if (watched[0].revents != 0 && !readInput(keys)) {
+                endOfInput_ = true;
+                return InputResult{true};
+            }
+        }
+        takeLoneEscape(keys);
+        if (keys.size() > before) return {};
+        if (deadline && clock_.now() >= *deadline) return {};
+    }
+}
+
+void PosixTerminal::discardInput() {
+    if (!inputIsTerminal_) return;  // redirected input is read on, as it stands
+    tcflush(setup_.inputFd, TCIFLUSH);
+    std::vector<Key> dropped;
+    decoder_.flushPending(dropped);
+}
+
+void PosixTerminal::bell() {
+    if (setup_.screenFd < 0 || finished_) return;
+    writeScreen(std::string(1, kBell));
+}
+
+void PosixTerminal::writeRedirectedOutput(std::string_view bytes) {
+    // Only the failure report goes here, on the way out: a failing output
+    // stream cannot be reported anywhere, so the rest is dropped.
+    writeAll(setup_.standardOutputFd, bytes);
+}
+
+void PosixTerminal::restore(const Screen& screen) {
+    if (finished_) return;
+    finished_ = true;
+    // Held off throughout, so a signal finds the terminal either still ours
+    // or wholly given back.
+    const sigset_t held = writingHandlers();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &held, &old);
+    // Nothing drawn yet: the terminal shows what it showed, so it keeps it.
+    if (setup_.screenFd >= 0 && last_) {
+        if (tooSmall_) writer_.invalidate();
+        std::string bytes = writer_.frame(screen, CursorShape::Hidden);
+        bytes += writer_.finish(screen);
+        // On the way out a terminal that fails can only be left as it is.
+        writeAll(setup_.screenFd, bytes);
+    }
+    if (ttyFd_ >= 0) {
+        tcflush(ttyFd_, TCIFLUSH);
+        if (modesChanged_) tcsetattr(ttyFd_, TCSANOW, &saved_);
+    }
+    gActive = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    removeHandlers();
+}
+
+}  // namespace vorsk

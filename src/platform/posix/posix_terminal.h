@@ -1,0 +1,104 @@
+#pragma once
+// The terminal port on a POSIX terminal: keys read raw from standard input,
+// the screen drawn by a TerminalWriter, and the terminal handed back exactly
+// as it was found however the program ends, fatal signals included.
+//
+// Only one PosixTerminal may be live at a time: the signal handlers share
+// the saved terminal modes and the bytes that give the terminal back.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+
+#include "terminal/key_decoder.h"
+#include "core/terminal_port.h"
+#include "terminal/terminal_writer.h"
+
+namespace vorsk {
+
+// The descriptors the port works with.
+struct TerminalSetup {
+    int inputFd = 0;           // keys come from here
+    int screenFd = -1;         // the terminal the screen goes to; -1: none
+    int standardOutputFd = 1;  // where redirected output goes
+    bool ownsScreenFd = false; // closed by the port
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+    std::chrono::milliseconds escDelay{25};  // a lone ESC is Esc after this
+};
+
+// The process's own setup: the screen on standard output when it is a
+// terminal, else on /dev/tty when that opens, else nowhere; ESCDELAY from
+// the environment. A closed standard descriptor is first opened on
+// /dev/null: closed standard input reads as input that has run out.
+TerminalSetup findTerminal();
+
+class PosixTerminal final : public TerminalPort {
+public:
+    PosixTerminal(const Clock& clock, const TerminalSetup& setup,
+                  const TerminalCapabilities& caps, KeyDecoderConfig keys = {});
+    ~PosixTerminal() override;
+    PosixTerminal(const PosixTerminal&) = delete;
+    PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+    void present(const Screen& screen, CursorShape cursor) override;
+    InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
+    void discardInput() override;
+    void bell() override;
+    bool inputIsConsole() const override { return setup_.inputIsConsole; }
+    bool outputIsConsole() const override { return setup_.outputIsConsole; }
+    void writeRedirectedOutput(std::string_view bytes) override;
+    void restore(const Screen& screen) override;
+
+    // For the command runner: the descriptor keys are read from (-1: none)
+    // and the terminal the screen is drawn on (-1: none).
+    int inputDescriptor() const { return setup_.inputFd; }
+    int outputDescriptor() const { return setup_.screenFd; }
+    // The process group of a running command (0: none); a fatal signal
+    // passes on to it before the terminal is given back.
+    void setChildProcessGroup(pid_t group);
+    // For a wait outside waitInput (a running command): the descriptor
+    // becomes readable when a resize, a stop or a continue wants handling,
+    // and handleEvents handles it, so the picture and the raw mode come back
+    // without waiting for the command to end.
+    int eventDescriptor() const;
+    void handleEvents();
+
+private:
+    static constexpr std::size_t kHandledSignals = 8;
+
+    void enterRawMode();
+    void installHandlers();
+    void removeHandlers();
+    void handleSignalFlags();
+    void checkSize();
+    void redraw();
+    void writeScreen(const std::string& bytes);
+    int pollTimeout(std::optional<MonoTime> deadline) const;
+    bool readInput(std::vector<Key>& keys);
+    void takeLoneEscape(std::vector<Key>& keys);
+
+    const Clock& clock_;
+    TerminalSetup setup_;
+    TerminalWriter writer_;
+    KeyDecoder decoder_;
+    int ttyFd_ = -1;             // the terminal whose modes are changed
+    bool inputIsTerminal_ = false;
+    termios saved_{};
+    termios raw_{};
+    bool modesChanged_ = false;
+    bool finished_ = false;
+    bool tooSmall_ = false;
+    bool endOfInput_ = false;
+    std::optional<Screen> last_;
+    CursorShape lastCursor_ = CursorShape::Hidden;
+    MonoTime lastByteAt_{};
+    std::array<struct sigaction, kHandledSignals> previous_{};
+    bool handlersInstalled_ = false;
+};
+
+}  // namespace vorsk

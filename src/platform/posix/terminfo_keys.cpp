@@ -1,0 +1,102 @@
+#include "platform/posix/terminfo_keys.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/platform.h"
+
+// term.h defines macros such as lines and columns; it stays in this file.
+#include <curses.h>
+#include <term.h>
+
+namespace vorsk {
+namespace {
+
+constexpr std::uint8_t kDefaultErase = 127;
+
+struct NamedKey {
+    const char* capability;
+    std::uint8_t scan;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"khome", scan::Home}, {"kend", scan::End},   {"kpp", scan::PgUp},   {"knp", scan::PgDn},
+    {"kich1", scan::Ins},  {"kdch1", scan::Del},  {"kcuu1", scan::Up},   {"kcud1", scan::Down},
+    {"kcub1", scan::Left}, {"kcuf1", scan::Right}, {"kcbt", scan::ShiftTab},
+};
+
+// Function keys are numbered as xterm does: kf1-kf12 plain, kf13-kf24 with
+// Shift, kf25-kf36 with Ctrl. Higher numbers are combinations the key model
+// lacks or the built-in sequences already cover.
+struct FunctionKeyBank {
+    int firstNumber;
+    std::uint8_t first;     // the scan code of the bank's F1
+    std::uint8_t eleventh;  // the scan code of the bank's F11
+};
+constexpr FunctionKeyBank kFunctionKeyBanks[] = {
+    {1, scan::F1, scan::F11},
+    {13, scan::ShiftF1, scan::ShiftF11},
+    {25, scan::CtrlF1, scan::CtrlF11},
+};
+
+void addSequence(KeyDecoderConfig& config, const char* bytes, std::uint8_t scanCode) {
+    if (bytes != nullptr && *bytes != '\0') config.sequences.emplace_back(bytes, Key::extendedKey(scanCode));
+}
+
+bool isControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+std::uint8_t eraseByte(const CapabilityLookup& capability, std::optional<std::uint8_t> ttyErase) {
+    if (ttyErase) return *ttyErase;
+    const char* kbs = capability("kbs");
+    if (kbs != nullptr && kbs[0] != '\0' && kbs[1] == '\0' && isControlByte(static_cast<unsigned char>(kbs[0])))
+        return static_cast<std::uint8_t>(kbs[0]);
+    return kDefaultErase;
+}
+
+std::optional<std::uint8_t> ttyEraseByte(int ttyFd) {
+    termios modes{};
+    if (tcgetattr(ttyFd, &modes) != 0) return std::nullopt;
+    cc_t erase = modes.c_cc[VERASE];
+    if (erase == _POSIX_VDISABLE) return std::nullopt;
+    return static_cast<std::uint8_t>(erase);
+}
+
+
+const char* terminfoString(const char* name) {
+    char* value = tigetstr(name);
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;  // -1: not a string capability
+}
+
+}  // namespace
+
+KeyDecoderConfig keyConfigFromCapabilities(const CapabilityLookup& capability,
+                                           std::optional<std::uint8_t> ttyErase, bool utf8) {
+    KeyDecoderConfig config;
+    config.utf8 = utf8;
+    config.eraseByte = eraseByte(capability, ttyErase);
+    for (const NamedKey& key : kNamedKeys) addSequence(config, capability(key.capability), key.scan);
+    for (const FunctionKeyBank& bank : kFunctionKeyBanks) {
+        for (int i = 0; i < 12; ++i) {
+            std::string name = "kf" + std::to_string(bank.firstNumber + i);
+            auto scanCode = static_cast<std::uint8_t>(i < 10 ? bank.first + i : bank.eleventh + i - 10);
+            addSequence(config, capability(name.c_str()), scanCode);
+        }
+    }
+    return config;
+}
+
+KeyDecoderConfig keyConfigFromTerminfo(int ttyFd) {
+    bool haveTerminfo = cur_term != nullptr;
+    if (!haveTerminfo) {
+        int error = 0;
+        haveTerminfo = setupterm(nullptr, ttyFd, &error) == OK;
+    }
+    CapabilityLookup lookup = [haveTerminfo](const char* name) {
+        return haveTerminfo ? terminfoString(name) : nullptr;
+    };
+    return keyConfigFromCapabilities(lookup, ttyEraseByte(ttyFd), localeIsUtf8());
+}
+
+
+}  // namespace vorsk

@@ -1,0 +1,49 @@
+#pragma once
+// Turns the bytes a terminal sends into the keys of the key model: plain
+// characters, and extended keys with their scan codes. Pure: the caller
+// owns the clock and decides when a lone ESC has waited long enough.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/keys.h"
+
+namespace vorsk {
+
+struct KeyDecoderConfig {
+    // Extra sequences, e.g. from terminfo; they win over the built-in ones.
+    // Only sequences of two or more bytes that start with ESC are used:
+    // single bytes keep their meaning as characters and control keys.
+    std::vector<std::pair<std::string, Key>> sequences;
+    std::uint8_t eraseByte = 127;  // what the terminal's Backspace key sends
+    bool utf8 = true;              // the locale's character set is UTF-8
+};
+
+class KeyDecoder {
+public:
+    explicit KeyDecoder(KeyDecoderConfig config = {});
+
+    // Bytes that just arrived; appends the keys that are complete.
+    void feed(std::string_view bytes, std::vector<Key>& keys);
+    // No byte has followed for the ESC delay: a pending lone ESC becomes Esc,
+    // ESC O becomes Alt+O, any other unfinished sequence is dropped whole.
+    void flushPending(std::vector<Key>& keys);
+    // Whether a partial sequence waits for more bytes.
+    bool hasPending() const { return !pending_.empty() || skipping_; }
+
+private:
+    void take(std::uint8_t byte, std::vector<Key>& keys);
+    void takeSingle(std::uint8_t byte, std::vector<Key>& keys) const;
+    void resolvePending(std::vector<Key>& keys);
+    bool startsSequence(std::uint8_t byte) const;
+
+    KeyDecoderConfig config_;
+    std::size_t maxPending_;
+    std::string pending_;    // the bytes of an unfinished sequence
+    bool skipping_ = false;  // inside an over-long sequence, waiting for its end
+};
+
+}  // namespace vorsk

@@ -1,0 +1,206 @@
+#include "terminal/terminal_writer.h"
+
+#include <algorithm>
+
+#include "base/cp437.h"
+
+namespace vorsk {
+
+namespace {
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+constexpr std::string_view kResetColours = "\x1b[0m";
+constexpr std::string_view kClearAll = "\x1b[H\x1b[2J";
+constexpr std::string_view kTooSmall = "Needs 80 columns by 25 rows.";
+
+// PC colour order (blue, green, red in bits 0-2) onto ANSI order (red,
+// green, blue): blue/red and cyan/brown trade places.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+    int red, green, blue;
+};
+// The VGA text palette; brown is not dark yellow.
+constexpr Rgb kVgaPalette[16] = {
+    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+constexpr std::uint8_t kBlinkBit = 0x80;
+
+// DECSCUSR steady shapes; the Linux console's own cursor sizes.
+constexpr std::string_view kDecUnderline = "\x1b[4 q";
+constexpr std::string_view kDecBlock = "\x1b[2 q";
+constexpr std::string_view kDecDefault = "\x1b[0 q";
+constexpr std::string_view kLinuxUnderline = "\x1b[?2c";
+constexpr std::string_view kLinuxHalfBlock = "\x1b[?4c";
+constexpr std::string_view kLinuxDefault = "\x1b[?0c";
+
+std::string moveTo(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string rgbParameters(int selector, const Rgb& rgb) {
+    return ";" + std::to_string(selector) + ";2;" + std::to_string(rgb.red) + ";" +
+           std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+}
+
+std::string_view shapeSequence(CursorShape shape, bool linuxConsole) {
+    switch (shape) {
+        case CursorShape::Underline: return linuxConsole ? kLinuxUnderline : kDecUnderline;
+        case CursorShape::HalfBlock: return linuxConsole ? kLinuxHalfBlock : kDecBlock;
+        case CursorShape::Hidden: break;
+    }
+    return linuxConsole ? kLinuxDefault : kDecDefault;
+}
+
+int cellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+}  // namespace
+
+std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities& caps) {
+    const int foreground = attribute & 0x0f;
+    const int background = (attribute >> 4) & 0x07;
+    std::string sequence = "\x1b[0";
+    if (caps.colours >= kTrueColour) {
+        sequence += rgbParameters(38, kVgaPalette[foreground]);
+        sequence += rgbParameters(48, kVgaPalette[background]);
+    } else {
+        const int ansi = kAnsiOfPc[foreground & 7];
+        const bool bright = foreground >= 8;
+        if (bright && caps.colours >= 16)
+            sequence += ";" + std::to_string(90 + ansi);
+        else
+            sequence += (bright ? ";1;" : ";") + std::to_string(30 + ansi);
+        sequence += ";" + std::to_string(40 + kAnsiOfPc[background]);
+    }
+    if (attribute & kBlinkBit) sequence += ";5";
+    sequence += "m";
+    return sequence;
+}
+
+namespace {
+// Blank glyphs on the same background look alike whatever their foreground,
+// so a screen cleared in another foreground colour needs no redraw.
+bool looksTheSame(const Cell& shown, const Cell& wanted) {
+    if (shown == wanted) return true;
+    auto blank = [](std::uint8_t code) { return code == ' ' || code == 0 || code == 255; };
+    constexpr std::uint8_t kBackgroundBits = 0x70;
+    return blank(shown.code) && blank(wanted.code) &&
+           (shown.attribute & kBackgroundBits) == (wanted.attribute & kBackgroundBits);
+}
+}  // namespace
+
+std::string TerminalWriter::frame(const Screen& screen, CursorShape cursor) {
+    std::string out;
+    const bool full = !known_;
+    if (full) {
+        hideCursor(out);
+        out += kAutowrapOff;
+        out += kResetColours;
+        out += kClearAll;
+        at_ = Position{1, 1};
+        colours_.reset();
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        for (int column = 1; column <= kColumns; ++column) {
+            const Cell& cell = screen.at(row, column);
+            if (!full && looksTheSame(sent_[cellIndex(row, column)], cell)) continue;
+            hideCursor(out);
+            drawCell(out, row, column, cell);
+        }
+    }
+    known_ = true;
+    placeCursor(out, screen, cursor);
+    return out;
+}
+
+void TerminalWriter::drawCell(std::string& out, int row, int column, const Cell& cell) {
+    if (at_ != Position{row, column}) out += moveTo(row, column);
+    if (colours_ != cell.attribute) {
+        out += attributeSequence(cell.attribute, caps_);
+        colours_ = cell.attribute;
+    }
+    out += glyph(cell.code);
+    // With autowrap off the cursor sticks at the last column.
+    at_ = column < kColumns ? Position{row, column + 1} : Position{};
+    sent_[cellIndex(row, column)] = cell;
+}
+
+void TerminalWriter::placeCursor(std::string& out, const Screen& screen, CursorShape cursor) {
+    if (cursor == CursorShape::Hidden) {
+        hideCursor(out);
+        return;
+    }
+    const Position target{screen.row(), std::min(screen.column(), kColumns)};
+    if (at_ != target) {
+        out += moveTo(target.row, target.column);
+        at_ = target;
+    }
+    if (shape_ != cursor) {
+        out += shapeSequence(cursor, caps_.linuxConsole);
+        shape_ = cursor;
+        shapeSet_ = true;
+    }
+    if (!cursorVisible_) {
+        out += kShowCursor;
+        cursorVisible_ = true;
+    }
+}
+
+void TerminalWriter::hideCursor(std::string& out) {
+    if (!cursorVisible_) return;
+    out += kHideCursor;
+    cursorVisible_ = false;
+}
+
+std::string TerminalWriter::glyph(std::uint8_t code) const {
+    if (caps_.utf8) return std::string(cp437ToUtf8(code));
+    return std::string(1, cp437ToAscii(code));
+}
+
+std::string TerminalWriter::finish(const Screen& screen) {
+    std::string out(kResetColours);
+    out += kAutowrapOn;
+    colours_.reset();
+    const Position target{screen.row(), std::min(screen.column(), kColumns)};
+    out += moveTo(target.row, target.column);
+    at_ = target;
+    if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_.linuxConsole);
+    shape_.reset();
+    out += kShowCursor;
+    cursorVisible_ = true;
+    return out;
+}
+
+std::string TerminalWriter::emergencyFinish() const {
+    std::string out(kResetColours);
+    out += kAutowrapOn;
+    if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_.linuxConsole);
+    out += kShowCursor;
+    out += moveTo(kRows, 1);
+    out += "\r\n";
+    return out;
+}
+
+std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
+    invalidate();
+    std::string out;
+    hideCursor(out);
+    out += kAutowrapOff;
+    out += kResetColours;
+    out += kClearAll;
+    // Cut to the width so that even a tiny terminal does not wrap it.
+    const std::string_view notice = kTooSmall.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    const int width = static_cast<int>(notice.size());
+    out += moveTo(std::max(1, (rows + 1) / 2), std::max(1, (columns - width) / 2 + 1));
+    out += notice;
+    at_ = Position{};
+    colours_.reset();
+    return out;
+}
+
+}  // namespace vorsk

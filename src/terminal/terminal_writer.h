@@ -1,0 +1,77 @@
+#pragma once
+// Turns the 80x25 screen model into the bytes that bring a terminal up to
+// date. It remembers what it sent last, so a frame carries only the cells,
+// colours and cursor changes since then; an unchanged model gives no bytes.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/screen.h"
+
+namespace vorsk {
+
+inline constexpr int kTrueColour = 16777216;
+
+struct TerminalCapabilities {
+    int colours = 8;           // 8, 16 (or more), or kTrueColour
+    bool utf8 = true;          // glyphs as UTF-8, else an ASCII stand-in
+    bool linuxConsole = false; // its own cursor-size sequence instead of DECSCUSR
+};
+
+// The SGR sequence that selects a PC attribute byte (foreground in the low
+// nibble, background in bits 4-6, blink in bit 7).
+std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities& caps);
+
+class TerminalWriter {
+public:
+    explicit TerminalWriter(const TerminalCapabilities& caps) : caps_(caps) {}
+
+    // The bytes of one frame: the screen's changes and the cursor, drawn at
+    // the print position in the given shape (column 81 shows at column 80).
+    std::string frame(const Screen& screen, CursorShape cursor);
+
+    // The next frame clears the terminal and draws everything, as after the
+    // start, a resize, or a stop and continue.
+    // What the terminal shows is then unknown, so nothing is taken as sent.
+    void invalidate() {
+        known_ = false;
+        shape_.reset();
+        cursorVisible_ = true;
+    }
+
+    // The bytes that hand the terminal back after a last frame: colours reset,
+    // autowrap on, the cursor shown at the print position in the terminal's
+    // default shape.
+    std::string finish(const Screen& screen);
+
+    // The bytes that hand the terminal back from a signal handler, where the
+    // model cannot be consulted: the cursor goes below the 25 rows.
+    std::string emergencyFinish() const;
+
+    // Clears the terminal and shows a notice that it is too small; the next
+    // frame redraws everything.
+    std::string tooSmallNotice(int rows, int columns);
+
+private:
+    struct Position {
+        int row = 0, column = 0;  // 0: unknown
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+
+    void drawCell(std::string& out, int row, int column, const Cell& cell);
+    void placeCursor(std::string& out, const Screen& screen, CursorShape cursor);
+    void hideCursor(std::string& out);
+    std::string glyph(std::uint8_t code) const;
+
+    TerminalCapabilities caps_;
+    bool known_ = false;  // whether `sent_` is what the terminal shows
+    std::array<Cell, kRows * kColumns> sent_{};
+    Position at_;                        // where the terminal's cursor stands
+    std::optional<std::uint8_t> colours_;  // the attribute the terminal writes in
+    std::optional<CursorShape> shape_;     // the shape last shown
+    bool shapeSet_ = false;                // whether a shape was ever sent
+    bool cursorVisible_ = true;
+};
+
+}  // namespace vorsk

@@ -1,0 +1,240 @@
+#include "platform/posix/posix_command_executor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "support/fake_terminal.h"
+
+namespace vorsk {
+namespace {
+
+using testing::FakeTerminal;
+using testing::rowTrimmed;
+
+constexpr const char* kShell = "/bin/sh";
+
+// A terminal standing in for the operator's: the test types into its
+// master side, the executor reads keys from its slave side.
+struct OperatorTerminal {
+    OperatorTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios modes{};
+        if (slave >= 0 && tcgetattr(slave, &modes) == 0) {
+            cfmakeraw(&modes);  // as the terminal port keeps it
+            tcsetattr(slave, TCSANOW, &modes);
+        }
+    }
+    ~OperatorTerminal() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+    void setEraseKey(cc_t key) const {
+        termios modes{};
+        ASSERT_EQ(tcgetattr(slave, &modes), 0);
+        modes.c_cc[VERASE] = key;
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+    }
+    void type(const std::string& bytes) const {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    int master = -1;
+    int slave = -1;
+};
+
+class PosixCommandExecutorTest : public ::testing::Test {
+protected:
+    StartResult runShell(const std::string& script, int keys = -1) {
+        PosixCommandExecutor executor(keys, [this](pid_t group) { groups.push_back(group); });
+        return executor.execute(kShell, {kShell, "-c", script}, console);
+    }
+
+    std::string screenText() const {
+        std::string text;
+        for (int row = 1; row <= kRows; ++row) text += rowTrimmed(console.screen(), row) + "\n";
+        return text;
+    }
+
+    FakeTerminal terminal;
+    Console console{terminal, terminal};
+    std::vector<pid_t> groups;
+};
+
+TEST_F(PosixCommandExecutorTest, OutputIsDrawnAtThePrintPositionAndPresented) {
+    console.locate(5, 10);
+    ASSERT_EQ(runShell("printf 'hello\\nworld'; printf '\\033[31mred'"), StartResult::Started);
+    EXPECT_EQ(rowTrimmed(console.screen(), 5), std::string(9, ' ') + "hello");
+    EXPECT_EQ(rowTrimmed(console.screen(), 6), "worldred");  // the pty turns LF into CR LF
+    EXPECT_EQ(console.screen().at(6, 6).attribute, 0x04);
+    EXPECT_EQ(console.screen().row(), 6);
+    EXPECT_EQ(console.screen().column(), 9);
+    EXPECT_EQ(rowTrimmed(terminal.presented, 6), "worldred");
+}
+
+TEST_F(PosixCommandExecutorTest, AllOutputIsTakenBeforeTheRunEnds) {
+    // Written in large blocks, so that the program ends with much of its
+    // output still on its way; a few runs, as how much is left varies.
+    const std::filesystem::path listing =
+        std::filesystem::temp_directory_path() / ("vorsk-listing-" + std::to_string(getpid()));
+    {
+        std::ofstream out(listing);
+        for (int line = 0; line < 3000; ++line) out << "line " << line << "\n";
+        out << "tail";
+    }
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        console.clearScreen();
+        ASSERT_EQ(runShell("exec cat '" + listing.string() + "'"), StartResult::Started);
+        EXPECT_EQ(rowTrimmed(console.screen(), 23), "line 2999");
+        EXPECT_EQ(rowTrimmed(console.screen(), 24), "tail");
+    }
+    std::filesystem::remove(listing);
+}
+
+TEST_F(PosixCommandExecutorTest, ExitStatusIsNotAFailureToStart) {
+    EXPECT_EQ(runShell("exit 3"), StartResult::Started);
+}
+
+TEST_F(PosixCommandExecutorTest, ProgramThatCannotBeStartedFails) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("vorsk-exec-" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path plain = scratch / "plain.txt";
+    std::ofstream(plain) << "not a program\n";
+    const std::filesystem::path noFormat = scratch / "noformat";
+    std::ofstream(noFormat) << "no interpreter line\n";
+    std::filesystem::permissions(noFormat, std::filesystem::perms::owner_all);
+
+    const std::string paths[] = {"", (scratch / "missing").string(), scratch.string(),
+                                 plain.string(), noFormat.string()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        PosixCommandExecutor executor(-1);
+        EXPECT_EQ(executor.execute(path, {path, "/C", "Del x"}, console), StartResult::Failed);
+    }
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(rowTrimmed(console.screen(), 1), "");
+}
+
+TEST_F(PosixCommandExecutorTest, NoDescriptorOfOursReachesTheProgram) {
+    const int stray = open("/dev/null", O_RDONLY);  // deliberately not close-on-exec
+    ASSERT_GE(stray, 3);
+    ASSERT_EQ(runShell("ls /proc/$$/fd; true"), StartResult::Started);
+    close(stray);
+
+    std::set<std::string> listed;
+    std::istringstream words(screenText());
+    for (std::string word; words >> word;) listed.insert(word);
+    EXPECT_EQ(listed, (std::set<std::string>{"0", "1", "2"}));
+}
+
+TEST_F(PosixCommandExecutorTest, ProgramLeadsItsOwnSessionWhoseGroupIsNotedWhileItRuns) {
+    ASSERT_EQ(runShell("read -r pid name state parent group session rest < /proc/$$/stat; "
+                       "echo $pid $group $session"),
+              StartResult::Started);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_GT(groups[0], 0);
+    EXPECT_EQ(groups[1], 0);
+    const std::string id = std::to_string(groups[0]);
+    EXPECT_EQ(rowTrimmed(console.screen(), 1), id + " " + id + " " + id);
+}
+
+TEST_F(PosixCommandExecutorTest, TypedKeysReachTheProgramUnchanged) {
+    OperatorTerminal operatorTerminal;
+    ASSERT_GE(operatorTerminal.slave, 0);
+    operatorTerminal.type("typed line\r");
+    // Bounded, so that keys that never arrive fail the test instead of
+    // hanging it.
+    ASSERT_EQ(runShell("x=$(timeout --foreground 5 head -n 1); printf '<%s>' \"$x\"",
+                       operatorTerminal.slave),
+              StartResult::Started);
+    // The program's terminal echoes the line, then the program answers.
+    EXPECT_EQ(rowTrimmed(console.screen(), 1), "typed line");
+    EXPECT_EQ(rowTrimmed(console.screen(), 2), "<typed line>");
+}
+
+TEST_F(PosixCommandExecutorTest, OperatorsEraseKeyEditsTheLineTheProgramReads) {
+    struct Case {
+        cc_t erase;
+        std::string typed;
+    };
+    const Case cases[] = {{0x08, "abx\x08\x08yz\r"}, {0x7f, "abx\x7f\x7fyz\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.erase));
+        console.clearScreen();
+        OperatorTerminal operatorTerminal;
+        ASSERT_GE(operatorTerminal.slave, 0);
+        operatorTerminal.setEraseKey(c.erase);
+        operatorTerminal.type(c.typed);
+        // The length too: erase bytes left in the line would draw the same.
+        ASSERT_EQ(runShell("x=$(timeout --foreground 5 head -n 1); printf '<%s:%d>' \"$x\" ${#x}",
+                           operatorTerminal.slave),
+                  StartResult::Started);
+        EXPECT_EQ(rowTrimmed(console.screen(), 2), "<ayz:3>") << screenText();
+    }
+}
+
+TEST_F(PosixCommandExecutorTest, BreakKeyInterruptsTheProgramNotUs) {
+    OperatorTerminal operatorTerminal;
+    ASSERT_GE(operatorTerminal.slave, 0);
+    operatorTerminal.type("\x03");
+    ASSERT_EQ(runShell("sleep 5; printf finished", operatorTerminal.slave), StartResult::Started);
+    EXPECT_EQ(screenText().find("finished"), std::string::npos);
+}
+
+TEST_F(PosixCommandExecutorTest, TerminalEventsAreHandledWhileTheProgramRuns) {
+    // The program ends early only once the event has been handled, and is
+    // bounded so that an event never handled fails the test.
+    const std::filesystem::path handledFlag =
+        std::filesystem::temp_directory_path() / ("vorsk-event-" + std::to_string(getpid()));
+    int wake[2];
+    ASSERT_EQ(pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);
+    int handled = 0;
+    const TerminalEvents events{wake[0], [&] {
+        char drained[8];
+        while (read(wake[0], drained, sizeof drained) > 0) {
+        }
+        ++handled;
+        std::ofstream(handledFlag) << "handled";
+    }};
+    PosixCommandExecutor executor(-1, {}, events);
+    ASSERT_EQ(write(wake[1], "e", 1), 1);
+    const std::string flag = "'" + handledFlag.string() + "'";
+    const std::string script = "timeout 5 sh -c 'until [ -e \"$0\" ]; do sleep 0.01; done' " +
+                               flag + "; [ -e " + flag + " ] && printf seen";
+    ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
+    std::filesystem::remove(handledFlag);
+    close(wake[0]);
+    close(wake[1]);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(rowTrimmed(console.screen(), 1), "seen") << "handled while the program ran";
+}
+
+TEST_F(PosixCommandExecutorTest, KeysAreNotTakenFromAnInputThatIsNotATerminal) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    ASSERT_EQ(write(pipeEnds[1], "kept", 4), 4);
+    ASSERT_EQ(runShell("true", pipeEnds[0]), StartResult::Started);
+    char buffer[8] = {};
+    EXPECT_EQ(read(pipeEnds[0], buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(buffer), "kept");
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
+}  // namespace
+}  // namespace vorsk

@@ -1,0 +1,502 @@
+// The terminal port on a real pseudo-terminal: this process holds the
+// master side and plays the operator's terminal.
+#include "platform/posix/posix_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vorsk {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 5s;  // only ever waited out when something is broken
+
+const TerminalCapabilities kCaps{16, true, false};
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+termios modesOf(int fd) {
+    termios modes{};
+    EXPECT_EQ(tcgetattr(fd, &modes), 0);
+    return modes;
+}
+
+class Pty {
+public:
+    explicit Pty(unsigned short rows = 25, unsigned short columns = 80) {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::abort();
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+    }
+    ~Pty() {
+        if (master >= 0) close(master);
+        close(slave);
+    }
+
+    TerminalSetup setup() const {
+        TerminalSetup s;
+        s.inputFd = slave;
+        s.screenFd = slave;
+        s.standardOutputFd = slave;
+        s.inputIsConsole = true;
+        s.outputIsConsole = true;
+        return s;
+    }
+
+    void type(std::string_view bytes) const {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    void resize(unsigned short rows, unsigned short columns) const {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        ioctl(master, TIOCSWINSZ, &size);
+    }
+
+    // Everything the program has drawn so far, waiting until `needle`
+    // shows at or after `from` (with no needle, taking what is there now).
+    std::string screenOutput(std::string_view needle = {}, std::size_t from = 0) {
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            pollfd ready{master, POLLIN, 0};
+            const bool waiting =
+                !needle.empty() && received.find(needle, from) == std::string::npos;
+            if (poll(&ready, 1, waiting ? 20 : 0) > 0 && (ready.revents & POLLIN)) {
+                char buffer[4096];
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n > 0) {
+                    received.append(buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
+            }
+            if (!waiting || std::chrono::steady_clock::now() > giveUp) return received;
+        }
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string received;
+};
+
+// Collects keys until `count` have come or the patience runs out.
+std::vector<Key> keysFrom(PosixTerminal& port, const Clock& clock, std::size_t count) {
+    std::vector<Key> keys;
+    const MonoTime giveUp = clock.now() + kPatience;
+    while (keys.size() < count && clock.now() < giveUp) port.waitInput(giveUp, keys);
+    return keys;
+}
+
+Screen screenWithText(std::string_view text, int row = 1) {
+    Screen screen;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        screen.at(row, static_cast<int>(i) + 1) = Cell{static_cast<std::uint8_t>(text[i]), 0x4C};
+    return screen;
+}
+
+TEST(PosixTerminal, RawWhileRunningAndModesRestoredExactly) {
+    Pty pty;
+    const termios before = modesOf(pty.slave);
+    SystemClock clock;
+    {
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        const termios raw = modesOf(pty.slave);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+
+        Screen screen = screenWithText("Banner");
+        screen.moveTo(4, 1);
+        port.present(screen, CursorShape::Hidden);
+        port.restore(screen);
+        EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+        const std::string out = pty.screenOutput("\x1b[?25h");
+        EXPECT_NE(out.find("Banner"), std::string::npos);
+        EXPECT_NE(out.find("\x1b[?7l"), std::string::npos);
+        EXPECT_EQ(out.substr(out.find("\x1b[0m\x1b[?7h")), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[?25h");
+
+        port.restore(screen);  // a second time changes nothing
+        EXPECT_EQ(pty.screenOutput(), out);
+    }
+    // The destructor after restore leaves the modes alone too.
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+}
+
+TEST(PosixTerminal, DestructorRestoresWhenRestoreWasNotCalled) {
+    Pty pty;
+    const termios before = modesOf(pty.slave);
+    SystemClock clock;
+    {
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        port.present(screenWithText("x"), CursorShape::Underline);
+    }
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+    const std::string out = pty.screenOutput("\x1b[0 q");
+    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "cursor shape given back";
+}
+
+TEST(PosixTerminal, NothingDrawnLeavesTheScreenAlone) {
+    Pty pty;
+    const termios before = modesOf(pty.slave);
+    SystemClock clock;
+    {
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        port.restore(Screen{});
+    }
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+    ASSERT_EQ(write(pty.slave, "end", 3), 3);  // everything before it has arrived with it
+    EXPECT_EQ(pty.screenOutput("end"), "end");
+}
+
+TEST(PosixTerminal, TypedBytesArriveAsKeys) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"letters and Enter", "ab\r", {Key::character('a'), Key::character('b'), Key::character(13)}},
+        // With the terminal raw these are keys, not signals or flow control.
+        {"control keys", "\x03\x1a\x1c\x13\x11\x16",
+         {Key::character(3), Key::character(26), Key::character(28), Key::character(19),
+          Key::character(17), Key::character(22)}},
+        {"a cursor key", "\x1b[A", {Key::extendedKey(scan::Up)}},
+        {"a lone Esc after the delay", "\x1b", {Key::character(27)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        pty.type(c.typed);
+        EXPECT_EQ(keysFrom(port, clock, c.keys.size()), c.keys);
+    }
+}
+
+TEST(PosixTerminal, WaitReturnsAtTheDeadlineWithoutKeys) {
+    Pty pty;
+    SystemClock clock;
+    PosixTerminal port(clock, pty.setup(), kCaps);
+    std::vector<Key> keys;
+    const MonoTime deadline = clock.now() + 30ms;
+    const InputResult result = port.waitInput(deadline, keys);
+    EXPECT_FALSE(result.endOfInput);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_GE(clock.now(), deadline);
+}
+
+TEST(PosixTerminal, DiscardDropsWhatWasTyped) {
+    Pty pty;
+    SystemClock clock;
+    PosixTerminal port(clock, pty.setup(), kCaps);
+    pty.type("abc");
+    int waiting = 0;
+    const MonoTime giveUp = clock.now() + kPatience;
+    while (waiting < 3 && clock.now() < giveUp) ioctl(pty.slave, FIONREAD, &waiting);
+    ASSERT_EQ(waiting, 3);
+    port.discardInput();
+    std::vector<Key> keys;
+    port.waitInput(clock.now(), keys);
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST(PosixTerminal, RedirectedInputIsOneKeyPerByteThenEnds) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const char bytes[] = {'x', '\0', '\x1b'};
+    ASSERT_EQ(write(fds[1], bytes, sizeof bytes), 3);
+    close(fds[1]);
+    TerminalSetup setup;
+    setup.inputFd = fds[0];
+    setup.screenFd = -1;
+    SystemClock clock;
+    PosixTerminal port(clock, setup, kCaps);
+    EXPECT_FALSE(port.inputIsConsole());
+    std::vector<Key> keys;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(port.waitInput(std::nullopt, keys).endOfInput);
+        EXPECT_EQ(keys.size(), static_cast<std::size_t>(i + 1)) << "one byte per wait";
+    }
+    EXPECT_EQ(keys, (std::vector<Key>{Key::character('x'), Key::character(0), Key::character(27)}));
+    EXPECT_TRUE(port.waitInput(std::nullopt, keys).endOfInput);
+    EXPECT_TRUE(port.waitInput(clock.now(), keys).endOfInput);
+    close(fds[0]);
+}
+
+TEST(PosixTerminal, RedirectedOutputAndBell) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Pty pty;
+    TerminalSetup setup = pty.setup();
+    setup.standardOutputFd = fds[1];
+    setup.outputIsConsole = false;
+    SystemClock clock;
+    PosixTerminal port(clock, setup, kCaps);
+    EXPECT_FALSE(port.outputIsConsole());
+    port.writeRedirectedOutput("report\n");
+    char buffer[16] = {};
+    ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "report\n");
+    port.bell();
+    EXPECT_NE(pty.screenOutput("\a").find('\a'), std::string::npos);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(PosixTerminal, TooSmallShowsANoticeUntilLargeEnough) {
+    Pty pty(10, 40);
+    SystemClock clock;
+    PosixTerminal port(clock, pty.setup(), kCaps);
+    EXPECT_NE(pty.screenOutput("25 rows").find("80 columns by 25 rows"), std::string::npos);
+    const std::size_t noticeEnd = pty.received.size();
+    port.present(screenWithText("Option"), CursorShape::Hidden);
+    EXPECT_EQ(pty.screenOutput().size(), noticeEnd) << "nothing drawn while too small";
+
+    pty.resize(25, 80);
+    raise(SIGWINCH);  // this process is not in the pty's session
+    std::vector<Key> keys;
+    port.waitInput(clock.now(), keys);
+    const std::string redraw = pty.screenOutput("Option", noticeEnd).substr(noticeEnd);
+    EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(redraw.find("Option"), std::string::npos);
+}
+
+TEST(PosixTerminal, ClosedStandardInputReadsAsRunOut) {
+    const int saved = dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    close(STDIN_FILENO);
+    const TerminalSetup found = findTerminal();
+    if (found.ownsScreenFd) close(found.screenFd);
+    TerminalSetup setup;
+    setup.inputFd = STDIN_FILENO;
+    InputResult result;
+    std::vector<Key> keys;
+    {
+        SystemClock clock;
+        PosixTerminal port(clock, setup, kCaps);
+        raise(SIGWINCH);  // must not come in as a key
+        result = port.waitInput(clock.now() + kPatience, keys);
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    EXPECT_TRUE(result.endOfInput);
+    EXPECT_TRUE(keys.empty());
+}
+
+// While a command runs keys are not waited for here, so a resize or a
+// continue must be handled when the command runner's own wait asks.
+TEST(PosixTerminal, ResizeAndContinueAreHandledOnRequestOutsideTheWaitForKeys) {
+    for (int sig : {SIGWINCH, SIGCONT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Pty pty;
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        const termios raw = modesOf(pty.slave);
+        port.present(screenWithText("Command output"), CursorShape::Underline);
+        const std::size_t drawn = pty.screenOutput("output").size();
+        termios cooked = raw;  // as a stop leaves the terminal
+        cooked.c_lflag |= ICANON | ECHO | ISIG;
+        ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &cooked), 0);
+
+        pollfd event{port.eventDescriptor(), POLLIN, 0};
+        EXPECT_EQ(poll(&event, 1, 0), 0) << "nothing to handle yet";
+        raise(sig);
+        ASSERT_EQ(poll(&event, 1, 5000), 1) << "the signal wakes a wait on the descriptor";
+        port.handleEvents();
+        const std::string redraw = pty.screenOutput("output", drawn).substr(drawn);
+        EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+        EXPECT_NE(redraw.find("Command output"), std::string::npos);
+        EXPECT_EQ(poll(&event, 1, 0), 0) << "handled once";
+        if (sig == SIGCONT) {
+            EXPECT_TRUE(sameModes(modesOf(pty.slave), raw)) << "raw again";
+        }
+    }
+}
+
+TEST(PosixTerminal, EscDelayFromTheEnvironment) {
+    struct Case {
+        const char* value;
+        long milliseconds;
+    };
+    const Case cases[] = {{nullptr, 25}, {"", 25}, {"100", 100}, {"0", 0}, {"abc", 25}, {"-5", 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            setenv("ESCDELAY", c.value, 1);
+        else
+            unsetenv("ESCDELAY");
+        const TerminalSetup setup = findTerminal();
+        EXPECT_EQ(setup.escDelay.count(), c.milliseconds);
+        if (setup.ownsScreenFd) close(setup.screenFd);
+    }
+    unsetenv("ESCDELAY");
+}
+
+// ---- Signals, in a child process that owns the port ---------------------
+
+// A child that takes the pty, draws, reports ready, then waits for keys
+// until something ends it.
+class PortChild {
+public:
+    explicit PortChild(Pty& pty, bool withCommand = false) : pty_(pty) {
+        int ready[2];
+        if (pipe(ready) != 0) std::abort();
+        pid = fork();
+        if (pid == 0) runChild(ready[1], withCommand);
+        close(ready[1]);
+        if (read(ready[0], &commandGroup, sizeof commandGroup) != sizeof commandGroup) commandGroup = -1;
+        close(ready[0]);
+        pty_.screenOutput("Drawn");
+    }
+
+    // How the child ended; 0 if it did not end in time.
+    int reap() {
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return 0;
+            }
+            pty_.screenOutput();
+            usleep(1000);
+        }
+        return status;
+    }
+
+    pid_t pid = -1;
+    pid_t commandGroup = 0;
+
+private:
+    [[noreturn]] void runChild(int ready, bool withCommand) {
+        close(pty_.master);  // the terminal's far side belongs to the test
+        setpgid(0, 0);       // a group of its own, so that a stop signal stops it
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump one
+        pid_t group = 0;
+        if (withCommand) {
+            group = fork();
+            if (group == 0) {
+                setpgid(0, 0);
+                for (;;) pause();
+            }
+            setpgid(group, group);
+        }
+        SystemClock clock;
+        PosixTerminal port(clock, pty_.setup(), kCaps);
+        port.setChildProcessGroup(group);
+        port.present(screenWithText("Drawn"), CursorShape::Hidden);
+        if (write(ready, &group, sizeof group) != sizeof group) _exit(90);
+        for (;;) {
+            std::vector<Key> keys;
+            port.waitInput(std::nullopt, keys);
+        }
+    }
+
+    Pty& pty_;
+};
+
+TEST(PosixTerminalSignals, FatalSignalsGiveTheTerminalBackAndEndByTheSignal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Pty pty;
+        const termios before = modesOf(pty.slave);
+        PortChild child(pty);
+        ASSERT_FALSE(sameModes(modesOf(pty.slave), before)) << "raw while running";
+        kill(child.pid, sig);
+        const int status = child.reap();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+        const std::string out = pty.screenOutput("\r\n");
+        EXPECT_NE(out.find("\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H"), std::string::npos);
+    }
+}
+
+TEST(PosixTerminalSignals, FatalSignalPassesOnToTheRunningCommand) {
+    // The command's process is reparented here when its parent dies.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    Pty pty;
+    PortChild child(pty, true);
+    ASSERT_GT(child.commandGroup, 0);
+    kill(child.pid, SIGHUP);
+    const int status = child.reap();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
+    int commandStatus = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    pid_t reaped = 0;
+    while ((reaped = waitpid(child.commandGroup, &commandStatus, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < giveUp)
+        usleep(1000);
+    if (reaped == 0) kill(child.commandGroup, SIGKILL);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(reaped, child.commandGroup);
+    EXPECT_TRUE(WIFSIGNALED(commandStatus) && WTERMSIG(commandStatus) == SIGHUP);
+}
+
+TEST(PosixTerminalSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    Pty pty;
+    const termios before = modesOf(pty.slave);
+    PortChild child(pty);
+    const termios raw = modesOf(pty.slave);
+    const std::size_t drawn = pty.received.size();
+
+    kill(child.pid, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+
+    kill(child.pid, SIGCONT);
+    const std::string redraw = pty.screenOutput("Drawn", drawn).substr(drawn);
+    EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), raw));
+
+    kill(child.pid, SIGTERM);
+    status = child.reap();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+}
+
+TEST(PosixTerminalSignals, HangupEndsTheProgram) {
+    Pty pty;
+    PortChild child(pty);
+    close(pty.master);  // the terminal goes away
+    pty.master = -1;
+    int status = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (waitpid(child.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < giveUp)
+        usleep(1000);
+    if (!WIFSIGNALED(status)) {
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, &status, 0);
+        FAIL() << "the program went on without its terminal";
+    }
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+}  // namespace
+}  // namespace vorsk

@@ -1,0 +1,285 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorsk {
+namespace {
+
+// An empty piece: the ESC delay passes with no further byte.
+const std::string pause;
+
+Key chr(int code) { return Key::character(static_cast<std::uint8_t>(code)); }
+Key ext(std::uint8_t scanCode) { return Key::extendedKey(scanCode); }
+
+// Keys as text, so that a mismatch reads well: 'a', #27, [59].
+std::string describe(const std::vector<Key>& keys) {
+    std::string text;
+    for (const Key& key : keys) {
+        if (!text.empty()) text += ' ';
+        if (key.extended)
+            text += '[' + std::to_string(key.scan) + ']';
+        else if (key.code > 32 && key.code < 127)
+            text += std::string("'") + static_cast<char>(key.code) + "'";
+        else
+            text += '#' + std::to_string(key.code);
+        if (key.extended != (key.code == 0) || (!key.extended && key.scan != 0)) text += "(malformed)";
+    }
+    return text;
+}
+
+// Feeds the pieces, letting the ESC delay pass at each empty piece and once
+// more at the end.
+std::vector<Key> decode(const std::vector<std::string>& pieces, const KeyDecoderConfig& config = {}) {
+    KeyDecoder decoder(config);
+    std::vector<Key> keys;
+    for (const std::string& piece : pieces) {
+        if (piece.empty())
+            decoder.flushPending(keys);
+        else
+            decoder.feed(piece, keys);
+    }
+    decoder.flushPending(keys);
+    return keys;
+}
+
+// The same bytes, one at a time, with the delay passing only where the
+// pieces say so: how the keys arrive must not change what they are.
+std::vector<Key> decodeBytewise(const std::vector<std::string>& pieces, const KeyDecoderConfig& config = {}) {
+    std::vector<std::string> bytes;
+    for (const std::string& piece : pieces) {
+        if (piece.empty()) bytes.push_back(pause);
+        for (char c : piece) bytes.emplace_back(1, c);
+    }
+    return decode(bytes, config);
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<Key> keys;
+};
+
+void checkCases(const std::vector<Case>& cases, const KeyDecoderConfig& config = {}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(decode(c.pieces, config)), describe(c.keys));
+        EXPECT_EQ(describe(decodeBytewise(c.pieces, config)), describe(c.keys)) << "fed byte by byte";
+    }
+}
+
+TEST(KeyDecoder, PlainBytes) {
+    checkCases({
+        {"printable ASCII", {"aZ~ 9"}, {chr('a'), chr('Z'), chr('~'), chr(' '), chr('9')}},
+        {"Enter, Tab, line feed", {"\r\t\n"}, {chr(13), chr(9), chr(10)}},
+        {"Ctrl with letters, Ctrl+C among them", {"\x01\x03\x1a"}, {chr(1), chr(3), chr(26)}},
+        {"Ctrl+\\ Ctrl+] Ctrl+6 Ctrl+minus", {"\x1c\x1d\x1e\x1f"}, {chr(28), chr(29), chr(30), chr(31)}},
+        {"NUL is Ctrl+2", {std::string(1, '\0')}, {ext(scan::CtrlTwo)}},
+        {"the erase byte is Backspace", {"\x7f"}, {chr(8)}},
+        {"Ctrl+H is Backspace too", {"\x08"}, {chr(8)}},
+        {"pasted text is plain keys", {"dir c:\\lord2\r"},
+         {chr('d'), chr('i'), chr('r'), chr(' '), chr('c'), chr(':'), chr('\\'), chr('l'), chr('o'),
+          chr('r'), chr('d'), chr('2'), chr(13)}},
+    });
+}
+
+TEST(KeyDecoder, EscapeAndAlt) {
+    checkCases({
+        {"ESC alone is Esc once the delay passes", {"\x1b"}, {chr(27)}},
+        {"ESC, delay, letter", {"\x1b", pause, "x"}, {chr(27), chr('x')}},
+        {"ESC ESC: the first is Esc, the second starts anew", {"\x1b\x1b", pause}, {chr(27), chr(27)}},
+        {"ESC ESC then a cursor key", {"\x1b\x1b[A"}, {chr(27), ext(scan::Up)}},
+        {"Alt with letters of each row, either case", {"\x1bq\x1bP\x1b" "a\x1bL\x1bz\x1bM"},
+         {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50)}},
+        {"Alt with digits, minus and equals", {"\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b="},
+         {ext(120), ext(128), ext(129), ext(130), ext(131)}},
+        {"Alt with punctuation, Enter, Tab or Backspace is dropped", {"\x1b,\x1b\r\x1b\t\x1b\x7f" "a"}, {chr('a')}},
+        {"ESC O alone is Alt+O", {"\x1bO"}, {ext(24)}},
+        {"ESC O before a control byte", {"\x1bO\r"}, {ext(24), chr(13)}},
+        {"ESC [ alone is Alt+[, dropped", {"\x1b["}, {}},
+    });
+}
+
+TEST(KeyDecoder, CursorBlock) {
+    checkCases({
+        {"arrows, normal mode", {"\x1b[A\x1b[B\x1b[C\x1b[D"},
+         {ext(scan::Up), ext(scan::Down), ext(scan::Right), ext(scan::Left)}},
+        {"arrows, application mode", {"\x1bOA\x1bOB\x1bOC\x1bOD"},
+         {ext(scan::Up), ext(scan::Down), ext(scan::Right), ext(scan::Left)}},
+        {"Home and End, every form", {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
+         {ext(scan::Home), ext(scan::End), ext(scan::Home), ext(scan::End), ext(scan::Home), ext(scan::End),
+          ext(scan::Home), ext(scan::End)}},
+        {"Ins Del PgUp PgDn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
+         {ext(scan::Ins), ext(scan::Del), ext(scan::PgUp), ext(scan::PgDn)}},
+        {"Ctrl combinations", {"\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[6;5~\x1b[1;5H\x1b[5;5~\x1b[4;5~\x1b[1;5~"},
+         {ext(scan::CtrlLeft), ext(scan::CtrlRight), ext(scan::CtrlEnd), ext(scan::CtrlPgDn),
+          ext(scan::CtrlHome), ext(scan::CtrlPgUp), ext(scan::CtrlEnd), ext(scan::CtrlHome)}},
+        {"Ctrl in the old application form", {"\x1bO5D"}, {ext(scan::CtrlLeft)}},
+        {"Shift leaves cursor keys as they are", {"\x1b[1;2A\x1b[1;2H\x1b[3;2~"},
+         {ext(scan::Up), ext(scan::Home), ext(scan::Del)}},
+        {"Shift+Tab", {"\x1b[Z"}, {ext(scan::ShiftTab)}},
+        {"dropped: Ctrl+Up, Ctrl+Down, Ctrl+Ins, Ctrl+Del", {"\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~x"}, {chr('x')}},
+        {"dropped: Alt and Ctrl+Shift with cursor keys", {"\x1b[1;3D\x1b[1;3H\x1b[5;3~\x1b[1;6D\x1bO3A" "x"},
+         {chr('x')}},
+        {"dropped: keypad 5 and Ctrl+Shift+Tab", {"\x1b[E\x1b[G\x1bOE\x1b[1;5Z" "x"}, {chr('x')}},
+    });
+}
+
+TEST(KeyDecoder, FunctionKeys) {
+    checkCases({
+        {"F1-F4, application form", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {ext(59), ext(60), ext(61), ext(62)}},
+        {"F1-F5, tilde form", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"},
+         {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        {"F6-F12", {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+         {ext(64), ext(65), ext(66), ext(67), ext(68), ext(scan::F11), ext(scan::F12)}},
+        {"F1-F5, Linux console", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+         {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        {"Shift, Ctrl, Alt with F1-F4", {"\x1b[1;2P\x1b[1;5Q\x1b[1;3S\x1bO2P"},
+         {ext(84), ext(95), ext(107), ext(84)}},
+        {"Shift, Ctrl, Alt with F5-F10", {"\x1b[15;2~\x1b[21;5~\x1b[17;3~\x1b[21;2~"},
+         {ext(88), ext(103), ext(109), ext(93)}},
+        {"Shift, Ctrl, Alt with F11 and F12", {"\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~"},
+         {ext(135), ext(136), ext(137), ext(138), ext(139), ext(140)}},
+        {"dropped: Ctrl+Shift and Meta", {"\x1b[1;6P\x1b[15;6~\x1b[24;9~x"}, {chr('x')}},
+    });
+}
+
+TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
+    const std::string longSequence = "\x1b[" + std::string(200, '1') + "~";
+    checkCases({
+        {"an unknown key number", {"\x1b[99~a"}, {chr('a')}},
+        {"bracketed-paste markers", {"\x1b[200~hi\x1b[201~"}, {chr('h'), chr('i')}},
+        {"a terminal report", {"\x1b[?1;2c\x1b[12;40R\x1b[I\x1b[O" "a"}, {chr('a')}},
+        {"a mouse report in the SGR form", {"\x1b[<0;12;5M" "a"}, {chr('a')}},
+        {"a Linux console final that is no F-key", {"\x1b[[Fa"}, {chr('a')}},
+        {"a control byte cuts a sequence short and counts itself", {"\x1b[1;\r"}, {chr(13)}},
+        {"ESC cuts a sequence short", {"\x1b[1;5\x1b[A"}, {ext(scan::Up)}},
+        {"an unfinished sequence is dropped at the delay", {"\x1b[1;5", pause, "a"}, {chr('a')}},
+        {"an over-long sequence, to its end", {longSequence + "x"}, {chr('x')}},
+        {"an over-long sequence split up", {"\x1b[", std::string(100, '2'), std::string(100, ';'), "~x"},
+         {chr('x')}},
+    });
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReads) {
+    checkCases({
+        {"Ctrl+Left in four reads", {"\x1b", "[", "1;5", "D"}, {ext(scan::CtrlLeft)}},
+        {"F12 in two reads", {"\x1b[2", "4~"}, {ext(scan::F12)}},
+        {"e acute in two reads", {"\xc3", "\xa9"}, {chr(130)}},
+        {"a key, then the start of the next", {"a\x1b", "OP"}, {chr('a'), ext(59)}},
+    });
+}
+
+TEST(KeyDecoder, Utf8Input) {
+    checkCases({
+        {"characters of the code page", {"\xc3\xa9\xc2\xa3\xc3\xbc\xe2\x96\x88"}, {chr(130), chr(156), chr(129), chr(219)}},
+        {"no-break space", {"\xc2\xa0"}, {chr(255)}},
+        {"pictures of control codes act as nothing", {"a\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82" "b"}, {chr('a'), chr('b')}},
+        {"the euro sign is missing from the code page", {"a\xe2\x82\xac" "b"}, {chr('a'), chr('b')}},
+        {"four-byte characters are dropped", {"\xf0\x9f\x98\x80" "a"}, {chr('a')}},
+        {"C1 controls are dropped", {"\xc2\x80\xc2\x9f" "a"}, {chr('a')}},
+        {"a stray continuation byte", {"\xa9" "a"}, {chr('a')}},
+        {"a lead byte cut short by an ASCII byte", {"\xc3x"}, {chr('x')}},
+        {"a lead byte cut short by ESC", {"\xe2\x82\x1bOP"}, {ext(59)}},
+        {"overlong forms and surrogates", {"\xc0\x80\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80" "a"}, {chr('a')}},
+        {"bytes that never lead", {"\xf5\xff\xfe" "a"}, {chr('a')}},
+        {"a lead byte left alone at the delay", {"\xc3", pause, "a"}, {chr('a')}},
+        {"Alt with a non-ASCII letter is dropped", {"\x1b\xc3\xa9" "a"}, {chr('a')}},
+    });
+}
+
+TEST(KeyDecoder, EightBitInputWithoutUtf8) {
+    KeyDecoderConfig config;
+    config.utf8 = false;
+    checkCases({
+        {"bytes 128-255 are codes", {"\x82\xe9\xff"}, {chr(0x82), chr(0xe9), chr(0xff)}},
+        {"a UTF-8 pair is two codes", {"\xc3\xa9"}, {chr(0xc3), chr(0xa9)}},
+        {"sequences still work", {"\x1b[A\x82"}, {ext(scan::Up), chr(0x82)}},
+    },
+               config);
+}
+
+TEST(KeyDecoder, EraseByteVariants) {
+    struct Variant {
+        std::uint8_t erase;
+        std::vector<Key> fromDelete;     // what byte 127 gives
+        std::vector<Key> fromControlH;   // what byte 8 gives
+        std::vector<Key> fromHash;       // what '#' gives
+    };
+    const Variant variants[] = {
+        {127, {chr(8)}, {chr(8)}, {chr('#')}},
+        {8, {chr(127)}, {chr(8)}, {chr('#')}},    // DEL is then Ctrl+Backspace
+        {'#', {chr(127)}, {chr(8)}, {chr('#')}},  // a printable erase byte stays a character
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(static_cast<int>(v.erase));
+        KeyDecoderConfig config;
+        config.eraseByte = v.erase;
+        EXPECT_EQ(describe(decode({"\x7f"}, config)), describe(v.fromDelete));
+        EXPECT_EQ(describe(decode({"\x08"}, config)), describe(v.fromControlH));
+        EXPECT_EQ(describe(decode({"#"}, config)), describe(v.fromHash));
+    }
+}
+
+TEST(KeyDecoder, ConfiguredSequences) {
+    KeyDecoderConfig config;
+    config.sequences = {
+        {"\x1b[11^", ext(scan::CtrlF1)},  // a sequence the built-ins drop
+        {"\x1b[A", ext(scan::Down)},      // overrides a built-in
+        {"\x1bZZ", ext(60)},              // longer than the built-in Alt+Z
+        {"\x08", ext(scan::Left)},        // single bytes keep their meaning
+        {"", ext(59)},
+    };
+    checkCases({
+        {"a configured sequence", {"\x1b[11^"}, {ext(scan::CtrlF1)}},
+        {"configured before built-in", {"\x1b[A\x1b[B"}, {ext(scan::Down), ext(scan::Down)}},
+        {"a prefix waits for the configured sequence", {"\x1bZ", "Z"}, {ext(60)}},
+        {"the built-in meaning when the configured one does not follow", {"\x1bZa"}, {ext(44), chr('a')}},
+        {"the built-in meaning at the delay", {"\x1bZ"}, {}},
+        {"a single byte is not taken from the configuration", {"\x08"}, {chr(8)}},
+    },
+               config);
+}
+
+TEST(KeyDecoder, PendingUntilASequenceEnds) {
+    struct PendingCase {
+        const char* name;
+        std::string bytes;
+        bool pending;
+    };
+    const PendingCase cases[] = {
+        {"nothing fed", "", false},
+        {"a lone ESC", "\x1b", true},
+        {"an open control sequence", "\x1b[1;5", true},
+        {"an open UTF-8 character", "\xe2\x82", true},
+        {"inside an over-long sequence", "\x1b[" + std::string(100, '1'), true},
+        {"a complete key", "\x1b[1;5D", false},
+        {"a dropped sequence", "\x1b[99~", false},
+        {"the end of an over-long sequence", "\x1b[" + std::string(100, '1') + "~", false},
+    };
+    for (const PendingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        decoder.feed(c.bytes, keys);
+        EXPECT_EQ(decoder.hasPending(), c.pending);
+        decoder.flushPending(keys);
+        EXPECT_FALSE(decoder.hasPending());
+    }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("a\x1b", keys);
+    EXPECT_EQ(describe(keys), "'a'");  // Esc may still start a sequence
+    decoder.flushPending(keys);
+    EXPECT_EQ(describe(keys), "'a' #27");
+    decoder.flushPending(keys);
+    EXPECT_EQ(describe(keys), "'a' #27");  // a second delay adds nothing
+}
+
+}  // namespace
+}  // namespace vorsk
