@@ -163,14 +163,20 @@ class TmuxSession:
             time.sleep(0.3)
         return self.wait_exit(timeout)
 
-    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT, prompt=True):
         deadline = time.monotonic() + timeout
         while not os.path.exists(self.status_file) or not open(self.status_file).read().strip():
             if time.monotonic() > deadline:
                 raise WaitTimeout("program did not end; screen:\n" + self.text())
             time.sleep(0.02)
         # Rows joined as they are: the shell's prompt may wrap at column 80.
-        self.wait_for(lambda lines: "PROMPT$" in "".join(lines), timeout, what="the shell's prompt")
+        if prompt:
+            self.wait_for(lambda lines: "PROMPT$" in "".join(lines), timeout, what="the shell's prompt")
+        after = os.path.join(self.tmp, "stty.after")
+        while not os.path.exists(after) or not open(after).read().strip():
+            if time.monotonic() > deadline:
+                raise WaitTimeout("the shell did not record the terminal's modes")
+            time.sleep(0.02)
         return int(open(self.status_file).read().strip())
 
     def stty_unchanged(self):

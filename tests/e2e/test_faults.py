@@ -362,7 +362,9 @@ class RandomInputTest(FaultTestCase):
                     s.send_bytes(data[start:start + self.TYPED_CHUNK])
                 self.wait_screen_settles(s)
                 if os.path.exists(s.status_file):
-                    self.assertIn(s.wait_exit(), (0, 1), s.text())
+                    # Bytes typed after the end reach the shell, and a Ctrl+S
+                    # among them can stop its prompt from showing.
+                    self.assertIn(s.wait_exit(prompt=False), (0, 1), s.text())
                 else:
                     os.kill(pid, signal.SIGTERM)
                     self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM, s.text())
