@@ -9,10 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -306,7 +306,8 @@ void checkChild(Session& session) {
 // How long one wait may last: for ever while a descriptor tells of the
 // program's end, until the end of the drain once it has ended.
 int waitMilliseconds(const Session& session) {
-    if (session.running) return session.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
+    if (session.running)
+        return session.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         session.drainEnd - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
