@@ -68,6 +68,26 @@ def end_processes(pattern):
             pass
 
 
+def pid_in(path):
+    """The process id a script wrote to `path`, None before it has."""
+    try:
+        with open(path) as f:
+            text = f.read().strip()
+    except FileNotFoundError:
+        return None
+    return int(text) if text.isdigit() else None
+
+
+def end_group_in(path):
+    """Ends the process group led by the process whose id is in `path`."""
+    pid = pid_in(path)
+    if pid is not None and process_state(pid) is not None:
+        try:
+            os.killpg(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 # Runs a program as the terminal's foreground process group of its own, as
 # a job-control shell would, so that a stop signal really stops it (a
 # process group whose parent is outside the session would not stop).
@@ -124,11 +144,13 @@ class FaultTestCase(E2ETestCase):
         return (f"LD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
                 f"FAKETIME={shlex.quote(f'+0 x{SAVER_SPEED}')} ")
 
-    def start_scene(self, scene, as_job=False):
+    def start_scene(self, scene, as_job=False, no_core=False):
         """Opens a session in the scene, the program run as a foreground job
-        of its own when asked; the command scene also gives the pattern that
-        finds the command's child process."""
+        of its own when asked, without core dumps when asked; the command
+        scene also gives the pattern that finds the command's child process."""
         command = vorskutil_command()
+        if no_core:
+            command = "ulimit -c 0; " + command
         if as_job:
             command = foreground_job(command)
         pattern = None
@@ -208,20 +230,42 @@ class FaultTestCase(E2ETestCase):
             time.sleep(0.02)
 
 
+# Every other signal whose default action ends the process; no core dumps
+# are written for them.
+MORE_FATAL_SIGNALS = (
+    signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGABRT, signal.SIGSEGV,
+    signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP, signal.SIGSYS, signal.SIGXCPU,
+    signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+    signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX,
+)
+
+
 class SignalTest(FaultTestCase):
+    def assertEndsBy(self, s, sig, command):
+        pid = s.program_pid()
+        self.assertIsNotNone(pid)
+        os.kill(pid, sig)
+        self.assertEqual(s.wait_exit(), 128 + sig)
+        self.assertTrue(s.stty_unchanged(), "terminal modes given back")
+        self.assertTrue(s.cursor()[2], "cursor shown again")
+        if command:
+            self.assertCommandEnds(command)
+
+    def test_every_fatal_signal_gives_the_terminal_back_and_ends_by_that_signal(self):
+        cases = [("option screen", sig) for sig in MORE_FATAL_SIGNALS]
+        cases += [("command", signal.SIGUSR1), ("command", signal.SIGSEGV)]
+        for scene, sig in cases:
+            with self.subTest(scene=scene, signal=signal.Signals(sig).name):
+                s, command = self.start_scene(scene, no_core=True)
+                self.assertEndsBy(s, sig, command)
+                s.close()
+
     def test_each_signal_in_each_scene_ends_by_that_signal(self):
         for scene in self.SCENES:
             for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
                 with self.subTest(scene=scene, signal=sig.name):
                     s, command = self.start_scene(scene)
-                    pid = s.program_pid()
-                    self.assertIsNotNone(pid)
-                    os.kill(pid, sig)
-                    self.assertEqual(s.wait_exit(), 128 + sig)
-                    self.assertTrue(s.stty_unchanged(), "terminal modes given back")
-                    self.assertTrue(s.cursor()[2], "cursor shown again")
-                    if command:
-                        self.assertCommandEnds(command)
+                    self.assertEndsBy(s, sig, command)
                     s.close()
 
     def test_stop_gives_the_terminal_back_and_continue_takes_it_again(self):
@@ -238,6 +282,61 @@ class SignalTest(FaultTestCase):
                 self.assertPictureBack(scene, s, before)
                 self.assertNotEqual(pane_modes(s), modes_found(s), "raw again")
                 self.assertTakesKeys(scene, s)
+                s.close()
+
+
+class MisbehavingCommandTest(FaultTestCase):
+    """Commands that would hold the program: one that leaves behind a
+    process that keeps writing to its terminal, one that stops itself."""
+
+    def test_program_left_behind_by_a_command_does_not_hold_the_program(self):
+        scratch = self.scratch_dir()
+        pid_file = os.path.join(scratch, "writer.pid")
+        count_file = os.path.join(scratch, "writes")
+        # Its writes fail once the program has closed the command's
+        # terminal, so it counts attempts in a file of its own.
+        writer = (f"echo $$ > {shlex.quote(pid_file)}; n=0; while :; do n=$((n+1)); "
+                  f"echo $n > {shlex.quote(count_file)}; echo \"still running $n\"; "
+                  "sleep 0.1; done")
+        comspec = self.interpreter(f"setsid sh -c {shlex.quote(writer)} &\nsleep 0.3\n")
+        self.addCleanup(end_group_in, pid_file)
+        s = self.session(env={"COMSPEC": comspec})
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for("still running", what="the writer's output while the command runs")
+        self.wait_option_screen(s)
+        attempts = pid_in(count_file) or 0
+        wait_until(lambda: (pid_in(count_file) or 0) >= attempts + 5, "the writer to go on")
+        self.assertIsNotNone(process_state(pid_in(pid_file)), "the writer still runs")
+        self.wait_option_screen(s)
+        self.assertNotIn("still running", s.text())
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+    STOPPERS = {
+        "stops once": ("kill -STOP $$\n", True),
+        "stops again at once": ("while :; do kill -STOP $$; done\n", False),
+    }
+
+    def test_program_goes_on_after_a_command_that_stops_itself(self):
+        for name, (stopping, goes_on) in self.STOPPERS.items():
+            with self.subTest(name):
+                scratch = self.scratch_dir()
+                pid_file = os.path.join(scratch, "command.pid")
+                resumed = os.path.join(scratch, "resumed")
+                comspec = self.interpreter(f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
+                                           f"{stopping}touch {shlex.quote(resumed)}\n")
+                self.addCleanup(end_group_in, pid_file)
+                s = self.session(env={"COMSPEC": comspec})
+                self.wait_option_screen(s)
+                s.type("c")
+                s.wait_for("stopping", what="the command's output")
+                command = pid_in(pid_file)
+                wait_until(lambda: process_state(command) is None, "the command to be reaped")
+                self.wait_option_screen(s)
+                self.assertEqual(os.path.exists(resumed), goes_on, "continued, or ended")
+                s.type("q")
+                self.assertEqual(s.wait_exit(), 0)
                 s.close()
 
 

@@ -4,15 +4,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,12 +28,16 @@ namespace vorsk {
 namespace {
 constexpr unsigned short kPtyRows = kRows, kPtyColumns = kColumns;
 constexpr std::size_t kChunk = 4096;
-// Without a process descriptor the end of the program is looked for this
-// often.
-constexpr int kExitCheckMilliseconds = 50;
-// After the program has ended, output still held by programs it left behind
-// is taken while it keeps coming, but never waited for longer than this.
-constexpr int kDrainQuietMilliseconds = 250;
+// Without a descriptor that tells of the program's end or stop, they are
+// looked for this often.
+constexpr int kChildCheckMilliseconds = 50;
+// Once the program has ended, what is still on its way is taken for at most
+// this long and this much in all: a program it left behind that keeps
+// writing must not hold us.
+constexpr std::chrono::milliseconds kDrainTime{250};
+constexpr std::size_t kDrainBytes = 256 * 1024;
+// A program that stops again this soon after being continued is ended.
+constexpr std::chrono::milliseconds kStopAgainTime{1000};
 constexpr int kChildStartFailed = 127;
 constexpr int kFallbackDescriptorLimit = 65536;
 
@@ -167,10 +174,61 @@ void reap(pid_t pid) {
     }
 }
 
-bool hasEnded(pid_t pid) {
-    const pid_t result = waitpid(pid, nullptr, WNOHANG);
-    return result == pid || (result < 0 && errno == ECHILD);
+enum class ChildState { Running, Stopped, Ended };
+
+ChildState childState(pid_t pid) {
+    int status = 0;
+    const pid_t result = waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (result == pid) return WIFSTOPPED(status) ? ChildState::Stopped : ChildState::Ended;
+    return result < 0 && errno == ECHILD ? ChildState::Ended : ChildState::Running;
 }
+
+// While a program runs, SIGCHLD is taken from a descriptor, so that its end
+// and its stops wake the wait. It must not be ignored meanwhile: stops
+// would go unreported and the program would be reaped behind our back.
+class ChildSignals {
+public:
+    ChildSignals() {
+        const sigset_t child = onlyChildSignal();
+        sigprocmask(SIG_BLOCK, &child, &previousMask_);
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        sigemptyset(&defaults.sa_mask);
+        sigaction(SIGCHLD, nullptr, &previousAction_);
+        if (previousAction_.sa_handler == SIG_IGN) sigaction(SIGCHLD, &defaults, nullptr);
+        descriptor_.reset(signalfd(-1, &child, SFD_NONBLOCK | SFD_CLOEXEC));
+    }
+    ~ChildSignals() {
+        descriptor_.reset();
+        sigaction(SIGCHLD, &previousAction_, nullptr);
+        sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    }
+    ChildSignals(const ChildSignals&) = delete;
+    ChildSignals& operator=(const ChildSignals&) = delete;
+
+    // -1 when none could be opened.
+    int descriptor() const { return descriptor_.get(); }
+
+    void drain() const {
+        signalfd_siginfo info{};
+        while (read(descriptor_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+    }
+
+private:
+    static sigset_t onlyChildSignal() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGCHLD);
+        return set;
+    }
+
+    sigset_t previousMask_{};
+    struct sigaction previousAction_ {};
+    Descriptor descriptor_;
+};
+
+using SteadyTime = std::chrono::steady_clock::time_point;
 
 // One running program: its output drawn on the console, keys passed on.
 struct Session {
@@ -179,17 +237,24 @@ struct Session {
     pid_t pid;
     int master;
     int keys;  // -1 once nothing more is passed on
-    int processDescriptor;
+    const ChildSignals& childSignals;
     const TerminalEvents& events;
     bool running = true;
     bool masterOpen = true;
-    std::string pendingKeys;
+    std::string pendingKeys{};
+    std::optional<SteadyTime> continuedAt{};  // when a stopped program was last continued
+    SteadyTime drainEnd{};                    // set when the program ends
+    std::size_t drained = 0;                  // bytes taken since it ended
 };
 
 void showOutput(Session& session) {
     std::array<char, kChunk> buffer{};
     const ssize_t n = read(session.master, buffer.data(), buffer.size());
     if (n > 0) {
+        if (!session.running) {
+            session.drained += static_cast<std::size_t>(n);
+            if (session.drained >= kDrainBytes) session.masterOpen = false;
+        }
         Screen& screen = session.console.screenForUpdate();
         const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
         const int bells = session.output.apply(bytes, screen);
@@ -213,6 +278,41 @@ void passKeys(Session& session) {
     else if (n < 0 && errno != EAGAIN && errno != EINTR) session.pendingKeys.clear();
 }
 
+// A stopped program is continued, as nobody here could continue it later;
+// one that stops again at once is ended.
+void dealWithStop(Session& session) {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    if (session.continuedAt && now - *session.continuedAt < kStopAgainTime) {
+        kill(-session.pid, SIGKILL);
+        return;
+    }
+    kill(-session.pid, SIGCONT);
+    session.continuedAt = now;
+}
+
+void noteEnd(Session& session) {
+    session.running = false;
+    session.drainEnd = std::chrono::steady_clock::now() + kDrainTime;
+}
+
+void checkChild(Session& session) {
+    switch (childState(session.pid)) {
+        case ChildState::Running: break;
+        case ChildState::Stopped: dealWithStop(session); break;
+        case ChildState::Ended: noteEnd(session); break;
+    }
+}
+
+// How long one wait may last: for ever while a descriptor tells of the
+// program's end, until the end of the drain once it has ended.
+int waitMilliseconds(const Session& session) {
+    if (session.running)
+        return session.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        session.drainEnd - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
 // One wait for output, keys or the program's end. Returns false once the
 // program has ended and its output has been taken.
 bool pump(Session& session) {
@@ -227,37 +327,35 @@ bool pump(Session& session) {
     const int master = session.masterOpen ? watch(session.master, masterEvents) : -1;
     const bool wantKeys = session.running && session.keys >= 0 && session.pendingKeys.empty();
     const int keys = wantKeys ? watch(session.keys, POLLIN) : -1;
-    if (session.running && session.processDescriptor >= 0) watch(session.processDescriptor, POLLIN);
+    const int childSignals = session.childSignals.descriptor();
+    const int child = session.running && childSignals >= 0 ? watch(childSignals, POLLIN) : -1;
     const bool wantEvents = session.events.descriptor >= 0 && session.events.handle;
     const int events = wantEvents ? watch(session.events.descriptor, POLLIN) : -1;
-    int timeout = -1;
-    if (!session.running) timeout = kDrainQuietMilliseconds;
-    else if (session.processDescriptor < 0) timeout = kExitCheckMilliseconds;
 
-    const int ready = poll(fds.data(), count, timeout);
+    const int ready = poll(fds.data(), count, waitMilliseconds(session));
     if (ready < 0 && errno != EINTR) {
-        // Nothing can be watched any more: only the end can still be awaited.
+        // Nothing can be watched any more: only the end can still be awaited,
+        // and a stopped program would never come to it.
+        kill(-session.pid, SIGCONT);
         reap(session.pid);
         session.running = false;
         session.masterOpen = false;
         return false;
     }
-    if (ready == 0 && !session.running) session.masterOpen = false;  // output has stopped coming
     if (ready > 0) {
         constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
         if (master >= 0 && (fds[master].revents & kReadable)) showOutput(session);
         if (master >= 0 && (fds[master].revents & POLLOUT) && session.masterOpen) passKeys(session);
         if (keys >= 0 && (fds[keys].revents & kReadable)) takeKeys(session);
         if (events >= 0 && (fds[events].revents & POLLIN)) session.events.handle();
+        if (child >= 0 && (fds[child].revents & POLLIN)) session.childSignals.drain();
     }
-    if (session.running && hasEnded(session.pid)) session.running = false;
+    if (session.running) checkChild(session);
+    // Past the drain the pty is closed: whatever is written to it later
+    // fails there and reaches nobody.
+    if (!session.running && std::chrono::steady_clock::now() >= session.drainEnd)
+        session.masterOpen = false;
     return session.running || session.masterOpen;
-}
-
-// A descriptor that becomes readable when the program ends; -1 on kernels
-// without one.
-int openProcessDescriptor(pid_t pid) {
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
 bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
@@ -286,6 +384,7 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     for (const std::string& arg : args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
     plan.argv.push_back(nullptr);
 
+    const ChildSignals childSignals;
     // No signal handler of ours may run in the child before it has reset
     // them all.
     sigset_t all;
@@ -306,10 +405,13 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     }
 
     if (noteChildGroup_) noteChildGroup_(pid);  // the child leads its own session and group
-    Descriptor processDescriptor(openProcessDescriptor(pid));
-    Session session{console, ChildOutput(console.attribute().cellByte()), pid, pty.master.get(),
-                    terminalInput ? inputDescriptor_ : -1, processDescriptor.get(), events_,
-                    true, true, {}};
+    Session session{.console = console,
+                    .output = ChildOutput(console.attribute().cellByte()),
+                    .pid = pid,
+                    .master = pty.master.get(),
+                    .keys = terminalInput ? inputDescriptor_ : -1,
+                    .childSignals = childSignals,
+                    .events = events_};
     while (pump(session)) {
     }
     if (noteChildGroup_) noteChildGroup_(0);

@@ -2,7 +2,10 @@
 // Runs a program on a pseudo-terminal of 25 rows by 80 columns that this
 // program owns: the program's output is drawn into the console's screen
 // model, the operator's keys are passed to it unchanged, and its break key
-// reaches it through the pseudo-terminal, never this program.
+// reaches it through the pseudo-terminal, never this program. Nothing the
+// program does can hold us for ever: programs it leaves behind lose the
+// pseudo-terminal shortly after its end, and a program that stops itself is
+// continued, or ended when it stops again at once.
 #include <sys/types.h>
 
 #include <functional>

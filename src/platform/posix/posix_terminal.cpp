@@ -11,16 +11,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "base/failure.h"
 
 namespace vorsk {
 
 namespace {
-constexpr int kHandled[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
-// Signals whose handlers write to the terminal; held off while a frame is
-// written so that they never land inside an escape sequence.
-constexpr int kWritingHandlers[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP};
+// Signals whose default action ends the process. Faults of the process
+// itself come apart: they are never held off, as a held one ends the
+// process at once, the terminal left as it is.
+constexpr int kEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr int kOtherHandled[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 constexpr std::size_t kReadChunk = 256;
 constexpr std::chrono::milliseconds kDefaultEscDelay{25};
 constexpr int kMinRows = 25;
@@ -51,10 +64,22 @@ sigset_t signalSet(std::initializer_list<int> signals) {
     return set;
 }
 
+// Every signal this port handles: the real-time ones too, as their default
+// also ends the process.
+std::vector<int> handledSignals() {
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    signals.insert(signals.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
+    signals.insert(signals.end(), std::begin(kOtherHandled), std::end(kOtherHandled));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
+
+// Signals whose handlers write to the terminal; held off while a frame is
+// written so that they never land inside an escape sequence.
 sigset_t writingHandlers() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kWritingHandlers) sigaddset(&set, sig);
+    sigset_t set = signalSet({SIGTSTP});
+    for (int sig : kEndingSignals) sigaddset(&set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
     return set;
 }
 
@@ -100,7 +125,10 @@ void wake() {
 
 [[noreturn]] void onFatalSignal(int sig) {
     const pid_t group = gChildGroup;
-    if (group > 0) kill(-group, sig == SIGHUP ? SIGHUP : SIGTERM);
+    if (group > 0) {
+        kill(-group, sig == SIGHUP ? SIGHUP : SIGTERM);
+        kill(-group, SIGCONT);  // a stopped command takes it only once continued
+    }
     giveBackFromHandler();
     gActive = 0;
     dieBy(sig);
@@ -275,15 +303,15 @@ void PosixTerminal::installHandlers() {
     gActive = 1;
 
     struct sigaction action {};
-    action.sa_mask = signalSet({SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH,
-                                SIGTTOU});  // SIGTTOU held: the handlers may run in the background
+    action.sa_mask = writingHandlers();
+    // SIGTTOU held: the handlers may run in the background.
+    for (int sig : {SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&action.sa_mask, sig);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kHandledSignals; ++i) {
-        const int sig = kHandled[i];
-        sigaction(sig, nullptr, &previous_[i]);
-        if (keepsIgnored(sig) && previous_[i].sa_handler == SIG_IGN) continue;
+    for (int sig : handledSignals()) {
+        sigaction(sig, nullptr, &previous_[sig]);
+        if (keepsIgnored(sig) && previous_[sig].sa_handler == SIG_IGN) continue;
         action.sa_handler = handlerFor(sig);
-        sigaction(sig, &action, nullptr);
+        replaced_[sig] = sigaction(sig, &action, nullptr) == 0;
     }
     handlersInstalled_ = true;
 }
@@ -294,7 +322,10 @@ void PosixTerminal::removeHandlers() {
     sigset_t old;
     sigprocmask(SIG_BLOCK, &held, &old);
     gActive = 0;
-    for (std::size_t i = 0; i < kHandledSignals; ++i) sigaction(kHandled[i], &previous_[i], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (replaced_[sig]) sigaction(sig, &previous_[sig], nullptr);
+        replaced_[sig] = false;
+    }
     sigprocmask(SIG_SETMASK, &old, nullptr);
     handlersInstalled_ = false;
     gTtyFd = -1;

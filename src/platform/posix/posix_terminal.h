@@ -69,8 +69,6 @@ public:
     void handleEvents();
 
 private:
-    static constexpr std::size_t kHandledSignals = 8;
-
     void enterRawMode();
     void installHandlers();
     void removeHandlers();
@@ -97,7 +95,9 @@ private:
     std::optional<Screen> last_;
     CursorShape lastCursor_ = CursorShape::Hidden;
     MonoTime lastByteAt_{};
-    std::array<struct sigaction, kHandledSignals> previous_{};
+    // What each signal did before, and whether this port replaced it.
+    std::array<struct sigaction, NSIG> previous_{};
+    std::array<bool, NSIG> replaced_{};
     bool handlersInstalled_ = false;
 };
 

@@ -1,18 +1,25 @@
 #include "platform/posix/posix_command_executor.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/console.h"
@@ -24,7 +31,67 @@ namespace {
 using testing::FakeTerminal;
 using testing::rowTrimmed;
 
+using namespace std::chrono_literals;
+
 constexpr const char* kShell = "/bin/sh";
+constexpr auto kPatience = 10s;  // only ever waited out when something is broken
+
+// Rescues a test whose run would otherwise never return: after the
+// patience `rescue` is called (it ends what holds the run) and `fired`
+// tells the test that it had to. Its thread takes no signals: they are the
+// run's (SIGCHLD above all).
+class Watchdog {
+public:
+    explicit Watchdog(std::function<void()> rescue) {
+        sigset_t all;
+        sigset_t previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous);
+        thread_ = std::thread([this, rescue = std::move(rescue)] {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_for(lock, kPatience, [this] { return done_; })) return;
+            fired = true;
+            rescue();
+        });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    std::atomic<bool> fired{false};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// Waits (with patience) until `path` exists; false if it never does.
+bool appears(const std::filesystem::path& path) {
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+pid_t pidIn(const std::filesystem::path& path) {
+    pid_t pid = 0;
+    std::ifstream(path) >> pid;
+    return pid;
+}
 
 // A terminal standing in for the operator's: the test types into its
 // master side, the executor reads keys from its slave side.
@@ -59,8 +126,19 @@ struct OperatorTerminal {
 class PosixCommandExecutorTest : public ::testing::Test {
 protected:
     StartResult runShell(const std::string& script, int keys = -1) {
-        PosixCommandExecutor executor(keys, [this](pid_t group) { groups.push_back(group); });
+        PosixCommandExecutor executor(keys, [this](pid_t group) {
+            groups.push_back(group);
+            runningGroup = group;
+        });
         return executor.execute(kShell, {kShell, "-c", script}, console);
+    }
+
+    std::filesystem::path scratchDirectory() {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("vorsk-exec-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(++scratchCount));
+        std::filesystem::create_directories(path);
+        return path;
     }
 
     std::string screenText() const {
@@ -72,6 +150,8 @@ protected:
     FakeTerminal terminal;
     Console console{terminal, terminal};
     std::vector<pid_t> groups;
+    std::atomic<pid_t> runningGroup{0};  // for a watchdog's thread
+    int scratchCount = 0;
 };
 
 TEST_F(PosixCommandExecutorTest, OutputIsDrawnAtThePrintPositionAndPresented) {
@@ -234,6 +314,75 @@ TEST_F(PosixCommandExecutorTest, KeysAreNotTakenFromAnInputThatIsNotATerminal) {
     EXPECT_EQ(std::string(buffer), "kept");
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+}
+
+TEST_F(PosixCommandExecutorTest, ProgramLeftBehindThatKeepsWritingDoesNotHoldTheRun) {
+    // The command starts a writer in a session of its own, which keeps the
+    // pty open, and ends once the writer has begun. The writer notes when
+    // its writes fail: the pty has been closed behind it.
+    struct Writer {
+        const char* name;
+        std::string loop;
+    };
+    const Writer writers[] = {
+        {"slow", "while echo still running; do sleep 0.05; done"},
+        {"flooding", "yes still running"},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const std::filesystem::path scratch = scratchDirectory();
+        const std::filesystem::path pidFile = scratch / "pid";
+        const std::filesystem::path goneFile = scratch / "gone";
+        const std::string body = "echo \\$\\$ > " + quoted(pidFile) + "; " + writer.loop +
+                                 "; echo gone > " + quoted(goneFile);
+        const std::string script = "setsid sh -c \"" + body + "\" & until [ -s " +
+                                   quoted(pidFile) + " ]; do sleep 0.01; done";
+        const auto endWriter = [&] {
+            if (const pid_t writerPid = pidIn(pidFile); writerPid > 0) kill(-writerPid, SIGKILL);
+        };
+        {
+            Watchdog watchdog(endWriter);
+            ASSERT_EQ(runShell(script), StartResult::Started);
+            EXPECT_FALSE(watchdog.fired) << "the run waited for the writer";
+        }
+        EXPECT_TRUE(appears(goneFile)) << "the writer could still write to the pty";
+        endWriter();
+        EXPECT_NE(screenText().find("still running"), std::string::npos)
+            << "output before the end is shown";
+        std::filesystem::remove_all(scratch);
+    }
+}
+
+TEST_F(PosixCommandExecutorTest, StoppedProgramIsContinuedAndOneThatStopsAgainIsEnded) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"stops once", "printf 'stopping '; kill -STOP $$; printf resumed", "stopping resumed"},
+        {"stops again", "printf 'stopping '; while :; do kill -STOP $$; done", "stopping"},
+        // The whole group stopped, a child of the program with it: all of it
+        // must be continued, or the program waits for its child for ever.
+        {"stops its group", "printf 'stopping '; (sleep 0.1; printf child) & kill -STOP 0; "
+                            "wait; printf ' resumed'",
+         "stopping child resumed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clearScreen();
+        groups.clear();
+        {
+            Watchdog watchdog([this] {
+                if (const pid_t group = runningGroup; group > 0) kill(-group, SIGKILL);
+            });
+            ASSERT_EQ(runShell(c.script), StartResult::Started);
+            EXPECT_FALSE(watchdog.fired) << "the run waited for a stopped program";
+        }
+        EXPECT_EQ(rowTrimmed(console.screen(), 1), c.shown);
+        ASSERT_FALSE(groups.empty());
+        EXPECT_EQ(kill(groups[0], 0), -1) << "the program is reaped";
+    }
 }
 
 }  // namespace

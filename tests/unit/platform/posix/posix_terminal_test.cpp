@@ -360,11 +360,12 @@ TEST(PosixTerminal, EscDelayFromTheEnvironment) {
 // until something ends it.
 class PortChild {
 public:
-    explicit PortChild(Pty& pty, bool withCommand = false) : pty_(pty) {
+    // `ignored`: a signal ignored when the program starts (0: none).
+    explicit PortChild(Pty& pty, bool withCommand = false, int ignored = 0) : pty_(pty) {
         int ready[2];
         if (pipe(ready) != 0) std::abort();
         pid = fork();
-        if (pid == 0) runChild(ready[1], withCommand);
+        if (pid == 0) runChild(ready[1], withCommand, ignored);
         close(ready[1]);
         if (read(ready[0], &commandGroup, sizeof commandGroup) != sizeof commandGroup) commandGroup = -1;
         close(ready[0]);
@@ -391,8 +392,9 @@ public:
     pid_t commandGroup = 0;
 
 private:
-    [[noreturn]] void runChild(int ready, bool withCommand) {
+    [[noreturn]] void runChild(int ready, bool withCommand, int ignored) {
         close(pty_.master);  // the terminal's far side belongs to the test
+        if (ignored != 0) signal(ignored, SIG_IGN);
         setpgid(0, 0);       // a group of its own, so that a stop signal stops it
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump one
@@ -419,8 +421,18 @@ private:
     Pty& pty_;
 };
 
+// Every signal whose default action ends the process, faults included.
+std::vector<int> fatalSignals() {
+    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                SIGIO,   SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,
+                                SIGILL,  SIGTRAP, SIGSYS};
+    for (int sig : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) signals.push_back(sig);
+    return signals;
+}
+
 TEST(PosixTerminalSignals, FatalSignalsGiveTheTerminalBackAndEndByTheSignal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (int sig : fatalSignals()) {
         SCOPED_TRACE(strsignal(sig));
         Pty pty;
         const termios before = modesOf(pty.slave);
@@ -433,6 +445,36 @@ TEST(PosixTerminalSignals, FatalSignalsGiveTheTerminalBackAndEndByTheSignal) {
         EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
         const std::string out = pty.screenOutput("\r\n");
         EXPECT_NE(out.find("\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H"), std::string::npos);
+    }
+}
+
+TEST(PosixTerminalSignals, SignalIgnoredAtStartStaysIgnored) {
+    Pty pty;
+    PortChild child(pty, false, SIGUSR1);
+    // Both pending at once, the lower-numbered USR1 would come first.
+    kill(child.pid, SIGUSR1);
+    kill(child.pid, SIGTERM);
+    const int status = child.reap();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+TEST(PosixTerminal, SignalsAreHandledWhileThePortLivesAndGivenBackAfter) {
+    Pty pty;
+    SystemClock clock;
+    const std::vector<int> signals = fatalSignals();
+    std::vector<struct sigaction> before(signals.size()), during(signals.size());
+    for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], nullptr, &before[i]);
+    {
+        PosixTerminal port(clock, pty.setup(), kCaps);
+        for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], nullptr, &during[i]);
+    }
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        SCOPED_TRACE(strsignal(signals[i]));
+        struct sigaction after {};
+        sigaction(signals[i], nullptr, &after);
+        EXPECT_NE(during[i].sa_handler, before[i].sa_handler);
+        EXPECT_EQ(after.sa_handler, before[i].sa_handler);
     }
 }
 
