@@ -236,8 +236,10 @@ TEST_P(RejectedLine, ReportsOnStandardErrorAndRunsNothing) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, GetParam().err);
+    // Made2.txt: the target is opened before the command is looked up, as on DOS.
     std::set<std::string> entries;
     for (const auto& entry : fs::directory_iterator(scratch_.game())) entries.insert(entry.path().filename());
+    entries.erase("Made2.txt");
     EXPECT_EQ(entries, (std::set<std::string>{"Pipe", "PipeLink", "Sub"}));
 }
 
