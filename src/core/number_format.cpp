@@ -19,9 +19,9 @@ Decimal toDecimal(double magnitude) {
     std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
     Decimal result;
     const char* p = buffer;
-    for (; *p != 'e'; ++p)
+    for (; *p != 'e' && *p != '\0'; ++p)
         if (*p != '.') result.digits.push_back(*p);
-    result.exponent = std::atoi(p + 1);
+    result.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
     while (result.digits.size() > 1 && result.digits.back() == '0') result.digits.pop_back();
     return result;
 }
@@ -46,6 +46,8 @@ std::string scientific(const Decimal& d) {
 
 std::string formatNumber(float value) {
     if (value == 0.0f) return " 0 ";
+    if (std::isnan(value)) return " NaN ";
+    if (std::isinf(value)) return value < 0 ? "-Inf " : " Inf ";
     const std::string sign = value < 0 ? "-" : " ";
     const Decimal d = toDecimal(std::fabs(static_cast<double>(value)));
     const int placesBefore = d.exponent + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interpreter/confirmation.h"
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
+#include "interpreter/redirections.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -28,6 +31,7 @@ constexpr std::string_view kTooManyParameters = "Too many parameters";
 constexpr std::string_view kInvalidNumber = "Invalid number";
 constexpr std::string_view kEchoOn = "ECHO is on";
 constexpr std::string_view kEchoOff = "ECHO is off";
+constexpr std::string_view kNoDevice = "Device not available: ";
 
 struct BuiltinCall {
     std::vector<std::string> arguments;
@@ -35,7 +39,9 @@ struct BuiltinCall {
     bool attached = false;  // written as ECHO. or CD..
 };
 
-using BuiltinRun = int (*)(const BuiltinCall&, Session&, const Streams&);
+// Standard output goes through `out`, which keeps the first write failure;
+// `streams` gives the input and the error stream.
+using BuiltinRun = int (*)(const BuiltinCall&, Session&, const Streams&, Printer& out);
 
 // --- DEL, ERASE ---
 
@@ -50,56 +56,65 @@ bool isRemovable(const fs::path& path) {
     return !fs::is_directory(fs::status(path, error));
 }
 
-// False when nothing matched or a match could not be removed.
-bool deleteMatching(const std::string& name, const Session& session, const Streams& streams) {
+// A file named like a device is treated as that device, never as a file.
+bool isFileName(std::string_view name) { return deviceOf(name) == Device::None; }
+
+// False when nothing matched, a match could not be removed, or the question
+// for a whole directory was not answered yes.
+bool deleteMatching(const std::string& name, const Session& session, const Streams& streams, Printer& out) {
+    if (!isFileName(name)) {
+        out.line(kAccessDenied);
+        return false;
+    }
     const NameParts parts = splitName(name);
     const fs::path directory = resolvePath(session, parts.directory);
     const auto names = listDirectory(directory);
+    const bool whole = namesWholeDirectory(parts.leaf);
+    if (names && whole && !confirmWholeDirectory(streams)) return false;
+    const std::string pattern = whole ? "*" : parts.leaf;
     int removed = 0;
     bool denied = false;
-    if (names && !parts.leaf.empty()) {
-        for (const std::string& entry : *names) {
-            const fs::path path = directory / entry;
-            if (!matchesWildcard(entry, parts.leaf) || !isRemovable(path)) continue;
-            if (::unlink(path.c_str()) == 0) {
-                ++removed;
-            } else {
-                denied = true;
-            }
+    for (const std::string& entry : names && !pattern.empty() ? *names : std::vector<std::string>{}) {
+        const fs::path path = directory / entry;
+        if (!matchesWildcard(entry, pattern) || !isFileName(entry) || !isRemovable(path)) continue;
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else {
+            denied = true;
         }
     }
-    if (denied) writeLine(streams.out, kAccessDenied);
-    if (removed == 0 && !denied) writeLine(streams.out, kFileNotFound);
+    if (denied) out.line(kAccessDenied);
+    if (removed == 0 && !denied) out.line(kFileNotFound);
     return removed > 0 && !denied;
 }
 
-int runDel(const BuiltinCall& call, Session& session, const Streams& streams) {
+int runDel(const BuiltinCall& call, Session& session, const Streams& streams, Printer& out) {
     if (call.arguments.empty()) {
-        writeLine(streams.out, kParameterMissing);
+        out.line(kParameterMissing);
         return 1;
     }
     int status = 0;
     for (const std::string& name : call.arguments) {
-        if (!deleteMatching(name, session, streams)) status = 1;
+        if (!deleteMatching(name, session, streams, out)) status = 1;
     }
     return status;
 }
 
 // --- CD, CHDIR ---
 
-int runCd(const BuiltinCall& call, Session& session, const Streams& streams) {
+int runCd(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     if (call.arguments.empty()) {
-        writeLine(streams.out, session.currentDirectory.string());
+        out.line(session.currentDirectory.string());
         return 0;
     }
     if (call.arguments.size() > 1) {
-        writeLine(streams.out, kTooManyParameters);
+        out.line(kTooManyParameters);
         return 1;
     }
     std::error_code error;
     const fs::path target = fs::canonical(resolvePath(session, call.arguments.front()), error);
     if (error || !fs::is_directory(target, error) || ::access(target.c_str(), X_OK) != 0) {
-        writeLine(streams.out, kInvalidDirectory);
+        out.line(kInvalidDirectory);
         return 1;
     }
     session.currentDirectory = target;
@@ -118,7 +133,7 @@ Listing listingFor(const BuiltinCall& call, const Session& session) {
     if (call.arguments.empty()) return {session.currentDirectory, "*", true};
     const fs::path named = resolvePath(session, call.arguments.front());
     std::error_code error;
-    if (fs::is_directory(named, error)) return {named, "*", true};
+    if (isFileName(call.arguments.front()) && fs::is_directory(named, error)) return {named, "*", true};
     const NameParts parts = splitName(call.arguments.front());
     return {resolvePath(session, parts.directory), parts.leaf, false};
 }
@@ -134,34 +149,34 @@ std::string dirLine(const fs::path& path, const std::string& name, std::uintmax_
     return std::string(count.size() < 14 ? 14 - count.size() : 0, ' ') + count + " " + name;
 }
 
-int runDir(const BuiltinCall& call, Session& session, const Streams& streams) {
+int runDir(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     const Listing listing = listingFor(call, session);
     const auto names = listDirectory(listing.directory);
     std::vector<std::string> lines;
     std::uintmax_t bytes = 0;
     int files = 0;
     for (const std::string& name : names ? *names : std::vector<std::string>{}) {
-        if (matchesWildcard(name, listing.pattern)) {
+        if (matchesWildcard(name, listing.pattern) && isFileName(name)) {
             lines.push_back(dirLine(listing.directory / name, name, bytes, files));
         }
     }
     if (!names || (lines.empty() && !listing.wholeDirectory)) {
-        writeLine(streams.out, kFileNotFound);
+        out.line(kFileNotFound);
         return 1;
     }
-    writeLine(streams.out, " Directory of " + listing.directory.string());
-    writeLine(streams.out, "");
-    for (const std::string& line : lines) writeLine(streams.out, line);
-    writeLine(streams.out, "  " + std::to_string(files) + " file(s)  " + std::to_string(bytes) + " bytes");
+    out.line(" Directory of " + listing.directory.string());
+    out.line("");
+    for (const std::string& line : lines) out.line(line);
+    out.line("  " + std::to_string(files) + " file(s)  " + std::to_string(bytes) + " bytes");
     return 0;
 }
 
 // --- ECHO ---
 
-int runEcho(const BuiltinCall& call, Session& session, const Streams& streams) {
+int runEcho(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     if (!call.attached) {
         if (call.text.empty()) {
-            writeLine(streams.out, session.echoOn ? kEchoOn : kEchoOff);
+            out.line(session.echoOn ? kEchoOn : kEchoOff);
             return 0;
         }
         if (equalsIgnoreCase(call.text, "ON") || equalsIgnoreCase(call.text, "OFF")) {
@@ -169,46 +184,66 @@ int runEcho(const BuiltinCall& call, Session& session, const Streams& streams) {
             return 0;
         }
     }
-    writeLine(streams.out, call.text);
+    out.line(call.text);
     return 0;
 }
 
 // --- TYPE ---
 
-// Regular files only: a FIFO or device (other than NUL) could block forever.
-// Only the bytes the file held when opened are copied: with the output
-// appended to the same file, reading to its end would never finish.
-bool copyFile(const fs::path& path, const Streams& streams) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// A file that reports no size (/proc, /sys) is read to its end, up to this.
+constexpr std::size_t kUnsizedLimit = 1 << 20;
+
+// Copies until the end of input or `limit` bytes. False on a read error;
+// a write error stays in `out`.
+bool copyFrom(int fd, std::size_t limit, Printer& out) {
+    char buffer[65536];
+    while (limit > 0 && out.error == 0) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        limit -= static_cast<std::size_t>(got);
+        out.text(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+    return true;
+}
+
+// Regular files only: a FIFO or device could block forever. Only the bytes
+// the file held when opened are copied: with the output appended to the
+// same file, reading to its end would never finish.
+bool copyFile(const fs::path& path, Printer& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    std::size_t left = ok ? static_cast<std::size_t>(info.st_size) : 0;
-    char buffer[65536];
-    while (ok && left > 0) {
-        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, left));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        left -= static_cast<std::size_t>(got);
-        if (!writeText(streams.out, std::string_view(buffer, static_cast<std::size_t>(got)))) break;
-    }
+    if (ok) ok = copyFrom(fd, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit, out);
     ::close(fd);
     return ok;
 }
 
-int runType(const BuiltinCall& call, Session& session, const Streams& streams) {
+// NUL gives nothing, CON what is typed on the terminal up to its end.
+bool copyDevice(Device device, const Session& session, Printer& out) {
+    const int fd = openDevice(device, true, session);
+    if (fd < 0) return false;
+    const bool ok = copyFrom(fd, SIZE_MAX, out);
+    ::close(fd);
+    return ok;
+}
+
+int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     if (call.arguments.empty()) {
-        writeLine(streams.out, kParameterMissing);
+        out.line(kParameterMissing);
         return 1;
     }
     int status = 0;
     for (const std::string& name : call.arguments) {
-        if (isNulDevice(name)) continue;
-        if (!copyFile(resolvePath(session, name), streams)) {
-            writeLine(streams.out, kFileNotFound);
+        const Device device = deviceOf(name);
+        if (device != Device::None) {
+            if (!copyDevice(device, session, out)) {
+                out.line(std::string(kNoDevice) + name);
+                status = 1;
+            }
+        } else if (!copyFile(resolvePath(session, name), out)) {
+            out.line(kFileNotFound);
             status = 1;
         }
     }
@@ -217,15 +252,15 @@ int runType(const BuiltinCall& call, Session& session, const Streams& streams) {
 
 // --- REM, EXIT ---
 
-int runRem(const BuiltinCall&, Session&, const Streams&) { return 0; }
+int runRem(const BuiltinCall&, Session&, const Streams&, Printer&) { return 0; }
 
-int runExit(const BuiltinCall& call, Session& session, const Streams& streams) {
+int runExit(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     int status = 0;
     if (!call.arguments.empty()) {
         const std::string& text = call.arguments.front();
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), status);
         if (error != std::errc() || end != text.data() + text.size()) {
-            writeLine(streams.out, kInvalidNumber);
+            out.line(kInvalidNumber);
             return 1;
         }
     }
@@ -272,10 +307,14 @@ bool isRemark(const CommandLine& line) { return line.hasCommand && equalsIgnoreC
 std::optional<int> runBuiltin(const CommandLine& line, Session& session, const Streams& streams) {
     if (!line.hasCommand) return std::nullopt;
     for (const Builtin& builtin : kBuiltins) {
-        if (namesPlain(builtin, line.command)) {
-            return builtin.run({line.arguments, line.tail, false}, session, streams);
-        }
-        if (namesAttached(builtin, line.command)) return builtin.run(attachedCall(builtin, line), session, streams);
+        const bool plain = namesPlain(builtin, line.command);
+        if (!plain && !namesAttached(builtin, line.command)) continue;
+        Printer out{streams.out};
+        const int status = builtin.run(plain ? BuiltinCall{line.arguments, line.tail, false} : attachedCall(builtin, line),
+                                       session, streams, out);
+        if (out.error == 0) return status;
+        writeLine(streams.err, writeErrorMessage(out.error));
+        return 1;
     }
     return std::nullopt;
 }

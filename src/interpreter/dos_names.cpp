@@ -50,16 +50,31 @@ bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?")
 bool matchesWildcard(std::string_view name, std::string_view pattern) {
     if (name.starts_with('.') && !pattern.starts_with('.')) return false;
     if (matchesPlain(name, pattern)) return true;
+    const bool noDot = name.find('.') == std::string_view::npos;
+    const bool noExtension = pattern.size() >= 2 && pattern.ends_with('.') && !pattern.ends_with("..");
+    if (noExtension) return noDot && matchesPlain(name, pattern.substr(0, pattern.size() - 1));
     const bool anyExtension = pattern.size() >= 2 && pattern.ends_with(".*");
-    return anyExtension && name.find('.') == std::string_view::npos &&
-           matchesPlain(name, pattern.substr(0, pattern.size() - 2));
+    return anyExtension && noDot && matchesPlain(name, pattern.substr(0, pattern.size() - 2));
 }
 
-bool isNulDevice(std::string_view name) {
-    std::string leaf = splitName(name).leaf;
-    if (leaf.ends_with(':')) leaf.pop_back();
-    return equalsIgnoreCase(leaf, "NUL");
+bool namesWholeDirectory(std::string_view leaf) {
+    if (leaf == ".") return true;
+    if (leaf.ends_with(".*")) leaf.remove_suffix(2);
+    return !leaf.empty() && leaf.find_first_not_of('*') == std::string_view::npos;
 }
+
+Device deviceOf(std::string_view name) {
+    std::string_view leaf = name.substr(name.rfind('/') + 1);
+    if (leaf.ends_with(':')) leaf.remove_suffix(1);
+    const std::string base = upperCase(leaf.substr(0, leaf.find('.')));
+    if (base == "NUL") return Device::Null;
+    if (base == "CON") return Device::Console;
+    if (base == "AUX" || base == "PRN") return Device::Other;
+    const bool numbered = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT"));
+    return numbered && base[3] >= '1' && base[3] <= '9' ? Device::Other : Device::None;
+}
+
+bool isNulDevice(std::string_view name) { return deviceOf(name) == Device::Null; }
 
 NameParts splitName(std::string_view name) {
     const std::size_t slash = name.rfind('/');

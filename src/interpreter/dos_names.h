@@ -1,6 +1,6 @@
 #pragma once
 // DOS-style file names on a POSIX file system: case-blind comparison,
-// * and ? wildcards, and the NUL device. Pure.
+// * and ? wildcards, and the device names. Pure.
 #include <string>
 #include <string_view>
 
@@ -13,12 +13,29 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool hasWildcards(std::string_view pattern);
 
 // * matches any run of characters, ? exactly one, letters in either case.
-// A pattern ending in ".*" also matches a name without a dot, so *.* means
-// every file. Names starting with a dot are hidden: only a pattern that
-// itself starts with a dot matches them.
+// A trailing ".*" also matches no extension at all, and a trailing "." asks
+// for none: *.* means every file, *. the files without an extension. Names
+// starting with a dot are hidden: only a pattern that itself starts with a
+// dot matches them.
 bool matchesWildcard(std::string_view name, std::string_view pattern);
 
-// NUL or NUL: in any case, also as the last part of a path: the null device.
+// A last part that stands for every file of its directory: *, *.* or "."
+// (runs of stars count as one).
+bool namesWholeDirectory(std::string_view leaf);
+
+enum class Device {
+    None,     // an ordinary name
+    Null,     // NUL: the null device
+    Console,  // CON: the terminal
+    Other,    // AUX, PRN, COM1-COM9, LPT1-LPT9: no such port on this host
+};
+
+// The device a name stands for: the last part of a path whose name before
+// its first dot is a device name, in any case, with or without an extension
+// and one trailing colon (NUL, nul.txt, Con:, sub/LPT1.DAT).
+Device deviceOf(std::string_view name);
+
+// NUL in any of the forms above: the null device.
 bool isNulDevice(std::string_view name);
 
 struct NameParts {

@@ -14,6 +14,7 @@
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
+#include "interpreter/program_trust.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -52,18 +53,27 @@ bool preferred(const Candidate& a, const Candidate& b) {
     return a.name < b.name;
 }
 
-std::optional<fs::path> findIn(const fs::path& directory, std::string_view name) {
+constexpr std::string_view kSkipped = "Skipped ";
+
+// Fills in the lookup's program when this directory supplies one.
+void findIn(const fs::path& directory, std::string_view name, const Session& session, Lookup& lookup) {
     const auto names = listDirectory(directory);
-    if (!names) return std::nullopt;
+    if (!names) return;
     std::vector<Candidate> candidates;
     for (const std::string& entry : *names) {
         if (auto candidate = asCandidate(entry, name)) candidates.push_back(std::move(*candidate));
     }
     std::sort(candidates.begin(), candidates.end(), preferred);
     for (const Candidate& candidate : candidates) {
-        if (isRunnable(directory / candidate.name)) return directory / candidate.name;
+        const fs::path path = directory / candidate.name;
+        if (!isRunnable(path)) continue;
+        const TrustCheck trust = checkTrust(path, session.operatorId);
+        if (trust.program) {
+            lookup.program = ExternalProgram{path, trust.program->real};
+            return;
+        }
+        lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);
     }
-    return std::nullopt;
 }
 
 std::vector<fs::path> searchDirectories(const Session& session) {
@@ -155,42 +165,49 @@ int reportFailure(const StartReport& report, const fs::path& program, const Stre
 
 }  // namespace
 
-std::optional<fs::path> findExternal(std::string_view name, const Session& session) {
-    if (name.empty()) return std::nullopt;
+Lookup findExternal(std::string_view name, const Session& session) {
+    Lookup lookup;
     const NameParts parts = splitName(name);
-    if (parts.leaf.empty()) return std::nullopt;
-    if (name.find('/') != std::string_view::npos) return findIn(resolvePath(session, parts.directory), parts.leaf);
-    for (const fs::path& directory : searchDirectories(session)) {
-        if (auto found = findIn(directory, parts.leaf)) return found;
+    if (parts.leaf.empty()) return lookup;
+    if (name.find('/') != std::string_view::npos) {
+        findIn(resolvePath(session, parts.directory), parts.leaf, session, lookup);
+        return lookup;
     }
-    return std::nullopt;
+    for (const fs::path& directory : searchDirectories(session)) {
+        findIn(directory, parts.leaf, session, lookup);
+        if (lookup.program) break;
+    }
+    return lookup;
 }
 
-int runExternal(const fs::path& program, const std::vector<std::string>& arguments, const Session& session,
+// The checked file is what runs, not the name it was found by: a link
+// re-pointed after the check changes nothing. The program still gets the
+// name it was found by as its own.
+int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments, const Session& session,
                 const Streams& streams) {
-    const std::string programText = program.string();
+    const std::string programText = program.real.string();
     const std::string directory = session.currentDirectory.string();
-    std::vector<std::string> words{programText};
+    std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program, streams);
+    if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program.path, streams);
     const IgnoredInterrupts ignored;
     const pid_t child = ::fork();
     if (child == 0) startChild(programText.c_str(), argv.data(), directory.c_str(), streams, report[1]);
     ::close(report[1]);
     if (child < 0) {
         ::close(report[0]);
-        return reportFailure({StartStage::Execute, errno}, program, streams);
+        return reportFailure({StartStage::Execute, errno}, program.path, streams);
     }
     StartReport failure;
     const bool failed = readReport(report[0], failure);
     ::close(report[0]);
     const int status = waitFor(child);
-    return failed ? reportFailure(failure, program, streams) : status;
+    return failed ? reportFailure(failure, program.path, streams) : status;
 }
 
 }  // namespace vorsk::cmd

@@ -12,17 +12,29 @@
 
 namespace vorsk::cmd {
 
+struct ExternalProgram {
+    std::filesystem::path path;  // where it was found: the program's own name
+    std::filesystem::path real;  // the checked file that runs, links followed
+};
+
+struct Lookup {
+    std::optional<ExternalProgram> program;
+    std::vector<std::string> skipped;  // one line for each untrusted file passed over
+};
+
 // Looks in the current directory first, then along the search path; a name
 // with a slash is looked for only in its own directory. Entries are compared
 // without regard to case, and the name may leave off a .COM, .EXE or .BAT
-// ending. Only regular, executable files count.
-std::optional<std::filesystem::path> findExternal(std::string_view name, const Session& session);
+// ending. Only regular, executable files count, and only those that the
+// operator may trust (see program_trust.h); any other is passed over with a
+// line saying why, and the search goes on as if it were not there.
+Lookup findExternal(std::string_view name, const Session& session);
 
 // Runs the program in the session's current directory with the given
 // descriptors and returns its exit status, or 128 + signal when it was
 // killed. A program that cannot be started gets a message on the error
 // stream and status 1.
-int runExternal(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments,
                 const Session& session, const Streams& streams);
 
 }  // namespace vorsk::cmd

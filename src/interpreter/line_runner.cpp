@@ -39,12 +39,13 @@ int runLine(std::string_view text, Session& session, const Streams& streams) {
     }
     if (!line.hasCommand) return 0;
     if (const auto status = runBuiltin(line, session, redirected.streams)) return *status;
-    const auto program = findExternal(line.command, session);
-    if (!program) {
+    const Lookup lookup = findExternal(line.command, session);
+    for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
+    if (!lookup.program) {
         writeLine(streams.err, kBadCommand);
         return 1;
     }
-    return runExternal(*program, line.arguments, session, redirected.streams);
+    return runExternal(*lookup.program, line.arguments, session, redirected.streams);
 }
 
 }  // namespace vorsk::cmd

@@ -12,40 +12,79 @@
 namespace vorsk::cmd {
 namespace {
 
-constexpr std::string_view kNullDevice = "/dev/null";
+constexpr const char* kNullDevice = "/dev/null";
 constexpr std::string_view kCreationError = "File creation error";
 constexpr std::string_view kNotFound = "File not found";
+constexpr std::string_view kNotAFile = "Not a regular file: ";
+constexpr std::string_view kNoDevice = "Device not available: ";
 
+// Never blocks in open() (a FIFO without a reader); O_NONBLOCK is cleared
+// again once the target is known to be usable.
 int openFlags(RedirectionKind kind) {
+    constexpr int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (kind) {
-        case RedirectionKind::Input: return O_RDONLY | O_CLOEXEC;
-        case RedirectionKind::Append: return O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+        case RedirectionKind::Input: return O_RDONLY | common;
+        case RedirectionKind::Append: return O_WRONLY | O_CREAT | O_APPEND | common;
         case RedirectionKind::Output: break;
     }
-    return O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    return O_WRONLY | O_CREAT | O_TRUNC | common;
 }
 
-bool isDirectory(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-int openTarget(const Redirection& redirection, const Session& session) {
-    // An empty quoted name must not fall back to the current directory.
-    if (redirection.target.empty()) return -1;
-    const std::string path = isNulDevice(redirection.target)
-                                 ? std::string(kNullDevice)
-                                 : resolvePath(session, redirection.target).string();
+int openRetrying(const char* path, int flags) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), openFlags(redirection.kind), 0666);
+        fd = ::open(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    // A directory opens for reading but holds no text to read.
-    if (fd >= 0 && isDirectory(fd)) {
-        ::close(fd);
-        return -1;
-    }
     return fd;
+}
+
+bool isNullDevice(const struct stat& info) {
+    struct stat null {};
+    return S_ISCHR(info.st_mode) && ::stat(kNullDevice, &null) == 0 && info.st_rdev == null.st_rdev;
+}
+
+enum class Opened { Ready, Missing, NotAFile };
+
+struct OpenResult {
+    int fd = -1;
+    Opened state = Opened::Missing;
+};
+
+OpenResult usable(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        // A directory opens for reading but holds no text to read.
+        if (S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            return {-1, Opened::Missing};
+        }
+        if (S_ISREG(info.st_mode) || isNullDevice(info) || ::isatty(fd) == 1) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return {fd, Opened::Ready};
+        }
+    }
+    ::close(fd);
+    return {-1, Opened::NotAFile};
+}
+
+OpenResult openFile(const Redirection& redirection, const Session& session) {
+    // An empty quoted name must not fall back to the current directory.
+    if (redirection.target.empty()) return {};
+    const std::string path = resolvePath(session, redirection.target).string();
+    // Other kinds are refused before they are opened at all.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+        return {-1, S_ISDIR(info.st_mode) ? Opened::Missing : Opened::NotAFile};
+    }
+    const int fd = openRetrying(path.c_str(), openFlags(redirection.kind));
+    if (fd < 0) return {-1, errno == ENXIO ? Opened::NotAFile : Opened::Missing};
+    return usable(fd);
+}
+
+std::string failureText(const Redirection& redirection, Opened state) {
+    if (deviceOf(redirection.target) != Device::None) return std::string(kNoDevice) + redirection.target;
+    if (state == Opened::NotAFile) return std::string(kNotAFile) + redirection.target;
+    return std::string(redirection.kind == RedirectionKind::Input ? kNotFound : kCreationError);
 }
 
 }  // namespace
@@ -54,17 +93,33 @@ RedirectedStreams::~RedirectedStreams() {
     for (int fd : opened) ::close(fd);
 }
 
+int openDevice(Device device, bool forReading, const Session& session) {
+    const int flags = (forReading ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
+    switch (device) {
+        case Device::Null: return openRetrying(kNullDevice, flags);
+        case Device::Console: {
+            const int fd = openRetrying(session.consolePath.c_str(), flags | O_NONBLOCK);
+            return fd < 0 ? -1 : usable(fd).fd;
+        }
+        case Device::Other:
+        case Device::None: break;
+    }
+    return -1;
+}
+
 void applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
                        RedirectedStreams& result) {
     for (const Redirection& redirection : redirections) {
-        const int fd = openTarget(redirection, session);
         const bool input = redirection.kind == RedirectionKind::Input;
-        if (fd < 0) {
-            result.failure = input ? kNotFound : kCreationError;
+        const Device device = deviceOf(redirection.target);
+        const OpenResult opened = device == Device::None ? openFile(redirection, session)
+                                                         : OpenResult{openDevice(device, input, session)};
+        if (opened.fd < 0) {
+            result.failure = failureText(redirection, opened.state);
             return;
         }
-        result.opened.push_back(fd);
-        (input ? result.streams.in : result.streams.out) = fd;
+        result.opened.push_back(opened.fd);
+        (input ? result.streams.in : result.streams.out) = opened.fd;
     }
 }
 

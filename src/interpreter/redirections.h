@@ -1,9 +1,11 @@
 #pragma once
 // Opening a line's redirection targets before its command runs.
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "interpreter/command_line.h"
+#include "interpreter/dos_names.h"
 #include "interpreter/session.h"
 
 namespace vorsk::cmd {
@@ -13,7 +15,7 @@ namespace vorsk::cmd {
 struct RedirectedStreams {
     Streams streams;
     std::vector<int> opened;
-    std::string_view failure;  // the message to show; empty when all opened
+    std::string failure;  // the message to show; empty when all opened
 
     RedirectedStreams() = default;
     RedirectedStreams(const RedirectedStreams&) = delete;
@@ -22,9 +24,17 @@ struct RedirectedStreams {
 };
 
 // Opens the targets in line order; a later one of the same direction wins.
-// NUL opens the null device, so no file of that name is ever made. Stops at
-// the first target that cannot be opened and sets `failure`.
+// Device names are never made into files: NUL opens the null device, CON
+// the terminal, and the ports (AUX, PRN, COMn, LPTn) are refused. Only
+// regular files, the null device and terminals are used: a pipe or another
+// device could block the command for ever. Stops at the first target that
+// cannot be used and sets `failure`.
 void applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
                        RedirectedStreams& result);
+
+// Opens a device name (see dos_names.h) for reading or writing: the null
+// device, or the session's terminal for CON. -1 for the ports, or when
+// the terminal cannot be opened.
+int openDevice(Device device, bool forReading, const Session& session);
 
 }  // namespace vorsk::cmd

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace vorsk::cmd {
 
 struct Streams {
@@ -21,6 +24,10 @@ struct Session {
     bool echoOn = true;
     bool exitRequested = false;
     int exitStatus = 0;
+    // Whose programs may run: the operator's own and root's.
+    uid_t operatorId = ::geteuid();
+    // The terminal that CON stands for.
+    std::string consolePath = "/dev/tty";
 };
 
 // A name as typed, taken relative to the session's current directory.

@@ -535,3 +535,40 @@ class UnstartableInterpreterTest(FaultTestCase):
                 self.assertTrue(s.stty_unchanged())
                 self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES))
                 s.close()
+
+
+class PlantedProgramTest(FaultTestCase):
+    """A program that anyone could have planted is never run as the operator:
+    C passes it over with a line naming it and why, and the search goes on
+    along PATH as if it were not there."""
+
+    def test_indexall_planted_in_a_world_writable_directory_is_not_run(self):
+        for mode in (0o777, 0o1777):
+            with self.subTest(mode=oct(mode)):
+                root = self.scratch_dir()
+                world = os.path.join(root, "world")
+                os.makedirs(world)
+                os.chmod(world, mode)
+                planted_ran = os.path.join(root, "planted-ran")
+                write_script(os.path.join(world, "indexall.bat"),
+                             f"#!/bin/sh\ntouch {shlex.quote(planted_ran)}\n")
+                bin_dir = os.path.join(root, "bin")
+                os.makedirs(bin_dir)
+                # The operator's own INDEXALL waits for Enter, so that the
+                # screen can be read before the option screen is back.
+                write_script(os.path.join(bin_dir, "INDEXALL"),
+                             "#!/bin/sh\necho trusted indexall\nread answer\n")
+                path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+                s = self.session(cwd=world, env={"PATH": path})
+                self.wait_option_screen(s)
+                s.type("c")
+                lines = s.wait_for("trusted indexall", what="the operator's own INDEXALL")
+                planted = os.path.join(world, "indexall.bat")
+                message = f"Skipped {planted}: directory {world} is writable by everyone"
+                self.assertIn(message, "".join(line.ljust(80) for line in lines))
+                s.send("Enter")
+                self.wait_option_screen(s)
+                self.assertFalse(os.path.exists(planted_ran), "the planted program ran")
+                s.type("q")
+                self.assertEqual(s.wait_exit(), 0)
+                s.close()

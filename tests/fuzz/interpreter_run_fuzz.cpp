@@ -10,7 +10,8 @@
 // Safety: this runs real deletes. A line that could name anything outside
 // work (a slash, a backslash, "..", ~, $) or that holds a zero byte is not
 // run at all; the search path is empty and work never holds an executable
-// file, so no program can be started. Files this process writes are capped
+// file, so no program can be started; CON leads to the null device, so no
+// line waits on the terminal. Files this process writes are capped
 // in size, so a runaway copy ends as a reported crash, not a full disk.
 #include <algorithm>
 #include <cstddef>
@@ -210,6 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Scratch& tree = scratch();
     resetWork(tree);
     vorsk::cmd::Session session{tree.work, "", true, false, 0};
+    // CON would otherwise read and write the terminal the fuzzer runs in.
+    session.consolePath = "/dev/null";
     const vorsk::cmd::Streams streams{tree.devNull, tree.devNull, tree.devNull};
     const int freeBefore = lowestFreeDescriptor(tree.devNull);
     vorsk::cmd::runLine(line, session, streams);

@@ -46,7 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Extremes of single precision, the smallest denormal included.
         NumberCase{1.5e-10f, " 1.5E-10 "}, NumberCase{-1.5e-10f, "-1.5E-10 "},
         NumberCase{3.4e38f, " 3.4E+38 "},
-        NumberCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "}));
+        NumberCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "},
+        NumberCase{std::numeric_limits<float>::max(), " 3.402823E+38 "},
+        // Not numbers at all: a word in the number's place, never garbage.
+        NumberCase{std::numeric_limits<float>::infinity(), " Inf "},
+        NumberCase{-std::numeric_limits<float>::infinity(), "-Inf "},
+        NumberCase{std::numeric_limits<float>::quiet_NaN(), " NaN "},
+        NumberCase{-std::numeric_limits<float>::quiet_NaN(), " NaN "}));
 
 }  // namespace
 }  // namespace vorsk

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scratch_directory.h"
 
@@ -70,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Type, BuiltinOutput, ::testing::Values(
     OutputCase{"type Missing.Ref", 1, "File not found\n"},
     OutputCase{"type Sub", 1, "File not found\n"},
     OutputCase{"type nul", 0, ""},
+    OutputCase{"TYPE Nul.Txt", 0, ""},
+    OutputCase{"type prn", 1, "Device not available: prn\n"},
+    OutputCase{"type Lpt1.Dat Vorskl.Ref", 1, "Device not available: Lpt1.Dat\ntwo\nlines\n"},
+    OutputCase{"type con", 1, "Device not available: con\n"},
     OutputCase{"type", 1, "Required parameter missing\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Other, BuiltinOutput, ::testing::Values(
@@ -79,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Other, BuiltinOutput, ::testing::Values(
     OutputCase{"cd Vorskl.Ref", 1, "Invalid directory\n"},
     OutputCase{"cd Sub Other", 1, "Too many parameters\n"},
     OutputCase{"dir *.xyz", 1, "File not found\n"},
+    OutputCase{"dir nul", 1, "File not found\n"},
+    OutputCase{"echo hi >/dev/null", 0, ""},
+    OutputCase{"echo hi >NUL.TXT", 0, ""},
     OutputCase{"", 0, ""},
     OutputCase{"   ", 0, ""}));
 
@@ -125,6 +137,73 @@ private:
     void (*savedSignal_)(int) = SIG_DFL;
 };
 
+// CON is the terminal: what is typed there is read, what is written shows.
+TEST_F(BuiltinCommands, ConIsTheTerminal) {
+    writeFile(scratch_.console(), "typed\n");
+    EXPECT_EQ(run("type con").out, "typed\n");
+    EXPECT_EQ(run("TYPE CON: <nul").out, "typed\n");
+    EXPECT_EQ(run("echo shown >Con").status, 0);
+    EXPECT_EQ(readFile(scratch_.console()), "shown\n");
+    EXPECT_FALSE(fs::exists(scratch_.game() / "Con"));
+}
+
+// A pseudo-terminal stands in for the operator's terminal.
+TEST_F(BuiltinCommands, RedirectionToATerminalIsKept) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const LineResult result = run("echo on the terminal >" + terminal);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    char buffer[64] = {};
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "on the terminal\r\n");
+    ::close(master);
+}
+
+// Files that report no size still hold text up to their end.
+TEST_F(BuiltinCommands, TypeReadsFilesOfUnreportedSize) {
+    const LineResult result = run("type /proc/self/status");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("Name:\t")) << result.out;
+    EXPECT_NE(result.out.find("\nPid:\t"), std::string::npos);
+}
+
+struct WriteErrorCase {
+    std::string line;
+    int status;  // the line's own status, when its output is kept
+};
+
+void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.line; }
+
+class WriteError : public BuiltinCommands, public ::testing::WithParamInterface<WriteErrorCase> {
+protected:
+    void SetUp() override { writeFile(scratch_.game() / "Vorskl.Ref", std::string(100000, 'v')); }
+};
+
+// Output that cannot be written is reported on the error stream, and the
+// line fails, whatever its command would have returned.
+TEST_P(WriteError, IsReportedAndFailsTheLine) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const fs::path errPath = scratch_.capture() / "err";
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int status = runLine(GetParam().line, session_, Streams{in, full, err});
+    ::close(full);
+    ::close(in);
+    ::close(err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(readFile(errPath), "Write error: No space left on device\n");
+    EXPECT_EQ(run(GetParam().line).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteError, ::testing::Values(
+    WriteErrorCase{"echo hi", 0}, WriteErrorCase{"ECHO.", 0}, WriteErrorCase{"echo", 0}, WriteErrorCase{"dir", 0},
+    WriteErrorCase{"type Vorskl.Ref", 0}, WriteErrorCase{"cd", 0}, WriteErrorCase{"del Missing", 1}));
+
 TEST_F(BuiltinCommands, TypeAppendedToItsOwnFileCopiesItOnce) {
     writeFile(scratch_.game() / "Log.txt", "one\ntwo\n");
     const FileSizeCap cap(1 << 20);
@@ -143,7 +222,11 @@ void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.line; }
 
 class RejectedLine : public BuiltinCommands, public ::testing::WithParamInterface<RejectedCase> {
 protected:
-    void SetUp() override { fs::create_directory(scratch_.game() / "Sub"); }
+    void SetUp() override {
+        fs::create_directory(scratch_.game() / "Sub");
+        ASSERT_EQ(::mkfifo((scratch_.game() / "Pipe").c_str(), 0644), 0);
+        fs::create_symlink(scratch_.game() / "Pipe", scratch_.game() / "PipeLink");
+    }
 };
 
 // A faulty line or redirection runs nothing: the ECHO below would otherwise
@@ -153,8 +236,11 @@ TEST_P(RejectedLine, ReportsOnStandardErrorAndRunsNothing) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, GetParam().err);
-    EXPECT_FALSE(fs::exists(scratch_.game() / "Made.txt"));
-    EXPECT_FALSE(fs::exists(scratch_.game() / "nul"));
+    // Made2.txt: the target is opened before the command is looked up, as on DOS.
+    std::set<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(scratch_.game())) entries.insert(entry.path().filename());
+    entries.erase("Made2.txt");
+    EXPECT_EQ(entries, (std::set<std::string>{"Pipe", "PipeLink", "Sub"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RejectedLine, ::testing::Values(
@@ -170,6 +256,18 @@ INSTANTIATE_TEST_SUITE_P(Table, RejectedLine, ::testing::Values(
     RejectedCase{std::string("echo x\0y >Made.txt", 18), "Invalid character in command line\n"},
     RejectedCase{"NoSuchCommand >Made2.txt", "Bad command or file name\n"},
     RejectedCase{"echo x >" + std::string(5000, 'M'), "File creation error\n"},
+    // Pipes and devices other than the null device and terminals could block
+    // or never end; the ports have no counterpart here.
+    RejectedCase{"echo x >Pipe", "Not a regular file: Pipe\n"},
+    RejectedCase{"echo x >>PipeLink", "Not a regular file: PipeLink\n"},
+    RejectedCase{"echo x <Pipe >Made.txt", "Not a regular file: Pipe\n"},
+    RejectedCase{"echo x >/dev/full", "Not a regular file: /dev/full\n"},
+    RejectedCase{"echo x </dev/zero", "Not a regular file: /dev/zero\n"},
+    RejectedCase{"echo x >prn", "Device not available: prn\n"},
+    RejectedCase{"echo x >>LPT1.TXT", "Device not available: LPT1.TXT\n"},
+    RejectedCase{"echo x <aux", "Device not available: aux\n"},
+    RejectedCase{"echo x >Com3:", "Device not available: Com3:\n"},
+    RejectedCase{"echo x >con", "Device not available: con\n"},
     RejectedCase{std::string(5000, 'M') + " >Made2.txt", "Bad command or file name\n"}));
 
 TEST_F(BuiltinCommands, CdChangesTheSessionDirectoryOnly) {
@@ -206,11 +304,12 @@ TEST_F(BuiltinCommands, ExitRecordsItsStatus) {
     EXPECT_FALSE(bad.exitRequested);
 }
 
-TEST_F(BuiltinCommands, DirListsMatchingNamesAndSkipsHiddenOnes) {
+TEST_F(BuiltinCommands, DirListsMatchingNamesAndSkipsHiddenAndDeviceNames) {
     writeFile(scratch_.game() / "VorGood.Idf", "12345");
     writeFile(scratch_.game() / "Keep.txt", "1");
     writeFile(scratch_.game() / ".hidden", "");
     fs::create_directory(scratch_.game() / "Sub");
+    for (const char* device : {"nul", "Con.Txt", "LPT1"}) writeFile(scratch_.game() / device, "device");
 
     const LineResult all = run("DIR");
     EXPECT_EQ(all.status, 0);
@@ -226,6 +325,8 @@ TEST_F(BuiltinCommands, DirListsMatchingNamesAndSkipsHiddenOnes) {
     EXPECT_EQ(some.out.find("Keep.txt"), std::string::npos);
     EXPECT_EQ(run("dir Sub").out, " Directory of " + (scratch_.game() / "Sub").string() + "\n\n  0 file(s)  0 bytes\n");
     EXPECT_EQ(run("dir Missing/*").out, "File not found\n");
+    EXPECT_EQ(run("dir con.txt").out, "File not found\n");
+    EXPECT_EQ(run("dir LPT?").out, "File not found\n");
 }
 
 TEST_F(BuiltinCommands, RemIgnoresItsRedirections) {

@@ -26,7 +26,7 @@ const std::vector<std::string> kAddOnFiles = {
 
 // Near misses that no line names. VORSKL.DAT is a directory that shares its
 // name with one of the files.
-const std::vector<std::string> kDecoyFiles = {"Vorskl3.Idf", "Vorskl.Igm.bak", "Keep.txt"};
+const std::vector<std::string> kDecoyFiles = {"Vorskl3.Idf", "Vorskl.Igm.bak", "Keep.txt", "Readme"};
 constexpr const char* kDecoyDirectory = "VORSKL.DAT";
 
 class DelCommand : public ::testing::Test {
@@ -39,7 +39,9 @@ protected:
         writeFile(scratch_.root() / "Vorskl.Igm", "parent");
     }
 
-    LineResult run(std::string_view line) { return runCaptured(line, session_, scratch_); }
+    LineResult run(std::string_view line, std::string_view input = "") {
+        return runCaptured(line, session_, scratch_, input);
+    }
 
     std::set<std::string> gameEntries() const {
         std::set<std::string> names;
@@ -109,13 +111,59 @@ INSTANTIATE_TEST_SUITE_P(OtherForms, DelLine, ::testing::Values(
     DelCase{"Del VORSKL?.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf"}},
     DelCase{"DEL *.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
     DelCase{"Del Vorskl.*", {"VORSKL.IGM", "vorskl.ref", "vorskl.dat", "VORSKL.SAV", "Vorskl.Igm.bak"}},
+    DelCase{"Del *.", {"Readme"}},
+    DelCase{"Del README.", {"Readme"}},
     DelCase{"Del ../game/Vorskl.Sav", {"VORSKL.SAV"}}));
 
-TEST_F(DelCommand, StarDotStarTakesEveryFileButNoDirectory) {
-    const LineResult result = run("Del *.*");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(gameEntries(), std::set<std::string>{kDecoyDirectory});
+constexpr std::string_view kWholeDirectoryQuestion =
+    "All files in directory will be deleted!\nAre you sure (Y/N)?";
+
+struct WholeDirectoryCase {
+    std::string line;
+    std::string input;
+    bool removes;
+    std::string err;  // the question and the echoed answers
+};
+
+void PrintTo(const WholeDirectoryCase& c, std::ostream* os) { *os << c.line << " <<" << c.input; }
+
+class DelWholeDirectory : public DelCommand, public ::testing::WithParamInterface<WholeDirectoryCase> {};
+
+// Every file but no directory goes, and only after a yes.
+TEST_P(DelWholeDirectory, AsksFirstAndDeletesOnlyOnYes) {
+    const WholeDirectoryCase& c = GetParam();
+    const LineResult result = run(c.line, c.input);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, c.removes ? 0 : 1);
+    EXPECT_EQ(gameEntries(), c.removes ? std::set<std::string>{kDecoyDirectory} : allBut({}));
     expectDecoysUntouched();
+}
+
+const std::string kAsked(kWholeDirectoryQuestion);
+const std::string kAskedAgain = "Are you sure (Y/N)?";
+
+INSTANTIATE_TEST_SUITE_P(Yes, DelWholeDirectory, ::testing::Values(
+    WholeDirectoryCase{"Del *.*", "Y\n", true, kAsked + "Y\n"},
+    WholeDirectoryCase{"del *", "y\n", true, kAsked + "y\n"},
+    WholeDirectoryCase{"DEL .", " yes \r\n", true, kAsked + " yes \r\n"},
+    WholeDirectoryCase{"Del ../game/*.*", "y", true, kAsked + "y\n"},
+    WholeDirectoryCase{"Del *.* >nul", "maybe\n\nY\n", true, kAsked + "maybe\n" + kAskedAgain + "\n" + kAskedAgain + "Y\n"}));
+
+INSTANTIATE_TEST_SUITE_P(NotYes, DelWholeDirectory, ::testing::Values(
+    WholeDirectoryCase{"Del *.*", "", false, kAsked + "\n"},
+    WholeDirectoryCase{"Del *.*", "n\nY\n", false, kAsked + "n\n"},
+    WholeDirectoryCase{"del *", "No\n", false, kAsked + "No\n"},
+    WholeDirectoryCase{"DEL .", "yy\n", false, kAsked + "yy\n" + kAskedAgain + "\n"},
+    WholeDirectoryCase{"Del *.* >nul", "\n\n", false, kAsked + "\n" + kAskedAgain + "\n" + kAskedAgain + "\n"}));
+
+// One question for each name that takes a whole directory, none for others.
+TEST_F(DelCommand, WholeDirectoryQuestionOnlyForThoseNames) {
+    const LineResult result = run("Del Vorskl.Igm *.* Keep.txt", "n\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, kAsked + "n\n");
+    EXPECT_EQ(gameEntries(), allBut({"VORSKL.IGM", "Keep.txt"}));
+    EXPECT_EQ(run("Del NoSuchDir/*.*").err, "");
 }
 
 TEST_F(DelCommand, DirectoryPartIsSearchedOnItsOwn) {
@@ -161,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DelNothing, ::testing::Values(
     NotFoundCase{"Del *.xyz", "File not found\n"},
     NotFoundCase{"Del NoSuchDir/Vorskl.Igm", "File not found\n"},
     NotFoundCase{"Del VORSKL.DAT/", "File not found\n"},
-    NotFoundCase{"Del .", "File not found\n"},
+    NotFoundCase{"Del Vorskl.", "File not found\n"},
     NotFoundCase{"Del ..", "File not found\n"},
     NotFoundCase{"Del", "Required parameter missing\n"},
     NotFoundCase{"Del >nul", ""},
@@ -207,11 +255,55 @@ TEST_F(DelCommand, UnlinksLinksNeverTheirTargets) {
 
 TEST_F(DelCommand, HiddenNamesNeedAPatternWithADot) {
     writeFile(scratch_.game() / ".hidden", "h");
-    EXPECT_EQ(run("Del *").status, 0);
+    EXPECT_EQ(run("Del *", "y\n").status, 0);
     EXPECT_TRUE(fs::exists(scratch_.game() / ".hidden"));
     EXPECT_EQ(run("Del .HIDDEN").status, 0);
     EXPECT_FALSE(fs::exists(scratch_.game() / ".hidden"));
 }
+
+// Files named like devices stand for the devices: no DEL removes them, by
+// name or by wildcard.
+const std::vector<std::string> kDeviceFiles = {"nul", "NUL", "Nul.Txt", "con", "CON.DAT", "aux", "prn.log",
+                                               "COM1", "com9.idf", "LPT1", "lpt9.sav"};
+
+struct DeviceDelCase {
+    std::string line;
+    std::string input;
+    std::string out;
+    std::vector<std::string> removed;
+    bool everyFile = false;  // every other file goes
+};
+
+void PrintTo(const DeviceDelCase& c, std::ostream* os) { *os << c.line; }
+
+class DelDevice : public DelCommand, public ::testing::WithParamInterface<DeviceDelCase> {
+protected:
+    void SetUp() override {
+        DelCommand::SetUp();
+        for (const std::string& name : kDeviceFiles) writeFile(scratch_.game() / name, name);
+    }
+};
+
+TEST_P(DelDevice, LeavesFilesNamedLikeDevices) {
+    const DeviceDelCase& c = GetParam();
+    const LineResult result = run(c.line, c.input);
+    EXPECT_EQ(result.out, c.out);
+    std::set<std::string> expected = c.everyFile ? std::set<std::string>{kDecoyDirectory} : allBut(c.removed);
+    expected.insert(kDeviceFiles.begin(), kDeviceFiles.end());
+    EXPECT_EQ(gameEntries(), expected);
+    for (const std::string& name : kDeviceFiles) EXPECT_EQ(testing::readFile(scratch_.game() / name), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DelDevice, ::testing::Values(
+    DeviceDelCase{"del nul", "", "Access denied\n", {}},
+    DeviceDelCase{"DEL NUL:", "", "Access denied\n", {}},
+    DeviceDelCase{"Del nul.txt", "", "Access denied\n", {}},
+    DeviceDelCase{"del con.dat lpt1 Com1 aux", "", "Access denied\nAccess denied\nAccess denied\nAccess denied\n", {}},
+    DeviceDelCase{"Del ../game/PRN.LOG", "", "Access denied\n", {}},
+    DeviceDelCase{"Del *.idf", "", "", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
+    DeviceDelCase{"Del ???", "", "File not found\n", {}},
+    DeviceDelCase{"Del *.", "", "", {"Readme"}},
+    DeviceDelCase{"Del *.*", "y\n", "", {}, true}));
 
 }  // namespace
 }  // namespace vorsk::cmd

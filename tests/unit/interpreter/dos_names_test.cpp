@@ -51,6 +51,14 @@ INSTANTIATE_TEST_SUITE_P(Table, MatchesWildcard, ::testing::Values(
     WildcardCase{"Vorskl.Dat", "*.*", true},
     WildcardCase{"Vorskl", "Vorskl.*", true},
     WildcardCase{"Vorskl2", "Vorskl.*", false},
+    // A trailing single dot asks for no extension: *. takes the names without one.
+    WildcardCase{"README", "*.", true},
+    WildcardCase{"Vorskl.Dat", "*.", false},
+    WildcardCase{"Vorskl", "VORSKL.", true},
+    WildcardCase{"Vorskl.Igm", "VORSKL.", false},
+    WildcardCase{"Vorskl.", "Vorskl.", true},
+    WildcardCase{".profile", "*.", false},
+    WildcardCase{"Vorskl", "Vorskl..", false},
     // Dot names are hidden from patterns that do not start with a dot.
     WildcardCase{".profile", "*", false},
     WildcardCase{".profile", "*.*", false},
@@ -65,22 +73,53 @@ TEST(MatchesWildcardLimits, LongStarPatternAgainstLongName) {
     EXPECT_TRUE(matchesWildcard(name + "b", pattern));
 }
 
-struct NulCase {
+struct DeviceCase {
     std::string name;
-    bool isDevice;
+    Device device;
 };
 
-class IsNulDevice : public ::testing::TestWithParam<NulCase> {};
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(IsNulDevice, RecognisesTheNameInAnyCase) {
-    EXPECT_EQ(isNulDevice(GetParam().name), GetParam().isDevice) << GetParam().name;
+class DeviceOf : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceOf, RecognisesTheNameInAnyCaseWithOrWithoutExtension) {
+    EXPECT_EQ(deviceOf(GetParam().name), GetParam().device);
+    EXPECT_EQ(isNulDevice(GetParam().name), GetParam().device == Device::Null);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IsNulDevice, ::testing::Values(
-    NulCase{"nul", true}, NulCase{"Nul", true}, NulCase{"NUL", true}, NulCase{"nUl", true},
-    NulCase{"NUL:", true}, NulCase{"nul:", true}, NulCase{"sub/nul", true}, NulCase{"/x/NUL:", true},
-    NulCase{"nul.txt", false}, NulCase{"null", false}, NulCase{"nu", false}, NulCase{"NUL::", false},
-    NulCase{"nul/", false}, NulCase{"", false}, NulCase{"anul", false}));
+INSTANTIATE_TEST_SUITE_P(Null, DeviceOf, ::testing::Values(
+    DeviceCase{"nul", Device::Null}, DeviceCase{"Nul", Device::Null}, DeviceCase{"NUL", Device::Null},
+    DeviceCase{"nUl", Device::Null}, DeviceCase{"NUL:", Device::Null}, DeviceCase{"nul:", Device::Null},
+    DeviceCase{"sub/nul", Device::Null}, DeviceCase{"/x/NUL:", Device::Null}, DeviceCase{"nul.txt", Device::Null},
+    DeviceCase{"NUL.TAR.GZ", Device::Null}, DeviceCase{"nul.", Device::Null}, DeviceCase{"Nul.Txt:", Device::Null}));
+
+INSTANTIATE_TEST_SUITE_P(Others, DeviceOf, ::testing::Values(
+    DeviceCase{"CON", Device::Console}, DeviceCase{"con:", Device::Console}, DeviceCase{"Con.Log", Device::Console},
+    DeviceCase{"aux", Device::Other}, DeviceCase{"PRN.TXT", Device::Other}, DeviceCase{"Com1", Device::Other},
+    DeviceCase{"COM9:", Device::Other}, DeviceCase{"lpt1.dat", Device::Other}, DeviceCase{"a/LPT9", Device::Other}));
+
+INSTANTIATE_TEST_SUITE_P(Files, DeviceOf, ::testing::Values(
+    DeviceCase{"null", Device::None}, DeviceCase{"nu", Device::None}, DeviceCase{"NUL::", Device::None},
+    DeviceCase{"nul/", Device::None}, DeviceCase{"", Device::None}, DeviceCase{"anul", Device::None},
+    DeviceCase{".nul", Device::None}, DeviceCase{"nul/x", Device::None}, DeviceCase{"CONSOLE", Device::None},
+    DeviceCase{"COM0", Device::None}, DeviceCase{"COM10", Device::None}, DeviceCase{"LPT", Device::None},
+    DeviceCase{"COMA", Device::None}, DeviceCase{"xcon.txt", Device::None}));
+
+struct WholeCase {
+    std::string leaf;
+    bool whole;
+};
+
+class NamesWholeDirectory : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(NamesWholeDirectory, OnlyForPatternsThatTakeEveryFile) {
+    EXPECT_EQ(namesWholeDirectory(GetParam().leaf), GetParam().whole) << GetParam().leaf;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NamesWholeDirectory, ::testing::Values(
+    WholeCase{"*.*", true}, WholeCase{"*", true}, WholeCase{".", true}, WholeCase{"**", true},
+    WholeCase{"**.*", true}, WholeCase{"*.", false}, WholeCase{"*.idf", false}, WholeCase{"Vorskl.*", false},
+    WholeCase{"?", false}, WholeCase{"..", false}, WholeCase{".*", false}, WholeCase{"", false}));
 
 struct SplitCase {
     std::string name;

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "interpreter/externals.h"
+#include "interpreter/program_trust.h"
 #include "scratch_directory.h"
 
 namespace vorsk::cmd {
@@ -67,12 +71,14 @@ protected:
 };
 
 TEST_P(FindExternal, MatchesWithoutRegardToCase) {
-    const auto found = findExternal(GetParam().typed, session_);
+    const Lookup lookup = findExternal(GetParam().typed, session_);
+    EXPECT_TRUE(lookup.skipped.empty());
     if (GetParam().found) {
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->lexically_normal(), scratch_.root() / *GetParam().found);
+        ASSERT_TRUE(lookup.program.has_value());
+        EXPECT_EQ(lookup.program->path.lexically_normal(), scratch_.root() / *GetParam().found);
+        EXPECT_EQ(lookup.program->real, scratch_.root() / *GetParam().found);
     } else {
-        EXPECT_FALSE(found.has_value()) << *found;
+        EXPECT_FALSE(lookup.program.has_value()) << lookup.program->path;
     }
 }
 
@@ -194,6 +200,195 @@ TEST_F(ExternalCommands, VanishedCurrentDirectoryStopsTheStart) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Invalid directory\n");
     EXPECT_FALSE(fs::exists(record()));
+}
+
+// --- which files may run ---
+
+constexpr uid_t kOperator = 1000;
+constexpr uid_t kOther = 1001;
+
+struct RuleCase {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    Distrust file;       // as the program or a link to it
+    Distrust directory;  // as the directory it was found in
+    Distrust ancestor;   // as a directory further up
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.what; }
+
+class TrustRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(TrustRules, ForOwnerAndMode) {
+    const RuleCase& c = GetParam();
+    EXPECT_EQ(fileDistrust(c.owner, c.mode, kOperator), c.file);
+    EXPECT_EQ(directoryDistrust(c.mode), c.directory);
+    EXPECT_EQ(ancestorDistrust(c.mode), c.ancestor);
+}
+
+constexpr Distrust kNone = Distrust::None;
+
+INSTANTIATE_TEST_SUITE_P(Table, TrustRules, ::testing::Values(
+    RuleCase{"operator's 755", kOperator, S_IFREG | 0755, kNone, kNone, kNone},
+    RuleCase{"root's 755", 0, S_IFDIR | 0755, kNone, kNone, kNone},
+    RuleCase{"group-writable 775", kOperator, S_IFDIR | 0775, kNone, kNone, kNone},
+    RuleCase{"another user's 755", kOther, S_IFREG | 0755, Distrust::ForeignOwner, kNone, kNone},
+    RuleCase{"another user's 777", kOther, S_IFREG | 0777, Distrust::ForeignOwner, Distrust::OpenDirectory,
+             Distrust::OpenAncestor},
+    RuleCase{"world-writable 757", kOperator, S_IFREG | 0757, Distrust::WritableByAll, Distrust::OpenDirectory,
+             Distrust::OpenAncestor},
+    RuleCase{"sticky 1777", 0, S_IFDIR | 01777, Distrust::WritableByAll, Distrust::OpenDirectory, kNone},
+    RuleCase{"operator's link", kOperator, S_IFLNK | 0777, kNone, Distrust::OpenDirectory, Distrust::OpenAncestor},
+    RuleCase{"another user's link", kOther, S_IFLNK | 0777, Distrust::ForeignOwner, Distrust::OpenDirectory,
+             Distrust::OpenAncestor}));
+
+// A tree of directories whose modes and owners the cases set; the search
+// path is `trusted`, which holds a good INDEXALL.BAT.
+class ProgramTrust : public ExternalCommands {
+protected:
+    void SetUp() override {
+        fs::create_directories(trusted());
+        fs::permissions(trusted(), fs::perms(0755));
+        writeScript(trusted() / "INDEXALL.BAT", "exit 0");
+        session_.searchPath = trusted().string();
+    }
+
+    fs::path trusted() const { return scratch_.root() / "trusted"; }
+    fs::path game() const { return scratch_.game(); }
+
+    void setMode(const fs::path& path, unsigned mode) { fs::permissions(path, fs::perms(mode)); }
+
+    // Owned by neither the operator nor root; only root can give a file away.
+    static bool canGiveAway() { return ::geteuid() == 0; }
+    void giveAway(const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), kOther, static_cast<gid_t>(-1)), 0); }
+
+    void expectSkipped(std::string_view typed, const fs::path& candidate, const std::string& why) {
+        const Lookup lookup = findExternal(typed, session_);
+        ASSERT_TRUE(lookup.program.has_value());
+        EXPECT_EQ(lookup.program->path, trusted() / "INDEXALL.BAT");
+        EXPECT_EQ(lookup.skipped, std::vector<std::string>{"Skipped " + candidate.string() + ": " + why});
+    }
+
+    void expectFound(std::string_view typed, const fs::path& candidate, const fs::path& real) {
+        const Lookup lookup = findExternal(typed, session_);
+        ASSERT_TRUE(lookup.program.has_value());
+        EXPECT_EQ(lookup.program->path, candidate);
+        EXPECT_EQ(lookup.program->real, real);
+        EXPECT_TRUE(lookup.skipped.empty()) << lookup.skipped.front();
+    }
+};
+
+TEST_F(ProgramTrust, WorldWritableDirectorySuppliesNoProgramStickyOrNot) {
+    writeScript(game() / "indexall.bat", "exit 0");
+    for (const unsigned mode : {0777u, 01777u, 0773u}) {
+        setMode(game(), mode);
+        expectSkipped("INDEXALL", game() / "indexall.bat", "directory " + game().string() + " is writable by everyone");
+    }
+}
+
+TEST_F(ProgramTrust, OwnAndGroupWritableDirectoriesSupplyPrograms) {
+    writeScript(game() / "Igm", "exit 0");
+    for (const unsigned mode : {0700u, 0755u, 0775u, 02775u}) {
+        setMode(game(), mode);
+        expectFound("igm", game() / "Igm", game() / "Igm");
+    }
+}
+
+TEST_F(ProgramTrust, WorldWritableProgramIsSkipped) {
+    writeScript(game() / "INDEXALL", "exit 0");
+    setMode(game() / "INDEXALL", 0777);
+    expectSkipped("indexall", game() / "INDEXALL", "writable by everyone");
+}
+
+TEST_F(ProgramTrust, ProgramOfAnotherUserIsSkipped) {
+    if (!canGiveAway()) GTEST_SKIP() << "only root can give a file away";
+    writeScript(game() / "INDEXALL.COM", "exit 0");
+    giveAway(game() / "INDEXALL.COM");
+    expectSkipped("indexall", game() / "INDEXALL.COM", "owned by another user");
+}
+
+// Every name on the way counts, and what runs is the file at the end.
+TEST_F(ProgramTrust, LinksAreFollowedToTheFileThatRuns) {
+    const fs::path open = scratch_.root() / "open";
+    fs::create_directory(open);
+    setMode(open, 01777);
+    writeScript(open / "planted", "exit 0");
+    fs::create_symlink(open / "planted", game() / "INDEXALL");
+    expectSkipped("indexall", game() / "INDEXALL", "directory " + open.string() + " is writable by everyone");
+
+    fs::remove(game() / "INDEXALL");
+    fs::create_symlink("../trusted/INDEXALL.BAT", game() / "Indexall");
+    expectFound("indexall", game() / "Indexall", trusted() / "INDEXALL.BAT");
+
+    // A link on the way that leads on to the planted file.
+    fs::remove(game() / "Indexall");
+    const fs::path middle = scratch_.root() / "middle";
+    fs::create_directory(middle);
+    fs::create_symlink(open / "planted", middle / "hop");
+    fs::create_symlink("../middle/hop", game() / "INDEXALL.EXE");
+    expectSkipped("indexall", game() / "INDEXALL.EXE", "directory " + open.string() + " is writable by everyone");
+}
+
+TEST_F(ProgramTrust, LinkOfAnotherUserIsSkippedWhereverItLeads) {
+    if (!canGiveAway()) GTEST_SKIP() << "only root can give a link away";
+    fs::create_symlink(trusted() / "INDEXALL.BAT", game() / "INDEXALL");
+    giveAway(game() / "INDEXALL");
+    expectSkipped("indexall", game() / "INDEXALL", "owned by another user");
+}
+
+// A directory further up that anyone may rename in could swap the whole
+// directory below it; the sticky bit (as on /tmp) forbids that.
+TEST_F(ProgramTrust, OpenDirectoryFurtherUpNeedsTheStickyBit) {
+    const fs::path open = scratch_.root() / "open";
+    fs::create_directories(open / "bin");
+    setMode(open / "bin", 0755);
+    writeScript(open / "bin" / "Igm", "exit 0");
+    setMode(open, 0777);
+    session_.searchPath = (open / "bin").string() + ":" + trusted().string();
+    const Lookup lookup = findExternal("igm", session_);
+    EXPECT_FALSE(lookup.program.has_value());
+    EXPECT_EQ(lookup.skipped, std::vector<std::string>{"Skipped " + (open / "bin" / "Igm").string() +
+                                                       ": directory " + open.string() + " is writable by everyone"});
+    setMode(open, 01777);
+    expectFound("igm", open / "bin" / "Igm", open / "bin" / "Igm");
+}
+
+TEST_F(ProgramTrust, SystemProgramsReachedByLinksRun) {
+    const fs::path real = fs::canonical("/bin/true");
+    fs::create_symlink("/bin/true", game() / "Igm");
+    expectFound("igm", game() / "Igm", real);
+}
+
+// On the line: each file passed over gets its line on standard error, and
+// the planted program never runs.
+TEST_F(ProgramTrust, SkippedProgramIsReportedAndNeverRun) {
+    writeScript(game() / "indexall.bat", "touch planted-ran");
+    setMode(game(), 0777);
+    session_.searchPath = "";
+    const std::string skipped =
+        "Skipped " + (game() / "indexall.bat").string() + ": directory " + game().string() + " is writable by everyone\n";
+    const LineResult alone = run("INDEXALL");
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.out, "");
+    EXPECT_EQ(alone.err, skipped + "Bad command or file name\n");
+
+    writeRecorder(trusted() / "INDEXALL.BAT");
+    session_.searchPath = trusted().string();
+    const LineResult found = run("indexall x >nul");
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.err, skipped);
+    EXPECT_EQ(recorded(), game().string() + "\nx\n");
+    EXPECT_FALSE(fs::exists(game() / "planted-ran"));
+}
+
+// The program is started by the file that was checked, not by a name whose
+// links could be re-pointed in between.
+TEST_F(ProgramTrust, TheCheckedFileIsWhatRuns) {
+    writeScript(trusted() / "Real", "printf '%s\\n' \"$0\" > '" + record().string() + "'");
+    fs::create_symlink(trusted() / "Real", game() / "Igm");
+    EXPECT_EQ(run("igm").status, 0);
+    EXPECT_EQ(recorded(), (trusted() / "Real").string() + "\n");
 }
 
 }  // namespace

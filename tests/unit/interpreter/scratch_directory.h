@@ -43,7 +43,13 @@ public:
     fs::path game() const { return root_ / "game"; }
     fs::path capture() const { return root_ / "capture"; }
 
-    Session session() const { return Session{game(), "", true, false, 0}; }
+    // CON leads to root/console, never to the terminal the tests run in.
+    fs::path console() const { return root_ / "console"; }
+    Session session() const {
+        Session made{game(), "", true, false, 0};
+        made.consolePath = console().string();
+        return made;
+    }
 
 private:
     fs::path root_;
@@ -73,11 +79,14 @@ struct LineResult {
 };
 
 // Runs a line in-process with standard output and error caught in files and
-// standard input at end of file.
-inline LineResult runCaptured(std::string_view line, Session& session, const ScratchDirectory& scratch) {
+// standard input read from `input` (at its end at once when empty).
+inline LineResult runCaptured(std::string_view line, Session& session, const ScratchDirectory& scratch,
+                              std::string_view input = "") {
+    const fs::path inPath = scratch.capture() / "in";
     const fs::path outPath = scratch.capture() / "out";
     const fs::path errPath = scratch.capture() / "err";
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    writeFile(inPath, input);
+    const int in = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     LineResult result;

@@ -28,12 +28,13 @@ struct ProcessResult {
     std::string err;
 };
 
-// Starts vorskcmd in `directory` with PATH set to `searchPath` and standard
-// input read from `input`.
+// Starts vorskcmd in `directory` with PATH set to `searchPath`, standard
+// input read from `input` and standard output written to `outPath` (a file
+// of the scratch tree unless given).
 ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
-                const std::string& searchPath, const std::string& input = "") {
+                const std::string& searchPath, const std::string& input = "", fs::path outPath = {}) {
     const fs::path inPath = scratch.capture() / "stdin";
-    const fs::path outPath = scratch.capture() / "stdout";
+    if (outPath.empty()) outPath = scratch.capture() / "stdout";
     const fs::path errPath = scratch.capture() / "stderr";
     writeFile(inPath, input);
 
@@ -64,7 +65,7 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
     ProcessResult result;
     int raw = 0;
     if (child > 0 && ::waitpid(child, &raw, 0) == child && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-    result.out = readFile(outPath);
+    if (fs::is_regular_file(outPath)) result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
 }
@@ -154,6 +155,26 @@ TEST_F(VorskcmdBinary, ExternalStatusAndSignalPassThrough) {
     writeScript(scratch_.game() / "Killed", "kill -TERM $$");
     EXPECT_EQ(runC({"/C", "indexall"}).status, 9);
     EXPECT_EQ(runC({"/C", "KILLED"}).status, 128 + 15);
+}
+
+TEST_F(VorskcmdBinary, FailedWriteOfItsOutputFailsTheRun) {
+    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "echo hi"}, "", "", "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Write error: No space left on device\n");
+}
+
+// The answer to DEL's question is the next line of the same input; the
+// lines after it are still run.
+TEST_F(VorskcmdBinary, InteractiveDelTakesItsAnswerFromTheInput) {
+    writeFile(scratch_.game() / "Vorskl.Igm", "");
+    writeFile(scratch_.game() / "Keep.txt", "");
+    const std::string prompt = scratch_.game().string() + ">";
+    const ProcessResult run = runInteractive("del *.*\nn\necho after\ndel *.*\ny\n");
+    EXPECT_EQ(run.out, prompt + prompt + "after\n" + prompt + prompt);
+    EXPECT_EQ(run.err, "All files in directory will be deleted!\nAre you sure (Y/N)?n\n"
+                       "All files in directory will be deleted!\nAre you sure (Y/N)?y\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fs::is_empty(scratch_.game()));
 }
 
 TEST_F(VorskcmdBinary, InteractiveLoopShowsTheDirectoryAndStopsAtExit) {
