@@ -418,14 +418,26 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
     endOnHangup();  // end of file or an error on the terminal: it hung up
 }
 
+// While the too-small notice hides the screen, nothing may act unseen: keys
+// typed meanwhile are thrown away with a bell.
+void PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from) {
+    if (!tooSmall_ || keys.size() <= from) return;
+    keys.resize(from);
+    bell();
+}
+
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
     for (;;) {
         handleSignalFlags();
         takeLoneEscape(keys);
+        refuseWhileTooSmall(keys, before);
         if (keys.size() > before) return {};
         if (endOfInput_) return InputResult{true};
-        pollfd watched[2] = {{setup_.inputFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        // Redirected input is not the operator's typing: it waits, unread,
+        // until the screen can be seen again.
+        const bool holdInput = tooSmall_ && !inputIsTerminal_;
+        pollfd watched[2] = {{holdInput ? -1 : setup_.inputFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
         const int ready = poll(watched, 2, pollTimeout(deadline));
         if (ready < 0 && errno != EINTR) raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         if (ready > 0) {
@@ -436,6 +448,7 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
             }
         }
         takeLoneEscape(keys);
+        refuseWhileTooSmall(keys, before);
         if (keys.size() > before) return {};
         if (deadline && clock_.now() >= *deadline) return {};
     }
