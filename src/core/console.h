@@ -37,9 +37,9 @@ public:
     bool functionKeyLine() const { return functionKeyLine_; }
     void toggleFunctionKeyLine() { functionKeyLine_ = !functionKeyLine_; }
 
-    // Keys. pollKey returns "" when nothing waits, one character, or
-    // character 0 and a scan code; at the end of redirected input it ends the
-    // program quietly.
+    // Keys. pollKey returns "" when nothing waits or the key taken reads as
+    // nothing, one character, or character 0 and a scan code; at the end of
+    // redirected input it ends the program quietly.
     std::string pollKey();
     // Waits for a key; nothing at the end of redirected input.
     std::optional<Key> waitKey();
