@@ -56,7 +56,7 @@ void show(Console& console, const EditLine& line, std::size_t shownCursor,
 
 // Shows the prompt and edits one line until Enter; the print position is
 // then at column 1 of the row below the cursor's row.
-std::string editLine(Console& console, std::string_view prompt) {
+EditLine editLine(Console& console, std::string_view prompt) {
     console.setCursorShape(CursorShape::Hidden);
     writeText(console, prompt);
     settleCursor(console);
@@ -75,22 +75,30 @@ std::string editLine(Console& console, std::string_view prompt) {
         if (effect.outcome == EditOutcome::Break) endOnBreak();
         if (effect.outcome == EditOutcome::Accepted) {
             console.newLine();
-            return editor.line().text;
+            return editor.line();
         }
     }
 }
 }  // namespace
 
 std::string LineInput(Console& console, std::string_view prompt) {
-    return LineInput(console, prompt, copyAnswer);
+    return LineInputAnswer(console, prompt, copyAnswer).text;
 }
 
 std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
+    return LineInputAnswer(console, prompt, store).text;
+}
+
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt) {
+    return LineInputAnswer(console, prompt, copyAnswer);
+}
+
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store) {
     for (;;) {
-        const std::string line = editLine(console, prompt);
-        if (const std::optional<std::string_view> answer = readAnswer(line)) {
+        const EditLine line = editLine(console, prompt);
+        if (const std::optional<std::string_view> answer = readAnswer(line.text)) {
             try {
-                return store(*answer);
+                return LineAnswer{store(*answer), line.lossy};
             } catch (const std::bad_alloc&) {
                 console.newLine();
                 console.printText(failureMessage(FailureCode::OutOfStringSpace), LineEnd::None);
