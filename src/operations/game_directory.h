@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/line_input.h"
+#include "core/line_input.h"
 
 namespace vorsk {
 
