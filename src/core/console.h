@@ -3,6 +3,7 @@
 // screen model, the colours, the cursor, the key buffer and the clock, and
 // hands frames to a terminal port. Screens never touch the port directly.
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ public:
     void sleepUntil(MonoTime deadline);
     void discardTypeahead();
     bool endOfInputSeen() const { return endOfInput_; }
+    // How many times the port has thrown typed keys away so far.
+    std::size_t keysThrownAway() const { return keysThrownAway_; }
     void bell();
 
     // Texts and the clock.
@@ -93,6 +96,7 @@ private:
     std::optional<Screen> presentedScreen_;  // none before the first frame
     std::deque<Key> keys_;
     bool endOfInput_ = false;
+    std::size_t keysThrownAway_ = 0;
 };
 
 }  // namespace vorsk

@@ -61,12 +61,18 @@ EditLine editLine(Console& console, std::string_view prompt) {
     writeText(console, prompt);
     settleCursor(console);
     LineEditor editor;
+    std::size_t thrownAway = console.keysThrownAway();
     for (;;) {
         console.setCursorShape(editor.line().insert ? CursorShape::HalfBlock
                                                     : CursorShape::Underline);
         const std::optional<Key> key = console.waitKey();
         console.setCursorShape(CursorShape::Hidden);
         if (!key) stopAtEndOfInput(console, editor.line());
+        // Keys thrown away unseen never reached the line either.
+        if (console.keysThrownAway() != thrownAway) {
+            thrownAway = console.keysThrownAway();
+            editor.line().lossy = true;
+        }
 
         const std::size_t shownCursor = editor.line().cursor;
         const bool anotherKeyWaiting = isTypedCharacter(*key) && console.keyWaiting();

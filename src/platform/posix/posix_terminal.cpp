@@ -420,20 +420,25 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
 
 // While the too-small notice hides the screen, nothing may act unseen: keys
 // typed meanwhile are thrown away with a bell.
-void PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from) {
-    if (!tooSmall_ || keys.size() <= from) return;
+bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from) {
+    if (!tooSmall_ || keys.size() <= from) return false;
     keys.resize(from);
     bell();
+    return true;
 }
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
+    InputResult result;
     for (;;) {
         handleSignalFlags();
         takeLoneEscape(keys);
-        refuseWhileTooSmall(keys, before);
-        if (keys.size() > before) return {};
-        if (endOfInput_) return InputResult{true};
+        if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
+        if (keys.size() > before) return result;
+        if (endOfInput_) {
+            result.endOfInput = true;
+            return result;
+        }
         // Redirected input is not the operator's typing: it waits, unread,
         // until the screen can be seen again.
         const bool holdInput = tooSmall_ && !inputIsTerminal_;
@@ -444,13 +449,14 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
             if (watched[1].revents & POLLIN) drainWakePipe();
             if (watched[0].revents != 0 && !readInput(keys)) {
                 endOfInput_ = true;
-                return InputResult{true};
+                result.endOfInput = true;
+                return result;
             }
         }
         takeLoneEscape(keys);
-        refuseWhileTooSmall(keys, before);
-        if (keys.size() > before) return {};
-        if (deadline && clock_.now() >= *deadline) return {};
+        if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
+        if (keys.size() > before) return result;
+        if (deadline && clock_.now() >= *deadline) return result;
     }
 }
 

@@ -142,6 +142,31 @@ TEST(LineInput, AnswerSaysWhetherATypedCharacterWasRefused) {
     }
 }
 
+// Keys the port threw away while the screen could not be seen are lost from
+// the line as surely as a refused character.
+TEST(LineInput, KeysThrownAwayUnseenMakeTheAnswerLossy) {
+    struct Case {
+        const char* before;
+        const char* after;
+        std::string answer;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"lo", "rd2<Enter>", "lord2", true},
+        {"", "lord2<Enter>", "lord2", true},
+        {"ab", "<Esc>cd<Enter>", "cd", false},
+    };
+    for (const Case& c : cases) {
+        Prompt p;
+        p.type(c.before);
+        p.terminal.throwAwayAt(1s);
+        for (Key key : keyScript(c.after)) p.terminal.typeAt(2s, key);
+        const LineAnswer answer = LineInputAnswer(p.console, "->");
+        EXPECT_EQ(answer.text, c.answer) << c.before << c.after;
+        EXPECT_EQ(answer.lossy, c.lossy) << c.before << c.after;
+    }
+}
+
 // A typed character held back while a key without a code waited is placed
 // when that key is read, not left until some later key.
 TEST(LineInput, AKeyWithoutACodeLetsTheWaitingGroupBePlaced) {

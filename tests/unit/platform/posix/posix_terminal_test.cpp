@@ -293,7 +293,9 @@ TEST(PosixTerminal, KeysWhileTooSmallAreThrownAwayWithABell) {
     const std::size_t noticeEnd = pty.received.size();
     pty.type("e\x1b[A");
     std::vector<Key> keys;
-    EXPECT_FALSE(port.waitInput(clock.now() + 200ms, keys).endOfInput);
+    const InputResult result = port.waitInput(clock.now() + 200ms, keys);
+    EXPECT_FALSE(result.endOfInput);
+    EXPECT_TRUE(result.keysThrownAway);
     EXPECT_TRUE(keys.empty());
     EXPECT_NE(pty.screenOutput("\a", noticeEnd).find('\a', noticeEnd), std::string::npos);
 
@@ -316,7 +318,9 @@ TEST(PosixTerminal, RedirectedInputWaitsWhileTooSmall) {
     pty.screenOutput("25 rows");
     const std::size_t noticeEnd = pty.received.size();
     std::vector<Key> keys;
-    EXPECT_FALSE(port.waitInput(clock.now() + 100ms, keys).endOfInput);
+    const InputResult result = port.waitInput(clock.now() + 100ms, keys);
+    EXPECT_FALSE(result.endOfInput);
+    EXPECT_FALSE(result.keysThrownAway);
     EXPECT_TRUE(keys.empty());
 
     pty.resize(25, 80);
