@@ -1,24 +1,41 @@
 #pragma once
 // The key model: a character code 1-255, or code 0 with a scan code for an
 // extended key. A byte read from redirected standard input is a plain
-// character whatever its value, 0 included.
+// character whatever its value, 0 included. Two more kinds of key press read
+// as nothing but still count as presses: a key that has no code at all
+// (Alt+Enter, keypad 5 without NumLock), and a typed character that the
+// code page lacks, which a prompt refuses.
 #include <cstdint>
 #include <string>
 
 namespace vorsk {
 
+enum class KeyKind : std::uint8_t { Character, Extended, Nothing, Refused };
+
 struct Key {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
-    bool extended = false;
+    KeyKind kind = KeyKind::Character;
 
-    static constexpr Key character(std::uint8_t c) { return Key{c, 0, false}; }
-    static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, true}; }
+    static constexpr Key character(std::uint8_t c) { return Key{c, 0, KeyKind::Character}; }
+    static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, KeyKind::Extended}; }
+    static constexpr Key nothing() { return Key{0, 0, KeyKind::Nothing}; }
+    static constexpr Key refused() { return Key{0, 0, KeyKind::Refused}; }
 
-    // The key as the key reads return it: one character, or 0 and the scan code.
+    constexpr bool extended() const { return kind == KeyKind::Extended; }
+    // Whether the key reads return nothing for it.
+    constexpr bool readsAsNothing() const { return kind == KeyKind::Nothing || kind == KeyKind::Refused; }
+
+    // The key as the key reads return it: one character, 0 and the scan
+    // code, or nothing.
     std::string text() const {
-        return extended ? std::string{'\0', static_cast<char>(scan)}
-                        : std::string(1, static_cast<char>(code));
+        switch (kind) {
+            case KeyKind::Character: return std::string(1, static_cast<char>(code));
+            case KeyKind::Extended: return std::string{'\0', static_cast<char>(scan)};
+            case KeyKind::Nothing:
+            case KeyKind::Refused: break;
+        }
+        return {};
     }
     friend bool operator==(const Key&, const Key&) = default;
 };

@@ -144,6 +144,7 @@ InputResult Console::takeInput(std::optional<MonoTime> deadline) {
     const InputResult result = port_.waitInput(deadline, arrived);
     keys_.insert(keys_.end(), arrived.begin(), arrived.end());
     if (result.endOfInput) endOfInput_ = true;
+    if (result.keysThrownAway) ++keysThrownAway_;
     return result;
 }
 

@@ -3,6 +3,7 @@
 // screen model, the colours, the cursor, the key buffer and the clock, and
 // hands frames to a terminal port. Screens never touch the port directly.
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -37,9 +38,9 @@ public:
     bool functionKeyLine() const { return functionKeyLine_; }
     void toggleFunctionKeyLine() { functionKeyLine_ = !functionKeyLine_; }
 
-    // Keys. pollKey returns "" when nothing waits, one character, or
-    // character 0 and a scan code; at the end of redirected input it ends the
-    // program quietly.
+    // Keys. pollKey returns "" when nothing waits or the key taken reads as
+    // nothing, one character, or character 0 and a scan code; at the end of
+    // redirected input it ends the program quietly.
     std::string pollKey();
     // Waits for a key; nothing at the end of redirected input.
     std::optional<Key> waitKey();
@@ -54,6 +55,8 @@ public:
     void sleepUntil(MonoTime deadline);
     void discardTypeahead();
     bool endOfInputSeen() const { return endOfInput_; }
+    // How many times the port has thrown typed keys away so far.
+    std::size_t keysThrownAway() const { return keysThrownAway_; }
     void bell();
 
     // Texts and the clock.
@@ -93,6 +96,7 @@ private:
     std::optional<Screen> presentedScreen_;  // none before the first frame
     std::deque<Key> keys_;
     bool endOfInput_ = false;
+    std::size_t keysThrownAway_ = 0;
 };
 
 }  // namespace vorsk

@@ -25,6 +25,7 @@ enum class EditAction {
     ClearInsertOnly,  // does nothing but leave insert mode
     Break,
     Bell,
+    Refuse,  // a typed character the line cannot hold
     Ignore,
 };
 
@@ -35,7 +36,7 @@ constexpr std::size_t kTabStop = 8;
 // The meaning of each character code below 32. Code 0 only comes from a
 // redirected file; it cannot live in the line.
 constexpr EditAction kControlCodes[32] = {
-    EditAction::Ignore,                 // 0
+    EditAction::Refuse,                 // 0
     EditAction::Place,                  // 1 Ctrl+A
     EditAction::WordLeft,               // 2 Ctrl+B
     EditAction::Break,                  // 3 Ctrl+C
@@ -107,10 +108,14 @@ constexpr ScanRange kExtendedKeys[] = {
 };
 
 EditAction actionFor(Key key) {
-    if (key.extended) {
-        for (const auto& range : kExtendedKeys)
-            if (key.scan >= range.first && key.scan <= range.last) return range.action;
-        return EditAction::Ignore;
+    switch (key.kind) {
+        case KeyKind::Character: break;
+        case KeyKind::Extended:
+            for (const auto& range : kExtendedKeys)
+                if (key.scan >= range.first && key.scan <= range.last) return range.action;
+            return EditAction::Ignore;
+        case KeyKind::Nothing: return EditAction::Ignore;
+        case KeyKind::Refused: return EditAction::Refuse;
     }
     if (key.code >= kFirstPrintable) return EditAction::Place;
     return kControlCodes[key.code];
@@ -206,6 +211,10 @@ EditEffect act(EditLine& line, EditAction action) {
             effect.outcome = EditOutcome::Break;
             break;
         case EditAction::Bell: effect.bells = 1; break;
+        case EditAction::Refuse:
+            line.lossy = true;
+            effect.bells = 1;
+            break;
     }
     return effect;
 }
@@ -236,7 +245,12 @@ EditEffect placeGroup(EditLine& line, std::string_view group) {
 EditEffect applyKey(EditLine& line, Key key) {
     const EditAction action = actionFor(key);
     if (clearsInsert(action)) line.insert = false;
-    return act(line, action);
+    const bool hadText = !line.text.empty();
+    const EditEffect effect = act(line, action);
+    // Erasing the whole line starts the answer afresh: nothing refused
+    // before is missing from what is typed after.
+    if (action == EditAction::EraseLine || (hadText && line.text.empty())) line.lossy = false;
+    return effect;
 }
 
 EditEffect moveToEnd(EditLine& line) {
@@ -253,6 +267,7 @@ EditEffect LineEditor::feed(Key key, bool anotherKeyWaiting) {
         if (pending_.size() < kMaxPendingGroup && anotherKeyWaiting) return {};
     }
     EditEffect effect = placeGroup(line_, pending_);
+    if (effect.bells > 0) line_.lossy = true;  // typed characters past the limit
     pending_.clear();
     if (isTypedCharacter(key)) return effect;
 

@@ -19,6 +19,10 @@ struct EditLine {
     std::string text;        // bytes 1-255, at most kMaxLineLength of them
     std::size_t cursor = 0;  // 0 (before the first character) to text.size()
     bool insert = false;     // overwrite mode at the start of every prompt
+    // A typed character was refused since the line was last erased whole
+    // (one the code page lacks, a NUL, one past the length limit): the text
+    // is not what the operator typed.
+    bool lossy = false;
 };
 
 enum class EditOutcome { Editing, Accepted, Break };
@@ -42,7 +46,8 @@ bool isTypedCharacter(Key key);
 // the line past its limit is refused whole with one bell.
 EditEffect placeGroup(EditLine& line, std::string_view group);
 
-// Acts on one key that is not a typed character.
+// Acts on one key that is not a typed character; a refused character rings
+// and marks the line lossy.
 EditEffect applyKey(EditLine& line, Key key);
 
 // Moves the cursor to the end of the text, writing the tail again.

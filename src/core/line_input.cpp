@@ -56,17 +56,23 @@ void show(Console& console, const EditLine& line, std::size_t shownCursor,
 
 // Shows the prompt and edits one line until Enter; the print position is
 // then at column 1 of the row below the cursor's row.
-std::string editLine(Console& console, std::string_view prompt) {
+EditLine editLine(Console& console, std::string_view prompt) {
     console.setCursorShape(CursorShape::Hidden);
     writeText(console, prompt);
     settleCursor(console);
     LineEditor editor;
+    std::size_t thrownAway = console.keysThrownAway();
     for (;;) {
         console.setCursorShape(editor.line().insert ? CursorShape::HalfBlock
                                                     : CursorShape::Underline);
         const std::optional<Key> key = console.waitKey();
         console.setCursorShape(CursorShape::Hidden);
         if (!key) stopAtEndOfInput(console, editor.line());
+        // Keys thrown away unseen never reached the line either.
+        if (console.keysThrownAway() != thrownAway) {
+            thrownAway = console.keysThrownAway();
+            editor.line().lossy = true;
+        }
 
         const std::size_t shownCursor = editor.line().cursor;
         const bool anotherKeyWaiting = isTypedCharacter(*key) && console.keyWaiting();
@@ -75,22 +81,30 @@ std::string editLine(Console& console, std::string_view prompt) {
         if (effect.outcome == EditOutcome::Break) endOnBreak();
         if (effect.outcome == EditOutcome::Accepted) {
             console.newLine();
-            return editor.line().text;
+            return editor.line();
         }
     }
 }
 }  // namespace
 
 std::string LineInput(Console& console, std::string_view prompt) {
-    return LineInput(console, prompt, copyAnswer);
+    return LineInputAnswer(console, prompt, copyAnswer).text;
 }
 
 std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
+    return LineInputAnswer(console, prompt, store).text;
+}
+
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt) {
+    return LineInputAnswer(console, prompt, copyAnswer);
+}
+
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store) {
     for (;;) {
-        const std::string line = editLine(console, prompt);
-        if (const std::optional<std::string_view> answer = readAnswer(line)) {
+        const EditLine line = editLine(console, prompt);
+        if (const std::optional<std::string_view> answer = readAnswer(line.text)) {
             try {
-                return store(*answer);
+                return LineAnswer{store(*answer), line.lossy};
             } catch (const std::bad_alloc&) {
                 console.newLine();
                 console.printText(failureMessage(FailureCode::OutOfStringSpace), LineEnd::None);

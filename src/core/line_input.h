@@ -10,9 +10,19 @@ class Console;
 // and returns it read as one answer.
 std::string LineInput(Console& console, std::string_view prompt);
 
+// The answer, and whether a typed character was refused on its line, so
+// that it is not what the operator typed. An answer that will name
+// something must not be used then.
+struct LineAnswer {
+    std::string text;
+    bool lossy = false;
+};
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt);
+
 // Copies the answer out of the edit line. Running out of memory here is the
 // one failure that is answered by asking again instead of ending.
 using StoreAnswer = std::string (*)(std::string_view answer);
 std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store);
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store);
 
 }  // namespace vorsk

@@ -13,6 +13,8 @@ namespace vorsk {
 
 struct InputResult {
     bool endOfInput = false;  // redirected standard input has run out
+    // Keys were typed but thrown away (the screen could not be seen).
+    bool keysThrownAway = false;
 };
 
 class TerminalPort {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "base/cp437.h"
 
@@ -35,7 +36,9 @@ constexpr std::string_view kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"
 constexpr std::uint8_t kLetterRowScans[] = {16, 30, 44};
 constexpr std::string_view kAltDigitRow = "1234567890-=";
 
-std::optional<Key> altKey(std::uint8_t b) {
+// Alt with any other key (punctuation, Enter, Backspace ...) is a key
+// without a code.
+Key altKey(std::uint8_t b) {
     char c = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
     for (std::size_t row = 0; row < std::size(kLetterRows); ++row) {
         std::size_t at = kLetterRows[row].find(c);
@@ -45,7 +48,7 @@ std::optional<Key> altKey(std::uint8_t b) {
     std::size_t at = kAltDigitRow.find(c);
     if (at != std::string_view::npos)
         return Key::extendedKey(static_cast<std::uint8_t>(scan::AltOne + at));
-    return std::nullopt;  // Alt with punctuation, Enter, Backspace ... is dropped
+    return Key::nothing();
 }
 
 // The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4.
@@ -62,8 +65,8 @@ Modifier modifierFrom(int value) {
     }
 }
 
-// Cursor-block keys; ctrl 0 means the Ctrl combination is dropped. Shift
-// leaves them as they are; Alt drops them.
+// Cursor-block keys; ctrl 0 means the Ctrl combination has no code. Shift
+// leaves them as they are; with Alt they have no code.
 struct NavigationKey {
     std::uint8_t plain;
     std::uint8_t ctrl;
@@ -94,6 +97,10 @@ constexpr TildeNavigation kTildeNavigation[] = {
 constexpr int kTildeFunctionKeys[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
 // The finals of F1 to F4 in ESC O P and ESC [ 1 ; m P.
 constexpr std::string_view kLetterFunctionKeys = "PQRS";
+// Keypad 5 without NumLock (the "begin" key): ESC [ E, ESC [ G, ESC O E.
+constexpr std::string_view kKeypadFiveFinals = "EG";
+// ESC [ n ~ for keys beyond F12 (F13-F20, Help, Do), which have no code.
+constexpr int kTildeKeysWithoutCode[] = {25, 26, 28, 29, 31, 32, 33, 34};
 // The Linux console's ESC [ [ A to E for F1 to F5.
 constexpr std::string_view kLinuxFunctionKeys = "ABCDE";
 
@@ -101,14 +108,14 @@ constexpr std::string_view kLinuxFunctionKeys = "ABCDE";
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyXM";
 constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=\r";
 
-std::optional<Key> navigationKey(NavigationKey key, Modifier modifier) {
+Key navigationKey(NavigationKey key, Modifier modifier) {
     if (modifier == Modifier::None || modifier == Modifier::Shift) return Key::extendedKey(key.plain);
     if (modifier == Modifier::Ctrl && key.ctrl != 0) return Key::extendedKey(key.ctrl);
-    return std::nullopt;
+    return Key::nothing();
 }
 
 // F1 to F12 by index 0-11.
-std::optional<Key> functionKey(std::size_t index, Modifier modifier) {
+Key functionKey(std::size_t index, Modifier modifier) {
     auto pick = [index](std::uint8_t first, std::uint8_t eleventh) {
         return Key::extendedKey(static_cast<std::uint8_t>(index < 10 ? first + index : eleventh + index - 10));
     };
@@ -119,7 +126,7 @@ std::optional<Key> functionKey(std::size_t index, Modifier modifier) {
         case Modifier::Alt: return pick(scan::AltF1, scan::AltF11);
         case Modifier::Other: break;
     }
-    return std::nullopt;
+    return Key::nothing();
 }
 
 // The numbers of a parameter string such as "1;5"; an empty one counts as 0.
@@ -138,11 +145,12 @@ std::optional<std::vector<int>> parseParameters(std::string_view text) {
     return numbers;
 }
 
-// The modifier of a sequence with a letter final: none, or 1 ; m.
-Modifier letterModifier(const std::vector<int>& params) {
+// The modifier of a sequence with a letter final: none, or 1 ; m. Other
+// parameters make no key (a cursor position report, say).
+std::optional<Modifier> letterModifier(const std::vector<int>& params) {
     if (params.empty()) return Modifier::None;
     if (params.size() == 2 && params[0] <= 1) return modifierFrom(params[1]);
-    return Modifier::Other;
+    return std::nullopt;
 }
 
 std::optional<Key> letterKey(char final, Modifier modifier) {
@@ -150,6 +158,7 @@ std::optional<Key> letterKey(char final, Modifier modifier) {
         if (entry.final == final) return navigationKey(entry.key, modifier);
     std::size_t f = kLetterFunctionKeys.find(final);
     if (f != std::string_view::npos) return functionKey(f, modifier);
+    if (kKeypadFiveFinals.find(final) != std::string_view::npos) return Key::nothing();
     return std::nullopt;
 }
 
@@ -161,18 +170,21 @@ std::optional<Key> tildeKey(const std::vector<int>& params) {
     const int* f = std::find(std::begin(kTildeFunctionKeys), std::end(kTildeFunctionKeys), params[0]);
     if (f != std::end(kTildeFunctionKeys))
         return functionKey(static_cast<std::size_t>(f - std::begin(kTildeFunctionKeys)), modifier);
-    return std::nullopt;  // bracketed-paste markers and unknown keys
+    if (std::ranges::find(kTildeKeysWithoutCode, params[0]) != std::end(kTildeKeysWithoutCode))
+        return Key::nothing();
+    return std::nullopt;  // bracketed-paste markers and unknown numbers
 }
 
 std::optional<Key> csiKey(std::string_view middle, char final) {
     std::optional<std::vector<int>> params = parseParameters(middle);
     if (!params) return std::nullopt;
     if (final == '~') return tildeKey(*params);
-    Modifier modifier = letterModifier(*params);
+    const std::optional<Modifier> shape = letterModifier(*params);
+    if (!shape) return std::nullopt;
+    const Modifier modifier = *shape;
     if (final == 'Z')
-        return modifier == Modifier::None || modifier == Modifier::Shift
-                   ? std::optional<Key>(Key::extendedKey(scan::ShiftTab))
-                   : std::nullopt;
+        return modifier == Modifier::None || modifier == Modifier::Shift ? Key::extendedKey(scan::ShiftTab)
+                                                                         : Key::nothing();
     return letterKey(final, modifier);
 }
 
@@ -182,15 +194,14 @@ std::optional<Key> ss3Key(std::string_view middle, char final) {
     Modifier modifier = params->empty() ? Modifier::None : modifierFrom(params->front());
     std::size_t pad = kKeypadFinals.find(final);
     if (pad != std::string_view::npos)
-        return modifier == Modifier::None
-                   ? std::optional<Key>(Key::character(static_cast<std::uint8_t>(kKeypadCharacters[pad])))
-                   : std::nullopt;
+        return modifier == Modifier::None ? Key::character(static_cast<std::uint8_t>(kKeypadCharacters[pad]))
+                                          : Key::nothing();
     return letterKey(final, modifier);
 }
 
 // ESC O or ESC [ followed by middle bytes up to a final. A control byte
-// ends the sequence early: what came before is dropped (ESC O alone being
-// Alt+O), and the control byte is read again.
+// ends the sequence early: what came before is dropped (ESC O and ESC [
+// alone being Alt+O and Alt+[), and the control byte is read again.
 Examined examineControlSequence(std::string_view pending) {
     const bool ss3 = pending[1] == 'O';
     for (std::size_t i = 2; i < pending.size(); ++i) {
@@ -201,7 +212,7 @@ Examined examineControlSequence(std::string_view pending) {
             char final = static_cast<char>(b);
             return done(ss3 ? ss3Key(middle, final) : csiKey(middle, final), i + 1);
         }
-        if (ss3 && i == 2) return done(altKey('O'), 2);
+        if (i == 2) return done(altKey(byteAt(pending, 1)), 2);
         return done(std::nullopt, i);
     }
     return needMore();
@@ -215,15 +226,6 @@ Examined examineLinuxFunctionKey(std::string_view pending) {
     std::size_t f = kLinuxFunctionKeys.find(static_cast<char>(b));
     if (f == std::string_view::npos) return done(std::nullopt, 4);
     return done(functionKey(f, Modifier::None), 4);
-}
-
-Examined examineEscape(std::string_view pending) {
-    if (pending.size() < 2) return needMore();
-    std::uint8_t second = byteAt(pending, 1);
-    if (second == kEsc) return done(Key::character(kEsc), 1);
-    if (second == '[' && pending.size() >= 3 && pending[2] == '[') return examineLinuxFunctionKey(pending);
-    if (second == '[' || second == 'O') return examineControlSequence(pending);
-    return done(altKey(second), 2);
 }
 
 // UTF-8: the length of a sequence by its lead byte; 0 for a byte that
@@ -251,15 +253,35 @@ Examined examineUtf8(std::string_view pending) {
     std::uint8_t lead = byteAt(pending, 0);
     std::size_t length = utf8Length(lead);
     for (std::size_t i = 1; i < pending.size(); ++i)
-        if (!isContinuation(lead, i, byteAt(pending, i))) return done(std::nullopt, i);
+        if (!isContinuation(lead, i, byteAt(pending, i))) return done(Key::refused(), i);
     if (pending.size() < length) return needMore();
     char32_t codePoint = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (byteAt(pending, i) & 0x3F);
     std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
     // A typed or pasted picture of a control code (a note for 13, say) must
     // not act as Enter or Backspace: only printable codes come from text.
+    // Anything else the code page lacks (a combining accent included) is
+    // refused, never dropped unseen.
     const bool printable = code && *code >= 32 && *code != 127;
-    return done(printable ? std::optional<Key>(Key::character(*code)) : std::nullopt, length);
+    return done(printable ? Key::character(*code) : Key::refused(), length);
+}
+
+// Alt with a character beyond ASCII has no code; the whole character goes
+// with the ESC.
+Examined examineAltCharacter(std::string_view pending) {
+    const Examined character = examineUtf8(pending.substr(1));
+    if (!character.complete) return needMore();
+    return done(Key::nothing(), 1 + character.used);
+}
+
+Examined examineEscape(std::string_view pending, bool utf8) {
+    if (pending.size() < 2) return needMore();
+    std::uint8_t second = byteAt(pending, 1);
+    if (second == kEsc) return done(Key::character(kEsc), 1);
+    if (utf8 && utf8Length(second) > 0) return examineAltCharacter(pending);
+    if (second == '[' && pending.size() >= 3 && pending[2] == '[') return examineLinuxFunctionKey(pending);
+    if (second == '[' || second == 'O') return examineControlSequence(pending);
+    return done(altKey(second), 2);
 }
 
 }  // namespace
@@ -276,12 +298,30 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::flushPending(std::vector<Key>& keys) {
-    if (pending_ == "\x1b")
-        keys.push_back(Key::character(kEsc));
-    else if (pending_ == "\x1bO")
-        keys.push_back(*altKey('O'));
-    pending_.clear();
+    const std::string pending = std::exchange(pending_, {});
     skipping_ = false;
+    if (pending.empty()) return;
+    if (byteAt(pending, 0) != kEsc) {
+        keys.push_back(Key::refused());  // a character cut short
+        return;
+    }
+    if (pending.size() == 1) {
+        keys.push_back(Key::character(kEsc));
+        return;
+    }
+    // What waited for a configured sequence that did not come keeps its
+    // built-in meaning.
+    const Examined builtIn = examineEscape(pending, config_.utf8);
+    if (builtIn.complete) {
+        if (builtIn.key) keys.push_back(*builtIn.key);
+        feed(std::string_view(pending).substr(builtIn.used), keys);
+        flushPending(keys);
+        return;
+    }
+    // ESC O, ESC [, ESC and the start of a character: Alt with that key.
+    // Any other unfinished sequence is dropped whole.
+    const std::uint8_t second = byteAt(pending, 1);
+    if (pending.size() == 2 || (config_.utf8 && utf8Length(second) > 0)) keys.push_back(altKey(second));
 }
 
 bool KeyDecoder::startsSequence(std::uint8_t byte) const {
@@ -310,7 +350,8 @@ void KeyDecoder::takeSingle(std::uint8_t byte, std::vector<Key>& keys) const {
         keys.push_back(Key::character(kBackspace));
     else if (byte < 0x80 || !config_.utf8)
         keys.push_back(Key::character(byte));
-    // else: a stray UTF-8 continuation or an invalid byte, dropped
+    else
+        keys.push_back(Key::refused());  // a stray UTF-8 continuation or an invalid byte
 }
 
 void KeyDecoder::resolvePending(std::vector<Key>& keys) {
@@ -325,7 +366,7 @@ void KeyDecoder::resolvePending(std::vector<Key>& keys) {
             prefix = prefix || bytes.starts_with(pending_);
         }
         if (!result && prefix) return;  // a configured sequence may still come
-        if (!result) result = examineEscape(pending_);
+        if (!result) result = examineEscape(pending_, config_.utf8);
     } else {
         result = examineUtf8(pending_);
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of the key model: plain
-// characters, and extended keys with their scan codes. Pure: the caller
-// owns the clock and decides when a lone ESC has waited long enough.
+// characters, extended keys with their scan codes, keys that have no code
+// (Alt+Enter, keypad 5), and typed characters that the code page lacks,
+// reported as refused. Bytes that make no key (terminal reports, paste
+// markers, unknown sequences) give nothing. Pure: the caller owns the clock
+// and decides when a lone ESC has waited long enough.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,7 +32,8 @@ public:
     // Bytes that just arrived; appends the keys that are complete.
     void feed(std::string_view bytes, std::vector<Key>& keys);
     // No byte has followed for the ESC delay: a pending lone ESC becomes Esc,
-    // ESC O becomes Alt+O, any other unfinished sequence is dropped whole.
+    // ESC O and ESC [ become Alt+O and Alt+[, an unfinished character is
+    // refused, any other unfinished sequence is dropped whole.
     void flushPending(std::vector<Key>& keys);
     // Whether a partial sequence waits for more bytes.
     bool hasPending() const { return !pending_.empty() || skipping_; }

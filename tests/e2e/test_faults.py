@@ -105,6 +105,23 @@ def foreground_job(command):
     return f"{shlex.quote(sys.executable)} -c {shlex.quote(FOREGROUND_JOB)} {command}"
 
 
+# A bell is a lone BEL; an OSC string may end with one too.
+OSC = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
+
+
+def record_output(s):
+    """Starts copying the program's raw output to a file; returns its path."""
+    path = os.path.join(s.tmp, "output")
+    open(path, "wb").close()
+    s._tmux("pipe-pane", "-t", "main", "-o", f"cat >> {shlex.quote(path)}")
+    return path
+
+
+def bells(path):
+    with open(path, "rb") as f:
+        return OSC.sub(b"", f.read()).count(b"\x07")
+
+
 def modes_found(s):
     """The terminal's modes before the program started."""
     with open(os.path.join(s.tmp, "stty.before")) as f:
@@ -397,6 +414,75 @@ class ResizeTest(FaultTestCase):
         self.assertEqual(s.cursor(), (4, 1, True))
         s.send("Enter")
         self.wait_option_screen(s)
+
+
+class TooSmallKeysTest(FaultTestCase):
+    def test_keys_typed_while_too_small_are_thrown_away_with_a_bell(self):
+        s = self.session()
+        self.wait_option_screen(s)
+        output = record_output(s)
+        s.resize(70, 20)
+        s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+        s.type("e")
+        wait_until(lambda: bells(output) >= 1, "a bell for the key")
+        s.resize(80, 25)
+        # The option screen, not the contact page opened unseen.
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class KeysWithoutCodeTest(FaultTestCase):
+    def test_keypad_five_is_the_typed_ahead_key_that_the_option_screen_throws_away(self):
+        # x restarts the wait, which throws away one typed-ahead key: keypad
+        # 5 without NumLock, which has no code. b is then read.
+        s = self.session()
+        self.wait_option_screen(s)
+        s.send_bytes(b"x\x1b[Eb")
+        s.wait_row(1, "Lord II Directory?")
+
+
+class UnheldCharacterTest(FaultTestCase):
+    """Characters that code page 437 lacks cannot enter a prompt's line. A
+    directory answer that lost one is never used: what is left of it may
+    name another directory, which must stay as it is."""
+
+    # the answer under the scratch root; what is left of it, which names an
+    # existing directory
+    ANSWERS = {
+        "check mark": ("x/\u2713/lord2", "x//lord2"),
+        "euro sign": ("lord\u20ac2", "lord2"),
+        "decomposed accent": ("lo\u0301rd2", "lord2"),
+    }
+
+    def test_directory_answer_with_a_character_the_code_page_lacks_deletes_nothing(self):
+        root = self.scratch_dir()
+        games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2", "lord2")]
+        for game in games:
+            os.makedirs(game)
+            for name in ADDON_FILES:
+                open(os.path.join(game, name), "w").close()
+        s = self.session(cwd=root)
+        output = record_output(s)
+        for name, (answer, shortened) in self.ANSWERS.items():
+            with self.subTest(answer=name):
+                self.wait_option_screen(s)
+                rung = bells(output)
+                s.type("d")
+                s.wait_for(lambda lines: lines[1].startswith("->"))
+                s.type(os.path.join(root, answer))
+                s.wait_row(2, "->" + os.path.join(root, shortened))
+                s.send("Enter")
+                lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....",
+                                   what="Complete....")
+                self.assertRow(lines, 3, "Path not found")
+                self.assertGreater(bells(output), rung, "a bell for the refused character")
+                for game in games:
+                    self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES), game)
+                s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
 
 
 class RandomInputTest(FaultTestCase):

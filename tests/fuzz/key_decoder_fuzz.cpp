@@ -27,9 +27,15 @@ bool isReportedScan(std::uint8_t s) {
            || in(133, 140);                           // F11, F12 and their combinations
 }
 
-bool isModelKey(const Key& key) {
-    if (key.extended) return key.code == 0 && isReportedScan(key.scan);
-    return key.scan == 0 && key.code != 0;
+// Only UTF-8 input can hold a character that the code page lacks.
+bool isModelKey(const Key& key, bool utf8) {
+    switch (key.kind) {
+        case vorsk::KeyKind::Character: return key.scan == 0 && key.code != 0;
+        case vorsk::KeyKind::Extended: return key.code == 0 && isReportedScan(key.scan);
+        case vorsk::KeyKind::Nothing: return key.code == 0 && key.scan == 0;
+        case vorsk::KeyKind::Refused: return utf8 && key.code == 0 && key.scan == 0;
+    }
+    return false;
 }
 
 void check(bool condition) {
@@ -83,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
     std::vector<Key> whole = decodeWhole(config, bytes);
-    for (const Key& key : whole) check(isModelKey(key));
+    for (const Key& key : whole) check(isModelKey(key, config.utf8));
     check(decodeInPieces(config, bytes, splitter, false) == whole);
-    for (const Key& key : decodeInPieces(config, bytes, splitter, true)) check(isModelKey(key));
+    for (const Key& key : decodeInPieces(config, bytes, splitter, true)) check(isModelKey(key, config.utf8));
     return 0;
 }

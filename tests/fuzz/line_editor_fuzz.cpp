@@ -5,7 +5,8 @@
 //
 // Input: the first byte seeds how keys are grouped into bursts that arrive
 // together; then each byte is a character, except 0, which makes the next
-// byte the scan code of an extended key.
+// byte the scan code of an extended key (254: a key without a code, 255: a
+// refused character).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,10 @@ std::vector<Burst> decode(const std::uint8_t* data, std::size_t size) {
     std::uint32_t state = data[0];
     for (std::size_t i = 1; i < size; ++i) {
         Key key = Key::character(data[i]);
-        if (data[i] == 0 && i + 1 < size) key = Key::extendedKey(data[++i]);
+        if (data[i] == 0 && i + 1 < size) {
+            const std::uint8_t scan = data[++i];
+            key = scan == 254 ? Key::nothing() : scan == 255 ? Key::refused() : Key::extendedKey(scan);
+        }
         state = state * 1664525u + 1013904223u;
         if (bursts.empty() || (state >> 28) < 8) bursts.emplace_back();
         bursts.back().keys.push_back(key);
@@ -47,7 +51,7 @@ std::vector<Burst> decode(const std::uint8_t* data, std::size_t size) {
 }
 
 bool endsThePrompt(Key key) {
-    if (key.extended) return key.scan == vorsk::scan::CtrlBreak;
+    if (key.extended()) return key.scan == vorsk::scan::CtrlBreak;
     return key.code == 13 || key.code == 3;
 }
 
@@ -61,8 +65,14 @@ void checkEditor(const std::vector<Burst>& bursts) {
             const bool another = vorsk::isTypedCharacter(key) && i + 1 < burst.keys.size();
             const std::string before = editor.line().text;
             const std::size_t cursorBefore = editor.line().cursor;
+            const bool lossyBefore = editor.line().lossy;
             const vorsk::EditEffect effect = editor.feed(key, another);
             const vorsk::EditLine& line = editor.line();
+
+            // A refusal always rings and always marks the line.
+            if (key.kind == vorsk::KeyKind::Refused || (key.kind == vorsk::KeyKind::Character && key.code == 0))
+                check(line.lossy && effect.bells > 0);
+            if (!lossyBefore && line.lossy) check(effect.bells > 0);
 
             check(line.text.size() <= vorsk::kMaxLineLength);
             check(line.cursor <= line.text.size());

@@ -449,26 +449,45 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
     endOnHangup();  // end of file or an error on the terminal: it hung up
 }
 
+// While the too-small notice hides the screen, nothing may act unseen: keys
+// typed meanwhile are thrown away with a bell.
+bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from) {
+    if (!tooSmall_ || keys.size() <= from) return false;
+    keys.resize(from);
+    bell();
+    return true;
+}
+
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
+    InputResult result;
     for (;;) {
         handleSignalFlags();
         takeLoneEscape(keys);
-        if (keys.size() > before) return {};
-        if (endOfInput_) return InputResult{true};
-        pollfd watched[2] = {{setup_.inputFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
+        if (keys.size() > before) return result;
+        if (endOfInput_) {
+            result.endOfInput = true;
+            return result;
+        }
+        // Redirected input is not the operator's typing: it waits, unread,
+        // until the screen can be seen again.
+        const bool holdInput = tooSmall_ && !inputIsTerminal_;
+        pollfd watched[2] = {{holdInput ? -1 : setup_.inputFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
         const int ready = poll(watched, 2, pollTimeout(deadline));
         if (ready < 0 && errno != EINTR) raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         if (ready > 0) {
             if (watched[1].revents & POLLIN) drainWakePipe();
             if (watched[0].revents != 0 && !readInput(keys)) {
                 endOfInput_ = true;
-                return InputResult{true};
+                result.endOfInput = true;
+                return result;
             }
         }
         takeLoneEscape(keys);
-        if (keys.size() > before) return {};
-        if (deadline && clock_.now() >= *deadline) return {};
+        if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
+        if (keys.size() > before) return result;
+        if (deadline && clock_.now() >= *deadline) return result;
     }
 }
 

@@ -79,6 +79,7 @@ private:
     int pollTimeout(std::optional<MonoTime> deadline) const;
     bool readInput(std::vector<Key>& keys);
     void takeLoneEscape(std::vector<Key>& keys);
+    bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from);
 
     const Clock& clock_;
     TerminalSetup setup_;

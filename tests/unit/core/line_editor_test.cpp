@@ -72,15 +72,16 @@ const EditCase kEditCases[] = {
     {"ControlCharactersPlaced", "<^A><^D><^O><^P><^Q><^S><^V><^W><^X><^Y><^Z><^BS>",
      "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\x7f", 12, false, 0},
     {"HighCharactersPlaced", "\x82\xff", "\x82\xff", 2, false, 0},
-    {"NulIsIgnored", "a<NUL>b", "ab", 2, false, 0},
+    {"NulIsRefusedWithABell", "a<NUL>b", "ab", 2, false, 1},
+    {"RefusedCharacterRings", "ab<Ins><Refused>c", "abc", 3, true, 1},
     {"CtrlJDoesNothing", "ab<Ins><^J>", "ab", 2, false, 0},
     {"BellKeys",
      "ab<Ins><Up><Down><^6><^-><^G><^L><CtrlHome><CtrlPgDn><PgUp><PgDn><CtrlPgUp><ShiftTab>"
      "<CtrlTwo><CtrlPrtSc><ShiftF1><CtrlF5><AltF10><ShiftF11><CtrlF12><AltF12><AltQ><AltP>"
      "<AltA><AltL><AltZ><AltM><Alt1><Alt0><AltMinus><AltEquals>",
      "ab", 2, true, 30},
-    {"SilentKeys", "ab<Ins><F1><F10><F11><F12><AltEnter><Keypad5><AltBS><CtrlUp><^T>", "ab", 2,
-     true, 0},
+    {"SilentKeys", "ab<Ins><F1><F10><F11><F12><AltEnter><Keypad5><AltBS><CtrlUp><Nothing><^T>",
+     "ab", 2, true, 0},
 };
 
 class LineEditorKeys : public ::testing::TestWithParam<EditCase> {};
@@ -113,6 +114,7 @@ const InsertCase kInsertCases[] = {
     {"<BS>", true},        {"<^H>", true},        {"<Del>", true},    {"<Tab>", true},
     {"<^I>", true},        {"<^T>", true},        {"<F1>", true},     {"<F12>", true},
     {"<Up>", true},        {"<^G>", true},        {"<AltQ>", true},   {"<Keypad5>", true},
+    {"<Nothing>", true},   {"<Refused>", true},   {"<NUL>", true},
 };
 
 TEST(LineEditorInsertFlag, EachKeyKeepsOrClearsIt) {
@@ -269,6 +271,70 @@ TEST(LineEditorGroups, ShrinkIsMeasuredAgainstTheShownLine) {
     EXPECT_EQ(editor.line().text, "");
     EXPECT_EQ(effect.redrawFrom, 0u);
     EXPECT_EQ(effect.shrunk, 6u);
+}
+
+// A typed character that cannot enter the line marks it lossy, so that its
+// answer is not taken for what was typed; erasing the whole line starts it
+// afresh.
+TEST(LineEditorRefusals, MarkTheLineLossyUntilItIsErasedWhole) {
+    struct Case {
+        std::string keys;
+        std::string line;
+        int bells;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"gme", "gme", 0, false},
+        {"g<Refused>me", "gme", 1, true},
+        {"e<Refused>", "e", 1, true},  // a combining accent after its letter
+        {"ab<NUL>", "ab", 1, true},
+        {"<Refused>lord2", "lord2", 1, true},
+        {"ab<Nothing><F1><AltEnter>", "ab", 0, false},
+        {"ab<Up>", "ab", 1, false},  // a bell alone loses nothing
+        {k255 + "x", k255, 1, true},
+        {k250 + "<Tab>", k250, 1, false},  // spaces of an editing key, not typed
+        {k255 + "<Right>", k255, 1, false},
+        {"ab<Refused><BS>", "a", 1, true},
+        {"ab<Refused><Esc>cd", "cd", 1, false},
+        {"ab<Refused><^U>cd", "cd", 1, false},
+        {"ab<Refused><BS><BS>cd", "cd", 1, false},
+        {"ab<Refused><Home><CtrlEnd>cd", "cd", 1, false},
+        {"<Refused><Esc>cd", "cd", 1, false},
+        {"<Refused><BS>cd", "cd", 1, true},  // nothing was erased
+        {"<Refused><Left>cd", "cd", 1, true},
+        {"ab<Esc><Refused>cd", "cd", 1, true},
+    };
+    for (const Case& c : cases) {
+        const Edited result = typeAlone(c.keys);
+        EXPECT_EQ(result.line.text, c.line) << c.keys;
+        EXPECT_EQ(result.bells, c.bells) << c.keys;
+        EXPECT_EQ(result.line.lossy, c.lossy) << c.keys;
+    }
+}
+
+TEST(LineEditorRefusals, ARefusalPlacesTheWaitingGroupFirst) {
+    LineEditor editor;
+    editor.feed(Key::character('a'), true);
+    editor.feed(Key::character('b'), true);
+    const EditEffect effect = editor.feed(Key::refused(), false);
+    EXPECT_EQ(editor.line().text, "ab");
+    EXPECT_EQ(effect.redrawFrom, 0u);
+    EXPECT_EQ(effect.bells, 1);
+    EXPECT_TRUE(editor.line().lossy);
+}
+
+// A paste longer than the line: whole groups past the limit are refused,
+// and a shorter last group that still fits would close the gap unseen.
+TEST(LineEditorRefusals, APasteThatOverrunsTheLineIsLossy) {
+    LineEditor editor;
+    for (char c : std::string(240, 'a')) editor.feed(Key::character(static_cast<std::uint8_t>(c)), false);
+    const std::string paste = std::string(16, 'b') + "cde";
+    int bells = 0;
+    for (std::size_t i = 0; i < paste.size(); ++i)
+        bells += editor.feed(Key::character(static_cast<std::uint8_t>(paste[i])), i + 1 < paste.size()).bells;
+    EXPECT_EQ(editor.line().text, std::string(240, 'a') + "cde");
+    EXPECT_EQ(bells, 1);
+    EXPECT_TRUE(editor.line().lossy);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace vorsk {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::FakeTerminal;
 using testing::keyScript;
 using testing::rowTrimmed;
@@ -112,6 +113,73 @@ TEST(LineInput, BytesFromAFileMeanTheSameAsKeys) {
     EXPECT_EQ(LineInput(p.console, "->"), "ok");
     EXPECT_EQ(p.row(1), "->abc");
     EXPECT_EQ(p.row(2), "->ok");
+}
+
+// An answer is lossy when a typed character could not enter its line; a
+// re-ask starts a fresh line, and keys that read as nothing lose nothing.
+TEST(LineInput, AnswerSaysWhetherATypedCharacterWasRefused) {
+    struct Case {
+        const char* keys;
+        std::string answer;
+        bool lossy;
+        int bells;
+    };
+    const Case cases[] = {
+        {"/tmp/x/<Refused>/lord2<Enter>", "/tmp/x//lord2", true, 1},
+        {"g<Refused>me<Enter>", "gme", true, 1},
+        {"game<Nothing><Enter>", "game", false, 0},
+        {"a<Refused>,b<Enter>game<Enter>", "game", false, 1},  // re-asked
+        {"ab<Refused><Esc>game<Enter>", "game", false, 1},
+    };
+    for (const Case& c : cases) {
+        Prompt p;
+        p.type(c.keys);
+        const LineAnswer answer = LineInputAnswer(p.console, "->");
+        EXPECT_EQ(answer.text, c.answer) << c.keys;
+        EXPECT_EQ(answer.lossy, c.lossy) << c.keys;
+        EXPECT_EQ(p.terminal.bells, c.bells) << c.keys;
+        EXPECT_FALSE(p.terminal.stalled) << c.keys;
+    }
+}
+
+// Keys the port threw away while the screen could not be seen are lost from
+// the line as surely as a refused character.
+TEST(LineInput, KeysThrownAwayUnseenMakeTheAnswerLossy) {
+    struct Case {
+        const char* before;
+        const char* after;
+        std::string answer;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"lo", "rd2<Enter>", "lord2", true},
+        {"", "lord2<Enter>", "lord2", true},
+        {"ab", "<Esc>cd<Enter>", "cd", false},
+    };
+    for (const Case& c : cases) {
+        Prompt p;
+        p.type(c.before);
+        p.terminal.throwAwayAt(1s);
+        for (Key key : keyScript(c.after)) p.terminal.typeAt(2s, key);
+        const LineAnswer answer = LineInputAnswer(p.console, "->");
+        EXPECT_EQ(answer.text, c.answer) << c.before << c.after;
+        EXPECT_EQ(answer.lossy, c.lossy) << c.before << c.after;
+    }
+}
+
+// A typed character held back while a key without a code waited is placed
+// when that key is read, not left until some later key.
+TEST(LineInput, AKeyWithoutACodeLetsTheWaitingGroupBePlaced) {
+    Prompt p;
+    p.terminal.type(Key::character('a'));
+    p.terminal.type(Key::nothing());
+    p.terminal.typeAt(1s, Key::character(13));
+    p.terminal.recordFrames = true;
+    EXPECT_EQ(LineInput(p.console, "->"), "a");
+    bool shownBeforeEnter = false;
+    for (const auto& frame : p.terminal.frames)
+        if (frame.at < 1s && rowTrimmed(frame.screen, 1) == "->a") shownBeforeEnter = true;
+    EXPECT_TRUE(shownBeforeEnter);
 }
 
 struct ScreenCase {
@@ -280,7 +348,7 @@ TEST(LineInputEndings, EndOfRedirectedInputReportsError62AfterTheText) {
 std::vector<Key> randomKeys(std::mt19937& random, std::size_t count) {
     static const std::vector<Key> editing =
         keyScript("<BS><Del><Left><Right><^\\><Home><End><CtrlLeft><CtrlRight><Ins><Tab><^J>"
-                  "<^T><Up><F1><Keypad5><NUL><^A><^BS>");
+                  "<^T><Up><F1><Keypad5><NUL><^A><^BS><Nothing><Refused>");
     // Rare, so that lines grow long enough to meet the limit.
     static const std::vector<Key> erasing = keyScript("<Esc><^U><CtrlEnd><^E>");
     std::uniform_int_distribution<int> permille(0, 999);

@@ -321,6 +321,9 @@ TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreak) {
         {"Ctrl+Break alone", {ctrlBreak}, {"", ""}},
         {"Ctrl+Break then a key", {ctrlBreak, Key::character('x')}, {"x", ""}},
         {"two Ctrl+Breaks then Esc", {ctrlBreak, ctrlBreak, Key::character(27)}, {"\x1b", ""}},
+        // Taken from the buffer, and that read returns nothing.
+        {"a key without a code", {Key::nothing(), Key::character('x')}, {"", "x", ""}},
+        {"a refused character", {Key::refused(), Key::refused()}, {"", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -238,6 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
                 MenuChoice::ScreenSaver, 60s, ""},
         KeyCase{"CtrlBreakThenA", {{10s, Key::extendedKey(scan::CtrlBreak)}, {10s, ch('a')}},
                 MenuChoice::About, 10s, ""},
+        // Keys that read as nothing (Alt+Enter, keypad 5, a character the
+        // code page lacks) do not restart the count.
+        KeyCase{"KeyWithoutCodeIgnored", {{10s, Key::nothing()}}, MenuChoice::ScreenSaver, 60s, ""},
+        KeyCase{"RefusedCharacterIgnored", {{10s, Key::refused()}}, MenuChoice::ScreenSaver, 60s, ""},
         // A byte above 127 is not a lower-case letter and selects nothing.
         KeyCase{"HighByteRestarts", {{10s, Key::character(0xE1)}}, MenuChoice::ScreenSaver, 70s,
                 ""}),
@@ -255,6 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TypedWhileDrawing", {{0s, ch('a')}}, MenuChoice::ScreenSaver, 60s, ""},
         KeyCase{"OnlyOneLostWhileDrawing", {{0s, ch('x')}, {0s, ch('e')}}, MenuChoice::Contact, 0s,
                 ""},
+        // A key that reads as nothing is still the one typed-ahead key lost.
+        KeyCase{"XKeypad5BWaiting", {{3s, ch('x')}, {3s, Key::nothing()}, {3s, ch('b')}},
+                MenuChoice::Uninstall, 3s, ""},
+        KeyCase{"KeyWithoutCodeLostWhileDrawing", {{0s, Key::nothing()}, {0s, ch('e')}},
+                MenuChoice::Contact, 0s, ""},
         // The x after a is left for the page that a opens.
         KeyCase{"AThenX", {{2s, ch('a')}, {2s, ch('x')}}, MenuChoice::About, 2s, "x"}),
     caseName<KeyCase>);

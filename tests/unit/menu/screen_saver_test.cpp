@@ -288,6 +288,34 @@ TEST(ScreenSaverRun, SecondRunCarriesTheRandomStateOn) {
     expectOnlyCaption(rig.term.frames.front().screen, 15, 19, 22, 13);
 }
 
+// A key that reads as nothing (Alt+Enter, keypad 5) cuts the pause short
+// and clears the caption, but the key read finds nothing: the saver goes on
+// with its next caption at once.
+TEST(ScreenSaverRun, AKeyThatReadsAsNothingEndsThePauseOnly) {
+    for (const Key pressed : {Key::nothing(), Key::refused()}) {
+        Rig rig;
+        rig.term.recordFrames = true;
+        rig.term.typeAt(1s, pressed);
+        rig.typeAt(5s, 'x');
+
+        runScreenSaver(rig.app);
+
+        EXPECT_NEAR(static_cast<double>(rig.term.now().count()), static_cast<double>(Duration(5s).count()),
+                    kSlack);
+        // The second caption appears when the first pause is cut short.
+        std::vector<Duration> appeared;
+        const Screen* last = nullptr;
+        for (const auto& frame : rig.term.frames) {
+            if (clearedToBlack(frame.screen) || (last && *last == frame.screen)) continue;
+            appeared.push_back(frame.at);
+            last = &frame.screen;
+        }
+        ASSERT_GE(appeared.size(), 2u);
+        EXPECT_EQ(appeared[0], 0ns);
+        EXPECT_EQ(appeared[1], 1s);
+    }
+}
+
 // The saver takes the key that ends it; a second key typed with it is
 // thrown away when the option screen starts its wait, so neither selects
 // anything and the idle count runs out again.

@@ -168,6 +168,25 @@ TEST_F(MaintenanceTest, AnswerThatCannotBeMadeCurrentRunsNothing) {
     }
 }
 
+// "lo", a character the code page lacks, "rd2": what is left names an
+// existing directory, which must not be taken for the one typed.
+TEST_F(MaintenanceTest, AnswerWithARefusedCharacterRunsNothing) {
+    fs::current_path(root);
+    for (auto operation : {uninstall, resetQuest}) {
+        console.clearScreen();
+        terminal.bells = 0;
+        terminal.type("lo");
+        terminal.type(Key::refused());
+        terminal.type("rd2\r\r");
+        operation(app);
+        EXPECT_TRUE(executor.runs.empty());
+        EXPECT_EQ(fs::current_path(), root);
+        EXPECT_EQ(rows(3), (std::vector<std::string>{"Lord II Directory?", "->lord2", "Path not found"}));
+        EXPECT_EQ(terminal.bells, 1);
+        EXPECT_FALSE(terminal.stalled);
+    }
+}
+
 TEST_F(MaintenanceTest, HomeAnswerWithoutAHomeRunsNothing) {
     unsetenv("HOME");
     terminal.type("~/lord2\r\r");

@@ -21,18 +21,18 @@ public:
     struct Scheduled {
         MonoTime at;
         Key key;
+        bool thrownAway = false;  // typed, but thrown away by the port
     };
 
     // Time of day at the fake clock's zero, in hundredths since midnight.
     explicit FakeTerminal(long startHundredths = 12L * 3600 * 100) : start_(startHundredths) {}
 
     // Keys that arrive at a moment of the fake clock (default: now).
-    void typeAt(MonoTime at, Key key) {
-        script_.push_back({at, key});
-        std::stable_sort(script_.begin(), script_.end(),
-                         [](const Scheduled& a, const Scheduled& b) { return a.at < b.at; });
-    }
+    void typeAt(MonoTime at, Key key) { schedule({at, key}); }
     void type(Key key) { typeAt(now_, key); }
+    // Keys typed at that moment that the port throws away (the screen could
+    // not be seen).
+    void throwAwayAt(MonoTime at) { schedule({at, Key{}, true}); }
     void type(const std::string& text) {
         for (char c : text) type(Key::character(static_cast<std::uint8_t>(c)));
     }
@@ -103,6 +103,12 @@ public:
     std::string redirected;
 
 private:
+    void schedule(const Scheduled& entry) {
+        script_.push_back(entry);
+        std::stable_sort(script_.begin(), script_.end(),
+                         [](const Scheduled& a, const Scheduled& b) { return a.at < b.at; });
+    }
+
     // The scripted keys that have arrived by the end of a wait.
     InputResult scriptedInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
         if (giveUpAt_ && now_ >= *giveUpAt_) {
@@ -111,11 +117,15 @@ private:
         }
         if (!script_.empty() && (!deadline || script_.front().at <= std::max(*deadline, now_))) {
             now_ = std::max(now_, script_.front().at);
+            InputResult result;
             while (!script_.empty() && script_.front().at <= now_) {
-                keys.push_back(script_.front().key);
+                if (script_.front().thrownAway)
+                    result.keysThrownAway = true;
+                else
+                    keys.push_back(script_.front().key);
                 script_.erase(script_.begin());
             }
-            return {};
+            return result;
         }
         if (script_.empty() && endAfterScript_) return InputResult{true};
         if (!deadline) {

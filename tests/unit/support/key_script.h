@@ -60,6 +60,9 @@ inline constexpr NamedKey kNamedKeys[] = {
     // Extended keys that have no meaning at a prompt.
     {"AltEnter", Key::extendedKey(28)}, {"Keypad5", Key::extendedKey(76)},
     {"AltBS", Key::extendedKey(14)},    {"CtrlUp", Key::extendedKey(141)},
+    // A key a terminal sends that has no code, and a typed character that
+    // the code page lacks.
+    {"Nothing", Key::nothing()},        {"Refused", Key::refused()},
 };
 
 inline Key namedKey(std::string_view name) {

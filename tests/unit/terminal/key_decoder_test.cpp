@@ -13,19 +13,28 @@ const std::string pause;
 
 Key chr(int code) { return Key::character(static_cast<std::uint8_t>(code)); }
 Key ext(std::uint8_t scanCode) { return Key::extendedKey(scanCode); }
+const Key none = Key::nothing();
+const Key refused = Key::refused();
 
-// Keys as text, so that a mismatch reads well: 'a', #27, [59].
+// Keys as text, so that a mismatch reads well: 'a', #27, [59], none, refused.
 std::string describe(const std::vector<Key>& keys) {
     std::string text;
     for (const Key& key : keys) {
         if (!text.empty()) text += ' ';
-        if (key.extended)
-            text += '[' + std::to_string(key.scan) + ']';
-        else if (key.code > 32 && key.code < 127)
-            text += std::string("'") + static_cast<char>(key.code) + "'";
-        else
-            text += '#' + std::to_string(key.code);
-        if (key.extended != (key.code == 0) || (!key.extended && key.scan != 0)) text += "(malformed)";
+        switch (key.kind) {
+            case KeyKind::Extended: text += '[' + std::to_string(key.scan) + ']'; break;
+            case KeyKind::Nothing: text += "none"; break;
+            case KeyKind::Refused: text += "refused"; break;
+            case KeyKind::Character:
+                if (key.code > 32 && key.code < 127)
+                    text += std::string("'") + static_cast<char>(key.code) + "'";
+                else
+                    text += '#' + std::to_string(key.code);
+                break;
+        }
+        const bool codeless = key.kind == KeyKind::Nothing || key.kind == KeyKind::Refused;
+        if ((key.extended() || codeless) != (key.code == 0) || (!key.extended() && key.scan != 0))
+            text += "(malformed)";
     }
     return text;
 }
@@ -95,10 +104,13 @@ TEST(KeyDecoder, EscapeAndAlt) {
          {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50)}},
         {"Alt with digits, minus and equals", {"\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b="},
          {ext(120), ext(128), ext(129), ext(130), ext(131)}},
-        {"Alt with punctuation, Enter, Tab or Backspace is dropped", {"\x1b,\x1b\r\x1b\t\x1b\x7f" "a"}, {chr('a')}},
+        // Keys without a code still count as key presses.
+        {"Alt with punctuation, Enter, Tab, Space or Backspace has no code",
+         {"\x1b,\x1b\r\x1b\t\x1b \x1b\x7f" "a"}, {none, none, none, none, none, chr('a')}},
         {"ESC O alone is Alt+O", {"\x1bO"}, {ext(24)}},
         {"ESC O before a control byte", {"\x1bO\r"}, {ext(24), chr(13)}},
-        {"ESC [ alone is Alt+[, dropped", {"\x1b["}, {}},
+        {"ESC [ alone is Alt+[, which has no code", {"\x1b["}, {none}},
+        {"ESC [ before a control byte", {"\x1b[\r"}, {none, chr(13)}},
     });
 }
 
@@ -120,10 +132,13 @@ TEST(KeyDecoder, CursorBlock) {
         {"Shift leaves cursor keys as they are", {"\x1b[1;2A\x1b[1;2H\x1b[3;2~"},
          {ext(scan::Up), ext(scan::Home), ext(scan::Del)}},
         {"Shift+Tab", {"\x1b[Z"}, {ext(scan::ShiftTab)}},
-        {"dropped: Ctrl+Up, Ctrl+Down, Ctrl+Ins, Ctrl+Del", {"\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~x"}, {chr('x')}},
-        {"dropped: Alt and Ctrl+Shift with cursor keys", {"\x1b[1;3D\x1b[1;3H\x1b[5;3~\x1b[1;6D\x1bO3A" "x"},
-         {chr('x')}},
-        {"dropped: keypad 5 and Ctrl+Shift+Tab", {"\x1b[E\x1b[G\x1bOE\x1b[1;5Z" "x"}, {chr('x')}},
+        {"no code: Ctrl+Up, Ctrl+Down, Ctrl+Ins, Ctrl+Del", {"\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~x"},
+         {none, none, none, none, chr('x')}},
+        {"no code: Alt and Ctrl+Shift with cursor keys", {"\x1b[1;3D\x1b[1;3H\x1b[5;3~\x1b[1;6D\x1bO3A" "x"},
+         {none, none, none, none, none, chr('x')}},
+        {"no code: keypad 5 and Ctrl+Shift+Tab", {"\x1b[E\x1b[G\x1bOE\x1b[1;5E\x1b[1;5Z" "x"},
+         {none, none, none, none, none, chr('x')}},
+        {"no code: a modified application keypad key", {"\x1bO5k" "x"}, {none, chr('x')}},
     });
 }
 
@@ -142,7 +157,9 @@ TEST(KeyDecoder, FunctionKeys) {
          {ext(88), ext(103), ext(109), ext(93)}},
         {"Shift, Ctrl, Alt with F11 and F12", {"\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~"},
          {ext(135), ext(136), ext(137), ext(138), ext(139), ext(140)}},
-        {"dropped: Ctrl+Shift and Meta", {"\x1b[1;6P\x1b[15;6~\x1b[24;9~x"}, {chr('x')}},
+        {"no code: Ctrl+Shift and Meta", {"\x1b[1;6P\x1b[15;6~\x1b[24;9~x"}, {none, none, none, chr('x')}},
+        {"no code: F13 to F20, Help and Do", {"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34;2~"},
+         {none, none, none, none, none, none}},
     });
 }
 
@@ -176,17 +193,25 @@ TEST(KeyDecoder, Utf8Input) {
     checkCases({
         {"characters of the code page", {"\xc3\xa9\xc2\xa3\xc3\xbc\xe2\x96\x88"}, {chr(130), chr(156), chr(129), chr(219)}},
         {"no-break space", {"\xc2\xa0"}, {chr(255)}},
-        {"pictures of control codes act as nothing", {"a\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82" "b"}, {chr('a'), chr('b')}},
-        {"the euro sign is missing from the code page", {"a\xe2\x82\xac" "b"}, {chr('a'), chr('b')}},
-        {"four-byte characters are dropped", {"\xf0\x9f\x98\x80" "a"}, {chr('a')}},
-        {"C1 controls are dropped", {"\xc2\x80\xc2\x9f" "a"}, {chr('a')}},
-        {"a stray continuation byte", {"\xa9" "a"}, {chr('a')}},
-        {"a lead byte cut short by an ASCII byte", {"\xc3x"}, {chr('x')}},
-        {"a lead byte cut short by ESC", {"\xe2\x82\x1bOP"}, {ext(59)}},
-        {"overlong forms and surrogates", {"\xc0\x80\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80" "a"}, {chr('a')}},
-        {"bytes that never lead", {"\xf5\xff\xfe" "a"}, {chr('a')}},
-        {"a lead byte left alone at the delay", {"\xc3", pause, "a"}, {chr('a')}},
-        {"Alt with a non-ASCII letter is dropped", {"\x1b\xc3\xa9" "a"}, {chr('a')}},
+        // What the code page lacks is refused, one refusal per character,
+        // so that a prompt can ring and never drop it unseen.
+        {"pictures of control codes are refused", {"a\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82" "b"},
+         {chr('a'), refused, refused, refused, chr('b')}},
+        {"check mark, euro sign, a with macron", {"/\xe2\x9c\x93/\xe2\x82\xac\xc4\x81"},
+         {chr('/'), refused, chr('/'), refused, refused}},
+        {"a decomposed accent: the letter, then the mark refused", {"e\xcc\x81t"}, {chr('e'), refused, chr('t')}},
+        {"four-byte characters", {"\xf0\x9f\x98\x80" "a"}, {refused, chr('a')}},
+        {"C1 controls", {"\xc2\x80\xc2\x9f" "a"}, {refused, refused, chr('a')}},
+        {"a stray continuation byte", {"\xa9" "a"}, {refused, chr('a')}},
+        {"a lead byte cut short by an ASCII byte", {"\xc3x"}, {refused, chr('x')}},
+        {"a lead byte cut short by ESC", {"\xe2\x82\x1bOP"}, {refused, ext(59)}},
+        {"an overlong form, byte by byte", {"\xc0\x80" "a"}, {refused, refused, chr('a')}},
+        {"a surrogate: the lead, then each stray byte", {"\xed\xa0\x80" "a"},
+         {refused, refused, refused, chr('a')}},
+        {"bytes that never lead", {"\xf5\xff\xfe" "a"}, {refused, refused, refused, chr('a')}},
+        {"a lead byte left alone at the delay", {"\xc3", pause, "a"}, {refused, chr('a')}},
+        {"Alt with a non-ASCII letter has no code", {"\x1b\xc3\xa9" "a"}, {none, chr('a')}},
+        {"Alt with a four-byte character", {"\x1b\xf0\x9f\x98\x80" "a"}, {none, chr('a')}},
     });
 }
 
@@ -197,6 +222,7 @@ TEST(KeyDecoder, EightBitInputWithoutUtf8) {
         {"bytes 128-255 are codes", {"\x82\xe9\xff"}, {chr(0x82), chr(0xe9), chr(0xff)}},
         {"a UTF-8 pair is two codes", {"\xc3\xa9"}, {chr(0xc3), chr(0xa9)}},
         {"sequences still work", {"\x1b[A\x82"}, {ext(scan::Up), chr(0x82)}},
+        {"Alt with a byte beyond ASCII has no code", {"\x1b\xe9" "a"}, {none, chr('a')}},
     },
                config);
 }
@@ -237,7 +263,7 @@ TEST(KeyDecoder, ConfiguredSequences) {
         {"configured before built-in", {"\x1b[A\x1b[B"}, {ext(scan::Down), ext(scan::Down)}},
         {"a prefix waits for the configured sequence", {"\x1bZ", "Z"}, {ext(60)}},
         {"the built-in meaning when the configured one does not follow", {"\x1bZa"}, {ext(44), chr('a')}},
-        {"the built-in meaning at the delay", {"\x1bZ"}, {}},
+        {"the built-in meaning at the delay", {"\x1bZ"}, {ext(44)}},
         {"a single byte is not taken from the configuration", {"\x08"}, {chr(8)}},
     },
                config);

@@ -283,6 +283,54 @@ TEST(PosixTerminal, TooSmallShowsANoticeUntilLargeEnough) {
     EXPECT_NE(redraw.find("Option"), std::string::npos);
 }
 
+// Nothing may happen that the operator cannot see: keys typed while the
+// notice shows are thrown away with a bell; redirected input waits unread.
+TEST(PosixTerminal, KeysWhileTooSmallAreThrownAwayWithABell) {
+    Pty pty(20, 70);
+    SystemClock clock;
+    PosixTerminal port(clock, pty.setup(), kCaps);
+    pty.screenOutput("25 rows");
+    const std::size_t noticeEnd = pty.received.size();
+    pty.type("e\x1b[A");
+    std::vector<Key> keys;
+    const InputResult result = port.waitInput(clock.now() + 200ms, keys);
+    EXPECT_FALSE(result.endOfInput);
+    EXPECT_TRUE(result.keysThrownAway);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_NE(pty.screenOutput("\a", noticeEnd).find('\a', noticeEnd), std::string::npos);
+
+    pty.resize(25, 80);
+    raise(SIGWINCH);
+    pty.type("b");
+    EXPECT_EQ(keysFrom(port, clock, 1), std::vector<Key>{Key::character('b')});
+}
+
+TEST(PosixTerminal, RedirectedInputWaitsWhileTooSmall) {
+    Pty pty(20, 70);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    TerminalSetup setup = pty.setup();
+    setup.inputFd = fds[0];
+    setup.inputIsConsole = false;
+    SystemClock clock;
+    PosixTerminal port(clock, setup, kCaps);
+    pty.screenOutput("25 rows");
+    const std::size_t noticeEnd = pty.received.size();
+    std::vector<Key> keys;
+    const InputResult result = port.waitInput(clock.now() + 100ms, keys);
+    EXPECT_FALSE(result.endOfInput);
+    EXPECT_FALSE(result.keysThrownAway);
+    EXPECT_TRUE(keys.empty());
+
+    pty.resize(25, 80);
+    raise(SIGWINCH);
+    EXPECT_EQ(keysFrom(port, clock, 1), std::vector<Key>{Key::character('x')});
+    EXPECT_EQ(pty.screenOutput().find('\a', noticeEnd), std::string::npos) << "no bell";
+    close(fds[0]);
+    close(fds[1]);
+}
+
 TEST(PosixTerminal, ClosedStandardInputReadsAsRunOut) {
     const int saved = dup(STDIN_FILENO);
     ASSERT_GE(saved, 0);
