@@ -56,7 +56,8 @@ class XDisplay:
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN_SIZE, "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
         self.emulators = []
@@ -121,6 +122,7 @@ class Emulator:
         self.messages = os.path.join(self.tmp, "messages")
         with open(self.messages, "wb") as messages:
             self.process = subprocess.Popen(argv + ["-e", "sh", "-c", wrapper], env=environment,
+                                            stdin=subprocess.DEVNULL,
                                             stdout=messages, stderr=messages, start_new_session=True)
         display.emulators.append(self)
         self.window = self._find_window()
