@@ -70,7 +70,9 @@ static_assert(kXtermOfVga[4] == 124 && kXtermOfVga[12] == 203);
 // The cursor in the PC's light grey while the program runs, then the
 // terminal's own again.
 constexpr std::string_view kCursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
-constexpr std::string_view kDefaultCursorColour = "\x1b]112\x07";
+// The empty parameter keeps terminals that want one (mlterm) from taking
+// what follows as part of the sequence.
+constexpr std::string_view kDefaultCursorColour = "\x1b]112;\x07";
 
 // DECSCUSR steady shapes; the Linux console's own cursor sizes.
 constexpr std::string_view kDecUnderline = "\x1b[4 q";

@@ -12,7 +12,7 @@ from x_display import Emulator, XDisplay, contrast, require
 # that close to a palette entry with the entry.
 CUBE_BANNER = {"background": [(175, 0, 0)], "letters": [(255, 95, 95)]}
 TRUE_BANNER = {"background": [(170, 0, 0), (175, 0, 0)], "letters": [(255, 85, 85), (255, 95, 95)]}
-BLACK = (0, 0, 0)
+BLACK, WHITE = (0, 0, 0), (255, 255, 255)
 ROWS, BANNER_COLUMNS = 25, 77
 
 STAND_IN = """#!/bin/sh
@@ -22,12 +22,14 @@ echo "$(basename "$0")${{*:+ $*}} @ $(pwd)" >> {log}
 XTERM = ["xterm", "-T", "{title}", "-geometry", "80x25+0+0", "-tn", "xterm-256color"]
 ST = ["st", "-t", "{title}", "-g", "80x25+0+0"]
 MLTERM = ["mlterm", "-T", "{title}", "-g", "80x25+0+0"]
+URXVT = ["urxvt", "-title", "{title}", "-geometry", "80x25+0+0"]
+LIGHT_THEME = ["-bg", "white", "-fg", "black"]
 
 
 class EmulatorTest(E2ETestCase):
     @classmethod
     def setUpClass(cls):
-        require("xterm", "st", "mlterm")
+        require("xterm", "st", "mlterm", "urxvt")
         cls.display = XDisplay()
 
     @classmethod
@@ -94,7 +96,8 @@ class EmulatorTest(E2ETestCase):
         e.type("o")
         e.key("Return")
         e.wait_output("Complete...", prompt)
-        self.assertEqual(open(log).read().splitlines(), [f"Igm Vorskl @ {game}"])
+        ran = open(log).read().splitlines() if os.path.exists(log) else []
+        self.assertEqual(ran, [f"Igm Vorskl @ {game}"], "the uninstall runs in the mended directory")
         self.assertEqual(sorted(os.listdir(game)), ["LORD2.EXE"])
         e.key("Return")
         e.wait_output("Option Screen", prompt)
@@ -107,9 +110,31 @@ class EmulatorTest(E2ETestCase):
     def test_banner_colours_with_true_colour_in_mlterm(self):
         self.check_banner(self.emulator(MLTERM, "mlterm", {"COLORTERM": "truecolor"}), TRUE_BANNER)
 
+    def banner_geometry(self, e):
+        """The cell grid, from row 1's 77 banner cells in whatever colour
+        they come: (left, top, cell width, cell height)."""
+        e.wait_output("Option Screen")
+
+        def banner(picture):
+            strip = picture.colours(0, picture.height // (2 * ROWS), picture.width,
+                                    picture.height // (2 * ROWS) + 1)
+            colour = strip.most_common(1)[0][0]
+            return colour if colour not in (BLACK, WHITE) else None
+
+        picture = e.wait_picture(lambda p: banner(p) is not None)
+        self.assertIsNotNone(banner(picture), "no banner on row 1")
+        left, top, right, bottom = picture.box_of(banner(picture))
+        return left, top, (right - left) / BANNER_COLUMNS, bottom - top
+
     def test_cursor_shows_on_black_cells_with_a_light_theme(self):
-        e = self.emulator(XTERM + ["-bg", "white", "-fg", "black"], "xterm-light")
-        _, (left, top, width, height) = self.check_banner(e, CUBE_BANNER)
+        # The cursor takes the theme's black foreground unless the program
+        # sets its colour; xterm keeps it visible by itself, rxvt-unicode not.
+        for argv, name in ((XTERM, "xterm-light"), (URXVT, "urxvt-light")):
+            with self.subTest(name):
+                self.check_cursor(self.emulator(argv + LIGHT_THEME, name))
+
+    def check_cursor(self, e):
+        left, top, width, height = self.banner_geometry(e)
         e.type("b")
         e.wait_output("->", e.wait_output("Directory?"))
 
@@ -125,3 +150,4 @@ class EmulatorTest(E2ETestCase):
         self.assertEqual(set(cell(picture, 2, 6)), {BLACK}, "an empty cell is black")
         self.assertGreater(lit(picture), 3, "the cursor at row 2, column 3 shows: "
                            f"{cell(picture, 2, 3).most_common(3)}")
+        e.close()

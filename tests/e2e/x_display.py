@@ -100,7 +100,9 @@ class Emulator:
 
     counter = 0
 
-    def __init__(self, display, argv, title, command, env=None):
+    def __init__(self, display, argv, title, command, env=None, run=("-e",)):
+        """argv starts the emulator ({title} stands for the window's title);
+        `run` is how it takes the command to run."""
         Emulator.counter += 1
         self.display = display
         self.title = f"{title}-{os.getpid()}-{Emulator.counter}"
@@ -111,19 +113,22 @@ class Emulator:
         os.makedirs(home)
         variables = {"HOME": home, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         variables.update(env or {})
-        exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in variables.items())
+        exports = "".join(f"export {k}={shlex.quote(v)}\n" for k, v in variables.items())
         # script passes the emulator's bytes through unchanged both ways and
         # keeps a copy of the output to wait on.
-        wrapper = (f"unset COLORTERM {COLOURS_VARIABLE}; {exports}script -qfec {shlex.quote(command)} {shlex.quote(self.typescript)}; "
-                   f"echo $? > {shlex.quote(self.status_file)}; exec sleep 100000")
+        wrapper = os.path.join(self.tmp, "run.sh")
+        with open(wrapper, "w") as f:
+            f.write(f"unset COLORTERM {COLOURS_VARIABLE}\n{exports}"
+                    f"script -qfec {shlex.quote(command)} {shlex.quote(self.typescript)}\n"
+                    f"echo $? > {shlex.quote(self.status_file)}\nexec sleep 100000\n")
         argv = [a.replace("{title}", self.title) for a in argv]
         environment = dict(os.environ, DISPLAY=display.name)
         environment.pop("TERM", None)  # each emulator names itself
         self.messages = os.path.join(self.tmp, "messages")
         with open(self.messages, "wb") as messages:
-            self.process = subprocess.Popen(argv + ["-e", "sh", "-c", wrapper], env=environment,
-                                            stdin=subprocess.DEVNULL,
-                                            stdout=messages, stderr=messages, start_new_session=True)
+            self.process = subprocess.Popen([*argv, *run, "sh", wrapper], env=environment,
+                                            stdin=subprocess.DEVNULL, stdout=messages,
+                                            stderr=messages, start_new_session=True)
         display.emulators.append(self)
         self.window = self._find_window()
         display.xdotool("windowmove", self.window, "0", "0")

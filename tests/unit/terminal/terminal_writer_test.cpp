@@ -22,7 +22,7 @@ const TerminalCapabilities kLinux{8, true, true};
 // An xterm-like terminal with keypad strings and a settable cursor colour.
 const TerminalCapabilities kXterm{kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
 const std::string kTakeXterm = "\x1b[?1h\x1b=\x1b]12;rgb:aa/aa/aa\x07";
-const std::string kGiveBackXterm = "\x1b[?1l\x1b>\x1b]112\x07";
+const std::string kGiveBackXterm = "\x1b[?1l\x1b>\x1b]112;\x07";
 
 // The writer's first frame, taken so that later frames are plain diffs.
 TerminalWriter primed(const TerminalCapabilities& caps, const Screen& screen,
