@@ -44,7 +44,7 @@ class EmulatorTest(E2ETestCase):
 
     def check_banner(self, e, colours):
         """Finds row 1's 77 red cells by their background and checks the
-        letters on them; returns the picture and the cell geometry."""
+        letters on them."""
         e.wait_output("Option Screen")
 
         def box(picture):
@@ -61,8 +61,7 @@ class EmulatorTest(E2ETestCase):
         self.assertIsNotNone(found, f"no banner background among {colours['background']}; "
                              f"the top row shows {top_row.most_common(4)}")
         left, top, right, bottom = found
-        cell_width, cell_height = (right - left) / BANNER_COLUMNS, bottom - top
-        self.assertAlmostEqual(cell_height, picture.height / ROWS, delta=picture.height / ROWS / 3,
+        self.assertAlmostEqual(bottom - top, picture.height / ROWS, delta=picture.height / ROWS / 3,
                                msg="the background fills one row")
         inside = picture.colours(left, top, right, bottom)
         self.assertEqual(inside.most_common(1)[0][0], background)
@@ -70,7 +69,6 @@ class EmulatorTest(E2ETestCase):
         self.assertTrue(letters, f"letters in one of {colours['letters']}; row 1 shows "
                         f"{inside.most_common(4)}")
         self.assertGreater(contrast(letters[0], background), 2.0)
-        return picture, (left, top, cell_width, cell_height)
 
     def test_editing_keys_in_st_reach_the_prompt(self):
         root = self.scratch_dir()
