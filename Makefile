@@ -10,7 +10,11 @@ CMAKE_FLAGS += -DVORSK_WERROR=ON
 endif
 
 DEB_PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux faketime \
-               clang-14 libclang-rt-14-dev python3
+               clang-14 libclang-rt-14-dev python3 $(EMULATOR_PACKAGES)
+# The real-emulator tests: a virtual X display, the emulators, typing and
+# screenshots, the emulators' terminfo entries and a font.
+EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode xdotool x11-apps ncurses-term \
+                    fonts-dejavu-core
 
 .PHONY: layers deps build build-san run test unit unit-san e2e bench fuzz fuzz-short clean
 

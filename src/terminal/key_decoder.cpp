@@ -93,6 +93,22 @@ constexpr TildeNavigation kTildeNavigation[] = {
     {7, {scan::Home, scan::CtrlHome}}, {8, {scan::End, scan::CtrlEnd}},
 };
 
+// What some terminals (st among them) send for editing keys outside keypad
+// mode: ESC [ and these bytes, none of them a key of any other terminal.
+struct PlainModeKey {
+    std::string_view sequence;
+    std::uint8_t scan;
+};
+constexpr PlainModeKey kPlainModeKeys[] = {
+    {"P", scan::Del},       // Delete
+    {"2K", scan::Del},      // Shift+Delete
+    {"4h", scan::Ins},      // Insert
+    {"4l", scan::Ins},      // Shift+Insert
+    {"K", scan::End},       // Shift+End
+    {"J", scan::CtrlEnd},   // Ctrl+End
+    {"2J", scan::Home},     // Shift+Home
+};
+
 // The numbers of ESC [ n ~ for F1 to F12.
 constexpr int kTildeFunctionKeys[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
 // The finals of F1 to F4 in ESC O P and ESC [ 1 ; m P.
@@ -175,7 +191,15 @@ std::optional<Key> tildeKey(const std::vector<int>& params) {
     return std::nullopt;  // bracketed-paste markers and unknown numbers
 }
 
+std::optional<Key> plainModeKey(std::string_view middle, char final) {
+    for (const PlainModeKey& entry : kPlainModeKeys)
+        if (entry.sequence.substr(0, entry.sequence.size() - 1) == middle && entry.sequence.back() == final)
+            return Key::extendedKey(entry.scan);
+    return std::nullopt;
+}
+
 std::optional<Key> csiKey(std::string_view middle, char final) {
+    if (std::optional<Key> key = plainModeKey(middle, final)) return key;
     std::optional<std::vector<int>> params = parseParameters(middle);
     if (!params) return std::nullopt;
     if (final == '~') return tildeKey(*params);

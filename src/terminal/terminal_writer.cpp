@@ -32,6 +32,48 @@ constexpr Rgb kVgaPalette[16] = {
 
 constexpr std::uint8_t kBlinkBit = 0x80;
 
+// The xterm 256-colour palette beyond the first 16: a 6x6x6 cube, then a
+// ramp of 24 greys. Terminals agree on these, not on the first 16.
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+constexpr int kCubeStart = 16;
+constexpr int kGreyStart = 232;
+constexpr int kGreys = 24;
+
+constexpr Rgb xtermColour(int index) {
+    if (index >= kGreyStart) {
+        const int level = 8 + 10 * (index - kGreyStart);
+        return {level, level, level};
+    }
+    const int cube = index - kCubeStart;
+    return {kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6], kCubeLevels[cube % 6]};
+}
+
+constexpr int distance(const Rgb& a, const Rgb& b) {
+    return (a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
+           (a.blue - b.blue) * (a.blue - b.blue);
+}
+
+// The VGA colours as their nearest cube or grey entries.
+constexpr std::array<int, 16> kXtermOfVga = [] {
+    std::array<int, 16> nearest{};
+    for (int pc = 0; pc < 16; ++pc) {
+        nearest[pc] = kCubeStart;
+        for (int index = kCubeStart; index < kGreyStart + kGreys; ++index)
+            if (distance(xtermColour(index), kVgaPalette[pc]) <
+                distance(xtermColour(nearest[pc]), kVgaPalette[pc]))
+                nearest[pc] = index;
+    }
+    return nearest;
+}();
+static_assert(kXtermOfVga[4] == 124 && kXtermOfVga[12] == 203);
+
+// The cursor in the PC's light grey while the program runs, then the
+// terminal's own again.
+constexpr std::string_view kCursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
+// The empty parameter keeps terminals that want one (mlterm) from taking
+// what follows as part of the sequence.
+constexpr std::string_view kDefaultCursorColour = "\x1b]112;\x07";
+
 // DECSCUSR steady shapes; the Linux console's own cursor sizes.
 constexpr std::string_view kDecUnderline = "\x1b[4 q";
 constexpr std::string_view kDecBlock = "\x1b[2 q";
@@ -44,9 +86,18 @@ std::string moveTo(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-std::string rgbParameters(int selector, const Rgb& rgb) {
-    return ";" + std::to_string(selector) + ";2;" + std::to_string(rgb.red) + ";" +
-           std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+// One colour in a sequence of its own: 38 selects the foreground, 48 the
+// background.
+std::string extendedColour(int selector, int pc, const TerminalCapabilities& caps) {
+    std::string sequence = "\x1b[" + std::to_string(selector);
+    if (caps.colours >= kTrueColour) {
+        const Rgb& rgb = kVgaPalette[pc];
+        sequence += ";2;" + std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" +
+                    std::to_string(rgb.blue);
+    } else {
+        sequence += ";5;" + std::to_string(kXtermOfVga[pc]);
+    }
+    return sequence + "m";
 }
 
 std::string_view shapeSequence(CursorShape shape, bool linuxConsole) {
@@ -64,20 +115,21 @@ int cellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1);
 std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities& caps) {
     const int foreground = attribute & 0x0f;
     const int background = (attribute >> 4) & 0x07;
-    std::string sequence = "\x1b[0";
-    if (caps.colours >= kTrueColour) {
-        sequence += rgbParameters(38, kVgaPalette[foreground]);
-        sequence += rgbParameters(48, kVgaPalette[background]);
-    } else {
-        const int ansi = kAnsiOfPc[foreground & 7];
-        const bool bright = foreground >= 8;
-        if (bright && caps.colours >= 16)
-            sequence += ";" + std::to_string(90 + ansi);
-        else
-            sequence += (bright ? ";1;" : ";") + std::to_string(30 + ansi);
-        sequence += ";" + std::to_string(40 + kAnsiOfPc[background]);
+    const bool blink = (attribute & kBlinkBit) != 0;
+    if (caps.colours >= kXtermColours) {
+        // Some terminals drop a reset combined with extended colours.
+        return std::string(blink ? "\x1b[0;5m" : "\x1b[0m") + extendedColour(38, foreground, caps) +
+               extendedColour(48, background, caps);
     }
-    if (attribute & kBlinkBit) sequence += ";5";
+    std::string sequence = "\x1b[0";
+    const int ansi = kAnsiOfPc[foreground & 7];
+    const bool bright = foreground >= 8;
+    if (bright && caps.colours >= 16)
+        sequence += ";" + std::to_string(90 + ansi);
+    else
+        sequence += (bright ? ";1;" : ";") + std::to_string(30 + ansi);
+    sequence += ";" + std::to_string(40 + kAnsiOfPc[background]);
+    if (blink) sequence += ";5";
     sequence += "m";
     return sequence;
 }
@@ -99,6 +151,7 @@ std::string TerminalWriter::frame(const Screen& screen, CursorShape cursor) {
     const bool full = !known_;
     if (full) {
         hideCursor(out);
+        takeTerminal(out);
         out += kAutowrapOff;
         out += kResetColours;
         out += kClearAll;
@@ -151,6 +204,18 @@ void TerminalWriter::placeCursor(std::string& out, const Screen& screen, CursorS
     }
 }
 
+// Keypad mode and the cursor colour; sent again with every full redraw, as
+// a stop gives them back.
+void TerminalWriter::takeTerminal(std::string& out) const {
+    out += caps_.keypadOn;
+    if (caps_.cursorColour) out += kCursorColour;
+}
+
+void TerminalWriter::giveBackModes(std::string& out) const {
+    out += caps_.keypadOff;
+    if (caps_.cursorColour) out += kDefaultCursorColour;
+}
+
 void TerminalWriter::hideCursor(std::string& out) {
     if (!cursorVisible_) return;
     out += kHideCursor;
@@ -171,6 +236,7 @@ std::string TerminalWriter::finish(const Screen& screen) {
     at_ = target;
     if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_.linuxConsole);
     shape_.reset();
+    giveBackModes(out);
     out += kShowCursor;
     cursorVisible_ = true;
     return out;
@@ -180,6 +246,7 @@ std::string TerminalWriter::emergencyFinish() const {
     std::string out(kResetColours);
     out += kAutowrapOn;
     if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_.linuxConsole);
+    giveBackModes(out);
     out += kShowCursor;
     out += moveTo(kRows, 1);
     out += "\r\n";
@@ -190,6 +257,7 @@ std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
     invalidate();
     std::string out;
     hideCursor(out);
+    takeTerminal(out);
     out += kAutowrapOff;
     out += kResetColours;
     out += kClearAll;

@@ -11,16 +11,21 @@
 
 namespace vorsk {
 
+inline constexpr int kXtermColours = 256;
 inline constexpr int kTrueColour = 16777216;
 
 struct TerminalCapabilities {
-    int colours = 8;           // 8, 16 (or more), or kTrueColour
+    int colours = 8;           // 8, 16, 256 or kTrueColour
     bool utf8 = true;          // glyphs as UTF-8, else an ASCII stand-in
     bool linuxConsole = false; // its own cursor-size sequence instead of DECSCUSR
+    std::string keypadOn{};    // terminfo's smkx: keys send what terminfo lists
+    std::string keypadOff{};   // terminfo's rmkx
+    bool cursorColour = false; // takes OSC 12 and OSC 112
 };
 
-// The SGR sequence that selects a PC attribute byte (foreground in the low
-// nibble, background in bits 4-6, blink in bit 7).
+// The SGR sequences that select a PC attribute byte (foreground in the low
+// nibble, background in bits 4-6, blink in bit 7). With 256 colours or more
+// the colours go in sequences of their own, which every terminal parses.
 std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities& caps);
 
 class TerminalWriter {
@@ -41,8 +46,8 @@ public:
     }
 
     // The bytes that hand the terminal back after a last frame: colours reset,
-    // autowrap on, the cursor shown at the print position in the terminal's
-    // default shape.
+    // autowrap on, keypad mode and cursor colour as they were, the cursor
+    // shown at the print position in the terminal's default shape.
     std::string finish(const Screen& screen);
 
     // The bytes that hand the terminal back from a signal handler, where the
@@ -62,6 +67,8 @@ private:
     void drawCell(std::string& out, int row, int column, const Cell& cell);
     void placeCursor(std::string& out, const Screen& screen, CursorShape cursor);
     void hideCursor(std::string& out);
+    void takeTerminal(std::string& out) const;
+    void giveBackModes(std::string& out) const;
     std::string glyph(std::uint8_t code) const;
 
     TerminalCapabilities caps_;

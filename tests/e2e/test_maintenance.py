@@ -177,7 +177,7 @@ class RunningCommandTest(E2ETestCase):
         lines = s.lines()
         self.assertEqual(lines[0].rstrip(), "red plain")
         red = cell_styles(s.coloured_lines()[0])
-        self.assertIn(red[0][1]["fg"], (31, 91))
+        self.assertIn(red[0][1]["fg"], (31, 91, ("256", 124)))
         self.assertNotEqual(red[4][1]["fg"], red[0][1]["fg"])
         s.type("ok")
         s.send("Enter")

@@ -21,15 +21,17 @@ class OptionScreenTest(E2ETestCase):
         for row in (3, 4, 5, 6, 8, 18, 19, 20, 21, 22, 23, 24, 25):
             self.assertRow(lines, row, "")
         self.assertIn(countdown(lines), (60, 59))
+        # tmux-256color has 256 colours: the cube's nearest entries to the
+        # PC's light red on red, black and light grey.
         banner = cell_styles(s.coloured_lines()[0])
         for column in range(77):
-            self.assertEqual((banner[column][1]["fg"], banner[column][1]["bg"]), (91, 41),
-                             f"banner column {column + 1}")
-        self.assertTrue(all(style["bg"] in (None, 40) for _, style in banner[77:80]),
+            self.assertEqual((banner[column][1]["fg"], banner[column][1]["bg"]),
+                             (("256", 203), ("256", 124)), f"banner column {column + 1}")
+        self.assertTrue(all(style["bg"] in (None, ("256", 16)) for _, style in banner[77:80]),
                         "columns 78-80 of row 1 stay black")
         entry = cell_styles(s.coloured_lines()[6])
         self.assertEqual(entry[29][0], "<")
-        self.assertIn(entry[29][1]["fg"], (None, 37))
+        self.assertIn(entry[29][1]["fg"], (None, ("256", 248)))
         self.assertFalse(s.cursor()[2], "cursor hidden on the option screen")
 
     def test_countdown_falls(self):

@@ -517,13 +517,16 @@ void PosixTerminal::restore(const Screen& screen) {
     const sigset_t held = writingHandlers();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &held, &old);
-    // Nothing drawn yet: the terminal shows what it showed, so it keeps it.
+    // Nothing drawn yet: the terminal shows what it showed, so it keeps it;
+    // only a notice shown meanwhile has modes to give back.
+    // On the way out a terminal that fails can only be left as it is.
     if (setup_.screenFd >= 0 && last_) {
         if (tooSmall_) writer_.invalidate();
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);
-        // On the way out a terminal that fails can only be left as it is.
         writeAll(setup_.screenFd, bytes);
+    } else if (setup_.screenFd >= 0 && gFinishLength > 0) {
+        writeAll(setup_.screenFd, writer_.emergencyFinish());
     }
     if (ttyFd_ >= 0) {
         tcflush(ttyFd_, TCIFLUSH);

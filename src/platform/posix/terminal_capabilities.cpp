@@ -18,38 +18,119 @@ constexpr std::string_view kTrueColourNames[] = {"truecolor", "24bit"};
 constexpr int kSixteen = 16;
 constexpr int kEight = 8;
 
-// terminfo's "colors" of the terminal named by TERM; -1 when unknown.
-int terminfoColours(const char* term, int fd) {
-    if (!term || !*term) return -1;
-    int status = 0;
-    if (setupterm(term, fd, &status) != 0) return -1;  // 0 is success
-    char name[] = "colors";
-    const int colours = tigetnum(name);
-    del_curterm(cur_term);
-    return colours;
+struct ForcedChoice {
+    std::string_view value;
+    int colours;
+};
+constexpr ForcedChoice kForcedChoices[] = {
+    {"8", kEight}, {"16", kSixteen}, {"256", kXtermColours},
+    {"truecolor", kTrueColour}, {"24bit", kTrueColour},
+};
+
+// Terminal families (TERM up to its first '-' or '.') that take the xterm
+// cursor colour sequences; the Linux console would print them.
+constexpr std::string_view kCursorColourFamilies[] = {
+    "xterm", "rxvt", "st", "mlterm", "kitty", "alacritty", "foot", "wezterm",
+    "vte", "gnome", "konsole", "tmux", "screen", "putty",
+};
+// Multiplexers that drop 24-bit colours whatever the outer terminal can do.
+constexpr std::string_view kNoTrueColourFamilies[] = {"screen"};
+// Longer keypad strings are taken as damaged: they must fit the bytes
+// prebuilt for the signal handlers.
+constexpr std::size_t kMaxKeypadString = 16;
+
+std::string_view family(std::string_view term) { return term.substr(0, term.find_first_of("-.")); }
+
+template <std::size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&names)[N]) {
+    for (std::string_view candidate : names)
+        if (name == candidate) return true;
+    return false;
 }
 
-std::string_view environment(const char* name) {
-    const char* value = std::getenv(name);
+int detectedColours(const TerminalDescription& d) {
+    const bool multiplexerDropsIt = isOneOf(family(d.term), kNoTrueColourFamilies);
+    if (!multiplexerDropsIt && (d.terminfoTrueColour || isOneOf(d.colourTerm, kTrueColourNames)))
+        return kTrueColour;
+    if (d.terminfoColours >= kXtermColours) return kXtermColours;
+    return d.terminfoColours >= kSixteen ? kSixteen : kEight;
+}
+
+std::string keypadString(std::string_view bytes) {
+    return bytes.size() <= kMaxKeypadString ? std::string(bytes) : std::string();
+}
+
+struct Terminfo {
+    int colours = -1;
+    bool trueColour = false;
+    std::string keypadOn, keypadOff;
+};
+
+std::string terminfoString(const char* name) {
+    char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    return value;
+}
+
+// RGB may be a flag, a number or a string; Tc is a flag.
+bool terminfoTrueColour() {
+    char rgb[] = "RGB";
+    char tc[] = "Tc";
+    return tigetflag(rgb) > 0 || tigetflag(tc) > 0 || tigetnum(rgb) > 0 ||
+           !terminfoString("RGB").empty();
+}
+
+Terminfo readTerminfo(const char* term, int fd) {
+    Terminfo found;
+    if (!term || !*term) return found;
+    int status = 0;
+    if (setupterm(term, fd, &status) != 0) return found;  // 0 is success
+    char colours[] = "colors";
+    found.colours = tigetnum(colours);
+    found.trueColour = terminfoTrueColour();
+    found.keypadOn = terminfoString("smkx");
+    found.keypadOff = terminfoString("rmkx");
+    del_curterm(cur_term);
+    return found;
+}
+
+std::string_view environment(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
     return value ? std::string_view(value) : std::string_view();
 }
 }  // namespace
 
-TerminalCapabilities capabilitiesFrom(std::string_view term, std::string_view colourTerm,
-                                      std::string_view codeset, int coloursOfTerminfo) {
+TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     TerminalCapabilities caps;
-    caps.colours = coloursOfTerminfo >= kSixteen ? kSixteen : kEight;
-    for (std::string_view name : kTrueColourNames)
-        if (colourTerm == name) caps.colours = kTrueColour;
-    caps.utf8 = isUtf8Codeset(codeset);
-    caps.linuxConsole = term.substr(0, kLinuxConsolePrefix.size()) == kLinuxConsolePrefix;
+    caps.colours = detectedColours(d);
+    for (const ForcedChoice& choice : kForcedChoices)
+        if (d.forcedColours == choice.value) caps.colours = choice.colours;
+    caps.utf8 = isUtf8Codeset(d.codeset);
+    caps.linuxConsole = d.term.substr(0, kLinuxConsolePrefix.size()) == kLinuxConsolePrefix;
+    caps.cursorColour = !caps.linuxConsole && isOneOf(family(d.term), kCursorColourFamilies);
+    // Keypad mode only where it can be left again.
+    caps.keypadOn = keypadString(d.keypadOn);
+    caps.keypadOff = keypadString(d.keypadOff);
+    if (caps.keypadOn.empty() || caps.keypadOff.empty()) {
+        caps.keypadOn.clear();
+        caps.keypadOff.clear();
+    }
     return caps;
 }
 
 TerminalCapabilities capabilitiesFromTerminfo(int fd) {
     const std::string term(environment("TERM"));
-    return capabilitiesFrom(term, environment("COLORTERM"), nl_langinfo(CODESET),
-                            terminfoColours(term.c_str(), fd < 0 ? 1 : fd));
+    const Terminfo terminfo = readTerminfo(term.c_str(), fd < 0 ? 1 : fd);
+    TerminalDescription description;
+    description.term = term;
+    description.colourTerm = environment("COLORTERM");
+    description.forcedColours = environment(kColoursVariable);
+    description.codeset = nl_langinfo(CODESET);
+    description.terminfoColours = terminfo.colours;
+    description.terminfoTrueColour = terminfo.trueColour;
+    description.keypadOn = terminfo.keypadOn;
+    description.keypadOff = terminfo.keypadOff;
+    return capabilitiesFrom(description);
 }
 
 }  // namespace vorsk

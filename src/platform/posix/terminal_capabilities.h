@@ -7,11 +7,23 @@
 
 namespace vorsk {
 
-// The environment's part: TERM, COLORTERM and the locale's character set
-// (the locale must already be set). `terminfoColours` is terminfo's
-// "colors" (negative when absent).
-TerminalCapabilities capabilitiesFrom(std::string_view term, std::string_view colourTerm,
-                                      std::string_view codeset, int terminfoColours);
+// The variable that forces a colour choice: 8, 16, 256 or truecolor.
+inline constexpr std::string_view kColoursVariable = "VORSKUTIL_COLORS";
+
+// What decides the capabilities: the environment (the locale must already be
+// set for the codeset) and the terminal's terminfo entry.
+struct TerminalDescription {
+    std::string_view term;           // TERM
+    std::string_view colourTerm;     // COLORTERM
+    std::string_view forcedColours;  // kColoursVariable
+    std::string_view codeset;        // the locale's character set
+    int terminfoColours = -1;        // terminfo's "colors"; negative when absent
+    bool terminfoTrueColour = false; // terminfo's RGB or Tc
+    std::string_view keypadOn;       // terminfo's smkx
+    std::string_view keypadOff;      // terminfo's rmkx
+};
+
+TerminalCapabilities capabilitiesFrom(const TerminalDescription& description);
 
 // The capabilities of the terminal on `fd` as the process's environment
 // describes it.

@@ -142,6 +142,21 @@ TEST(KeyDecoder, CursorBlock) {
     });
 }
 
+// What st and its kin send outside keypad mode, for a terminal that was
+// never switched or was switched back by another program.
+TEST(KeyDecoder, EditingKeysOutsideKeypadMode) {
+    checkCases({
+        {"Delete and Shift+Delete", {"\x1b[P\x1b[2K"}, {ext(scan::Del), ext(scan::Del)}},
+        {"Insert and Shift+Insert", {"\x1b[4h\x1b[4l"}, {ext(scan::Ins), ext(scan::Ins)}},
+        {"Shift+End, Ctrl+End, Shift+Home", {"\x1b[K\x1b[J\x1b[2J"},
+         {ext(scan::End), ext(scan::CtrlEnd), ext(scan::Home)}},
+        {"split across reads", {"\x1b[", "4", "h", "\x1b", "[P"}, {ext(scan::Ins), ext(scan::Del)}},
+        {"with modifiers P is still F1", {"\x1b[1;2P\x1b[1;5P"}, {ext(84), ext(94)}},
+        {"other numbers before h, l, K, J are no keys", {"\x1b[3h\x1b[?4h\x1b[1K\x1b[3J\x1b[1;4h" "x"},
+         {chr('x')}},
+    });
+}
+
 TEST(KeyDecoder, FunctionKeys) {
     checkCases({
         {"F1-F4, application form", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {ext(59), ext(60), ext(61), ext(62)}},

@@ -16,8 +16,13 @@ namespace {
 
 const TerminalCapabilities kSixteen{16, true, false};
 const TerminalCapabilities kEight{8, true, false};
+const TerminalCapabilities k256{kXtermColours, true, false};
 const TerminalCapabilities kTrue{kTrueColour, true, false};
 const TerminalCapabilities kLinux{8, true, true};
+// An xterm-like terminal with keypad strings and a settable cursor colour.
+const TerminalCapabilities kXterm{kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
+const std::string kTakeXterm = "\x1b[?1h\x1b=\x1b]12;rgb:aa/aa/aa\x07";
+const std::string kGiveBackXterm = "\x1b[?1l\x1b>\x1b]112;\x07";
 
 // The writer's first frame, taken so that later frames are plain diffs.
 TerminalWriter primed(const TerminalCapabilities& caps, const Screen& screen,
@@ -37,28 +42,32 @@ struct PaletteCase {
     int pc;
     const char* sixteen;  // foreground parameters with 16 colours
     const char* eight;    // ... with 8 colours
+    const char* xterm;    // the nearest entry of the 256-colour cube or grey ramp
     const char* rgb;      // the VGA colour
 };
 
 const PaletteCase kPalette[] = {
-    {0, "30", "30", "0;0;0"},          {1, "34", "34", "0;0;170"},
-    {2, "32", "32", "0;170;0"},        {3, "36", "36", "0;170;170"},
-    {4, "31", "31", "170;0;0"},        {5, "35", "35", "170;0;170"},
-    {6, "33", "33", "170;85;0"},       {7, "37", "37", "170;170;170"},
-    {8, "90", "1;30", "85;85;85"},     {9, "94", "1;34", "85;85;255"},
-    {10, "92", "1;32", "85;255;85"},   {11, "96", "1;36", "85;255;255"},
-    {12, "91", "1;31", "255;85;85"},   {13, "95", "1;35", "255;85;255"},
-    {14, "93", "1;33", "255;255;85"},  {15, "97", "1;37", "255;255;255"},
+    {0, "30", "30", "16", "0;0;0"},          {1, "34", "34", "19", "0;0;170"},
+    {2, "32", "32", "34", "0;170;0"},        {3, "36", "36", "37", "0;170;170"},
+    {4, "31", "31", "124", "170;0;0"},       {5, "35", "35", "127", "170;0;170"},
+    {6, "33", "33", "130", "170;85;0"},      {7, "37", "37", "248", "170;170;170"},
+    {8, "90", "1;30", "240", "85;85;85"},    {9, "94", "1;34", "63", "85;85;255"},
+    {10, "92", "1;32", "83", "85;255;85"},   {11, "96", "1;36", "87", "85;255;255"},
+    {12, "91", "1;31", "203", "255;85;85"},  {13, "95", "1;35", "207", "255;85;255"},
+    {14, "93", "1;33", "227", "255;255;85"}, {15, "97", "1;37", "231", "255;255;255"},
 };
 
+// With 256 colours or more: a reset, then foreground and background each in
+// a sequence of its own.
 TEST(TerminalWriterPalette, ForegroundsInEachColourMode) {
     for (const auto& c : kPalette) {
         SCOPED_TRACE(c.pc);
         const auto attribute = static_cast<std::uint8_t>(c.pc);  // on black
         EXPECT_EQ(sgr(attribute, kSixteen), std::string("\x1b[0;") + c.sixteen + ";40m");
         EXPECT_EQ(sgr(attribute, kEight), std::string("\x1b[0;") + c.eight + ";40m");
+        EXPECT_EQ(sgr(attribute, k256), std::string("\x1b[0m\x1b[38;5;") + c.xterm + "m\x1b[48;5;16m");
         EXPECT_EQ(sgr(attribute, kTrue),
-                  std::string("\x1b[0;38;2;") + c.rgb + ";48;2;0;0;0m");
+                  std::string("\x1b[0m\x1b[38;2;") + c.rgb + "m\x1b[48;2;0;0;0m");
     }
 }
 
@@ -70,14 +79,17 @@ TEST(TerminalWriterPalette, BackgroundsUseTheSameOrder) {
         const std::string ansiDigit(1, c.sixteen[1]);
         EXPECT_EQ(sgr(attribute, kSixteen), "\x1b[0;37;4" + ansiDigit + "m");
         EXPECT_EQ(sgr(attribute, kEight), "\x1b[0;37;4" + ansiDigit + "m");
+        EXPECT_EQ(sgr(attribute, k256), std::string("\x1b[0m\x1b[38;5;248m\x1b[48;5;") + c.xterm + "m");
         EXPECT_EQ(sgr(attribute, kTrue),
-                  std::string("\x1b[0;38;2;170;170;170;48;2;") + c.rgb + "m");
+                  std::string("\x1b[0m\x1b[38;2;170;170;170m\x1b[48;2;") + c.rgb + "m");
     }
 }
 
 TEST(TerminalWriterPalette, AttributeBitSevenBlinks) {
     EXPECT_EQ(sgr(0x80 | 0x4C, kSixteen), "\x1b[0;91;41;5m");
     EXPECT_EQ(sgr(0x80 | 0x4C, kEight), "\x1b[0;1;31;41;5m");
+    EXPECT_EQ(sgr(0x80 | 0x4C, k256), "\x1b[0;5m\x1b[38;5;203m\x1b[48;5;124m");
+    EXPECT_EQ(sgr(0x80 | 0x4C, kTrue), "\x1b[0;5m\x1b[38;2;255;85;85m\x1b[48;2;170;0;0m");
     EXPECT_EQ(sgr(0x4C, kSixteen), "\x1b[0;91;41m");
 }
 
@@ -290,6 +302,39 @@ TEST(TerminalWriterFinish, EmergencyFinishLeavesTheCursorBelowTheScreen) {
     EXPECT_EQ(writer.emergencyFinish(), "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[25;1H\r\n");
 }
 
+// ---- Keypad mode and cursor colour -------------------------------------
+
+// Taken with every full redraw (a stop gave them back) and given back at
+// every ending, the signal handlers' included.
+TEST(TerminalWriterModes, TakenWithEachFullRedrawAndGivenBackAtEachEnding) {
+    Screen screen;
+    screen.moveTo(4, 1);
+    TerminalWriter writer(kXterm);
+    EXPECT_EQ(writer.frame(screen, CursorShape::Underline).substr(0, 6 + kTakeXterm.size()),
+              "\x1b[?25l" + kTakeXterm);
+    screen.at(3, 3) = Cell{'x', 0x07};
+    EXPECT_EQ(writer.frame(screen, CursorShape::Underline).find("\x1b[?1h"), std::string::npos)
+        << "not in a frame of changes";
+    writer.invalidate();
+    EXPECT_NE(writer.frame(screen, CursorShape::Underline).find(kTakeXterm), std::string::npos);
+    EXPECT_NE(writer.tooSmallNotice(10, 50).find(kTakeXterm), std::string::npos);
+    EXPECT_EQ(writer.emergencyFinish(),
+              "\x1b[0m\x1b[?7h\x1b[0 q" + kGiveBackXterm + "\x1b[?25h\x1b[25;1H\r\n");
+    EXPECT_EQ(writer.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[0 q" + kGiveBackXterm + "\x1b[?25h");
+}
+
+TEST(TerminalWriterModes, NoneWhereTheTerminalHasNone) {
+    Screen screen;
+    TerminalWriter writer(kLinux);
+    std::string out = writer.frame(screen, CursorShape::Underline);
+    out += writer.tooSmallNotice(10, 50);
+    out += writer.finish(screen);
+    out += writer.emergencyFinish();
+    EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b="), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[?1h"), std::string::npos);
+}
+
 // ---- Replayed on a model terminal ---------------------------------------
 
 // Just enough of a terminal to replay the writer's output: cursor moves,
@@ -330,6 +375,8 @@ private:
     }
 
     std::size_t escape(const std::string& bytes, std::size_t i) {
+        if (bytes[i + 1] == ']') return bytes.find('\x07', i) + 1;  // OSC, to BEL
+        if (bytes[i + 1] != '[') return i + 2;                       // ESC = and the like
         std::size_t end = i + 2;
         while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end]))) ++end;
         const std::string body = bytes.substr(i + 2, end - i - 2);
@@ -341,7 +388,9 @@ private:
         } else if (final == 'J') {
             for (auto& cell : cells_) cell = Shown{" ", colours_};
         } else if (final == 'm') {
-            colours_ = bytes.substr(i, end - i + 1);
+            // A reset starts the colours anew; further sequences add to them.
+            const std::string sequence = bytes.substr(i, end - i + 1);
+            colours_ = body == "0" || body.starts_with("0;") ? sequence : colours_ + sequence;
         } else if (body == "?25") {
             visible = final == 'h';
         } else if (body == "?7") {
@@ -399,7 +448,7 @@ private:
 }
 
 TEST(TerminalWriterReplay, RandomEditsAlwaysShowTheModel) {
-    for (const auto& caps : {kSixteen, kEight, kTrue}) {
+    for (const auto& caps : {kSixteen, kEight, k256, kTrue, kXterm}) {
         std::mt19937 random(1234);
         Screen screen;
         TerminalWriter writer(caps);

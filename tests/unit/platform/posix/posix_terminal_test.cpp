@@ -28,6 +28,10 @@ using namespace std::chrono_literals;
 constexpr auto kPatience = 5s;  // only ever waited out when something is broken
 
 const TerminalCapabilities kCaps{16, true, false};
+// With keypad strings and a settable cursor colour, which every ending gives back.
+const TerminalCapabilities kXtermCaps{256, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
+const std::string kTakenModes = "\x1b[?1h\x1b=\x1b]12;rgb:aa/aa/aa\x07";
+const std::string kGivenBackModes = "\x1b[?1l\x1b>\x1b]112;\x07";
 
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -331,6 +335,22 @@ TEST(PosixTerminal, RedirectedInputWaitsWhileTooSmall) {
     close(fds[1]);
 }
 
+// The notice already took keypad mode and the cursor colour.
+TEST(PosixTerminal, NoticeAloneIsGivenBackToo) {
+    Pty pty(10, 40);
+    SystemClock clock;
+    {
+        PosixTerminal port(clock, pty.setup(), kXtermCaps);
+        EXPECT_NE(pty.screenOutput("25 rows").find(kTakenModes), std::string::npos);
+        port.restore(Screen{});
+    }
+    const std::string out = pty.screenOutput("\r\n");
+    const std::size_t givenBack = out.find(kGivenBackModes);
+    ASSERT_NE(givenBack, std::string::npos);
+    EXPECT_NE(out.find("\x1b[?7h", out.find("25 rows")), std::string::npos) << "autowrap on again";
+    EXPECT_NE(out.find("\x1b[?25h", givenBack), std::string::npos) << "cursor shown again";
+}
+
 TEST(PosixTerminal, ClosedStandardInputReadsAsRunOut) {
     const int saved = dup(STDIN_FILENO);
     ASSERT_GE(saved, 0);
@@ -409,11 +429,13 @@ TEST(PosixTerminal, EscDelayFromTheEnvironment) {
 class PortChild {
 public:
     // `ignored`: a signal ignored when the program starts (0: none).
-    explicit PortChild(Pty& pty, bool withCommand = false, int ignored = 0) : pty_(pty) {
+    explicit PortChild(Pty& pty, bool withCommand = false, int ignored = 0,
+                       const TerminalCapabilities& caps = kCaps)
+        : pty_(pty) {
         int ready[2];
         if (pipe(ready) != 0) std::abort();
         pid = fork();
-        if (pid == 0) runChild(ready[1], withCommand, ignored);
+        if (pid == 0) runChild(ready[1], withCommand, ignored, caps);
         close(ready[1]);
         if (read(ready[0], &commandGroup, sizeof commandGroup) != sizeof commandGroup) commandGroup = -1;
         close(ready[0]);
@@ -440,7 +462,8 @@ public:
     pid_t commandGroup = 0;
 
 private:
-    [[noreturn]] void runChild(int ready, bool withCommand, int ignored) {
+    [[noreturn]] void runChild(int ready, bool withCommand, int ignored,
+                               const TerminalCapabilities& caps) {
         close(pty_.master);  // the terminal's far side belongs to the test
         if (ignored != 0) signal(ignored, SIG_IGN);
         setpgid(0, 0);       // a group of its own, so that a stop signal stops it
@@ -456,7 +479,7 @@ private:
             setpgid(group, group);
         }
         SystemClock clock;
-        PosixTerminal port(clock, pty_.setup(), kCaps);
+        PosixTerminal port(clock, pty_.setup(), caps);
         port.setChildProcessGroup(group);
         port.present(screenWithText("Drawn"), CursorShape::Hidden);
         if (write(ready, &group, sizeof group) != sizeof group) _exit(90);
@@ -569,6 +592,35 @@ TEST(PosixTerminalSignals, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     status = child.reap();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
+}
+
+// Keypad mode and the cursor colour are in the bytes prebuilt for the
+// handlers: given back on a stop and on a fatal signal, taken again on
+// continuing.
+TEST(PosixTerminalSignals, StopAndFatalSignalsGiveBackKeypadModeAndCursorColour) {
+    Pty pty;
+    PortChild child(pty, false, 0, kXtermCaps);
+    const std::size_t drawn = pty.received.size();
+    EXPECT_NE(pty.received.find(kTakenModes), std::string::npos);
+
+    kill(child.pid, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const std::size_t stopped = pty.screenOutput(kGivenBackModes, drawn).size();
+    EXPECT_NE(pty.received.find(kGivenBackModes, drawn), std::string::npos) << "on stop";
+
+    kill(child.pid, SIGCONT);
+    EXPECT_NE(pty.screenOutput(kTakenModes, stopped).find(kTakenModes, stopped), std::string::npos)
+        << "on continuing";
+    const std::size_t continued = pty.received.size();
+
+    kill(child.pid, SIGTERM);
+    status = child.reap();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_NE(pty.screenOutput(kGivenBackModes, continued).find(kGivenBackModes, continued),
+              std::string::npos)
+        << "on a fatal signal";
 }
 
 TEST(PosixTerminalSignals, HangupEndsTheProgram) {

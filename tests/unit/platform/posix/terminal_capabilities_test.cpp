@@ -2,38 +2,167 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace vorsk {
 namespace {
 
-TEST(TerminalCapabilities, FromTheEnvironment) {
+TEST(TerminalCapabilities, ColoursFromTerminfoTheEnvironmentAndTheForcedChoice) {
     struct Case {
         const char* term;
         const char* colourTerm;
-        const char* codeset;
+        const char* forced;
         int terminfoColours;
+        bool terminfoTrueColour;
         int colours;
-        bool utf8;
-        bool linuxConsole;
     };
     const Case cases[] = {
-        {"xterm-256color", "", "UTF-8", 256, 16, true, false},
-        {"xterm-16color", "", "UTF-8", 16, 16, true, false},
-        {"screen", "", "UTF-8", 8, 8, true, false},
-        {"vt100", "", "ANSI_X3.4-1968", -1, 8, false, false},
-        {"xterm-256color", "truecolor", "UTF-8", 256, kTrueColour, true, false},
-        {"xterm-256color", "24bit", "UTF-8", 256, kTrueColour, true, false},
-        {"xterm-256color", "yes", "UTF-8", 256, 16, true, false},
-        {"linux", "", "UTF-8", 8, 8, true, true},
-        {"linux-16color", "", "ISO-8859-1", 16, 16, false, true},
-        {"xterm-linux", "", "UTF-8", 8, 8, true, false},
+        {"xterm-256color", "", "", 256, false, kXtermColours},
+        {"xterm-16color", "", "", 16, false, 16},
+        {"xterm-88color", "", "", 88, false, 16},
+        {"xterm", "", "", 8, false, 8},
+        {"vt100", "", "", -1, false, 8},
+        // COLORTERM speaks for the terminal when terminfo does not.
+        {"xterm-256color", "truecolor", "", 256, false, kTrueColour},
+        {"xterm", "24bit", "", 8, false, kTrueColour},
+        {"xterm-256color", "yes", "", 256, false, kXtermColours},
+        // terminfo's RGB or Tc.
+        {"xterm-direct", "", "", 16777216, true, kTrueColour},
+        {"xterm-kitty", "", "", 256, true, kTrueColour},
+        // screen drops 24-bit colours, whatever the outer terminal said.
+        {"screen", "truecolor", "", 8, false, 8},
+        {"screen-256color", "truecolor", "", 256, false, kXtermColours},
+        {"screen.xterm-256color", "24bit", "", 256, true, kXtermColours},
+        {"tmux-256color", "truecolor", "", 256, false, kTrueColour},
+        // The forced choice wins; anything else there is not a choice.
+        {"xterm-256color", "truecolor", "16", 256, false, 16},
+        {"xterm-direct", "", "256", 16777216, true, kXtermColours},
+        {"screen-256color", "", "truecolor", 256, false, kTrueColour},
+        {"vt100", "", "24bit", -1, false, kTrueColour},
+        {"xterm-256color", "", "8", 256, false, 8},
+        {"xterm-256color", "", "lots", 256, false, kXtermColours},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.term) + " " + c.colourTerm + " " + c.codeset);
-        const TerminalCapabilities caps =
-            capabilitiesFrom(c.term, c.colourTerm, c.codeset, c.terminfoColours);
-        EXPECT_EQ(caps.colours, c.colours);
+        SCOPED_TRACE(std::string(c.term) + " COLORTERM=" + c.colourTerm + " forced=" + c.forced);
+        TerminalDescription d;
+        d.term = c.term;
+        d.colourTerm = c.colourTerm;
+        d.forcedColours = c.forced;
+        d.codeset = "UTF-8";
+        d.terminfoColours = c.terminfoColours;
+        d.terminfoTrueColour = c.terminfoTrueColour;
+        EXPECT_EQ(capabilitiesFrom(d).colours, c.colours);
+    }
+}
+
+TEST(TerminalCapabilities, GlyphsConsoleAndCursorColourFromTheNames) {
+    struct Case {
+        const char* term;
+        const char* codeset;
+        bool utf8;
+        bool linuxConsole;
+        bool cursorColour;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "UTF-8", true, false, true},
+        {"st-256color", "utf8", true, false, true},
+        {"rxvt-unicode-256color", "UTF-8", true, false, true},
+        {"mlterm", "UTF-8", true, false, true},
+        {"screen.xterm-256color", "UTF-8", true, false, true},
+        {"tmux-256color", "UTF-8", true, false, true},
+        {"xterm-linux", "UTF-8", true, false, true},
+        {"vt100", "ANSI_X3.4-1968", false, false, false},
+        {"dumb", "UTF-8", true, false, false},
+        {"", "UTF-8", true, false, false},
+        {"linux", "UTF-8", true, true, false},
+        {"linux-16color", "ISO-8859-1", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.codeset);
+        TerminalDescription d;
+        d.term = c.term;
+        d.codeset = c.codeset;
+        const TerminalCapabilities caps = capabilitiesFrom(d);
         EXPECT_EQ(caps.utf8, c.utf8);
         EXPECT_EQ(caps.linuxConsole, c.linuxConsole);
+        EXPECT_EQ(caps.cursorColour, c.cursorColour);
+    }
+}
+
+TEST(TerminalCapabilities, KeypadModeOnlyWhereItCanBeLeftAgain) {
+    struct Case {
+        const char* name;
+        std::string on, off;
+        std::string wantOn, wantOff;
+    };
+    const std::string overLong = "\x1b[?1h" + std::string(20, '\x1b');
+    const Case cases[] = {
+        {"xterm's", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"none", "", "", "", ""},
+        {"on without off", "\x1b=", "", "", ""},
+        {"off without on", "", "\x1b>", "", ""},
+        {"an over-long string", overLong, "\x1b>", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalDescription d;
+        d.term = "xterm";
+        d.keypadOn = c.on;
+        d.keypadOff = c.off;
+        const TerminalCapabilities caps = capabilitiesFrom(d);
+        EXPECT_EQ(caps.keypadOn, c.wantOn);
+        EXPECT_EQ(caps.keypadOff, c.wantOff);
+    }
+}
+
+// Sets environment variables for a test and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The installed terminfo entries, as the program reads them.
+TEST(TerminalCapabilities, ReadFromTheTerminfoEntry) {
+    struct Case {
+        const char* term;
+        const char* colourTerm;
+        int colours;
+        const char* keypadOn;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, kXtermColours, "\x1b[?1h\x1b="},
+        {"xterm-direct", nullptr, kTrueColour, "\x1b[?1h\x1b="},  // its RGB flag
+        {"screen-256color", "truecolor", kXtermColours, "\x1b[?1h\x1b="},
+        {"linux", nullptr, 8, ""},
+        {"no-such-terminal", nullptr, 8, ""},
+    };
+    ScopedVariable forced(kColoursVariable.data(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        ScopedVariable term("TERM", c.term);
+        ScopedVariable colourTerm("COLORTERM", c.colourTerm);
+        const TerminalCapabilities caps = capabilitiesFromTerminfo(-1);
+        EXPECT_EQ(caps.colours, c.colours);
+        EXPECT_EQ(caps.keypadOn, c.keypadOn);
+        EXPECT_EQ(caps.keypadOff.empty(), caps.keypadOn.empty());
     }
 }
 
