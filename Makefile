@@ -14,9 +14,9 @@ endif
 # Debian packages, by what needs them. Each command installs only its own
 # lists; `make deps` installs them all. Add new test tools to TEST_PACKAGES.
 BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev
-PACKAGE_PACKAGES = dpkg-dev fakeroot file lintian
+PACKAGE_PACKAGES = dpkg-dev lintian
 TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python3 \
-                   groff-base mandoc
+                   groff-base mandoc file
 BENCH_PACKAGES   = python3 faketime dialog
 ALL_PACKAGES     = $(BUILD_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
 
