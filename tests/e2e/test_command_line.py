@@ -1,6 +1,7 @@
 """vorskutil's arguments: --help and --version answer on standard output,
 anything else is refused on standard error; none of them touches the
 terminal."""
+import shlex
 import subprocess
 
 from harness import E2ETestCase, binary
@@ -38,7 +39,7 @@ class CommandLineTest(E2ETestCase):
             self.assertIn(option, result.stdout)
 
     def test_a_refusal_leaves_the_screen_and_the_modes_alone(self):
-        s = self.session("echo before; " + binary("vorskutil") + " --bogus")
+        s = self.session("echo before; " + shlex.quote(binary("vorskutil")) + " --bogus")
         self.assertEqual(s.wait_exit(), 2)
         rows = [line.rstrip() for line in s.lines() if line.strip()]
         self.assertEqual(rows, ["before", REFUSAL.format("'--bogus'").rstrip(), "PROMPT$"])

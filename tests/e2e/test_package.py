@@ -1,5 +1,6 @@
-"""The Debian package, unpacked into a scratch root: what it holds, and one
-uninstall run from the unpacked vorskutil through the unpacked vorskcmd."""
+"""The install rules and the Debian package: what an install under a prefix
+holds, what the package holds, and one uninstall run from the unpacked
+vorskutil through the unpacked vorskcmd."""
 import glob
 import gzip
 import os
@@ -86,6 +87,20 @@ class PackageTest(E2ETestCase):
         self.wait_option_screen(s)
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
+
+
+class InstallTest(E2ETestCase):
+    def test_install_under_a_prefix(self):
+        prefix = os.path.join(self.scratch_dir(), "prefix")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
+                       capture_output=True)
+        installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                           for folder, _, names in os.walk(prefix) for name in names)
+        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil",
+                                     "share/doc/vorskutil/README.md",
+                                     "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"])
+        for program in ("vorskutil", "vorskcmd"):
+            self.assertTrue(os.access(os.path.join(prefix, "bin", program), os.X_OK), program)
 
 
 if __name__ == "__main__":
