@@ -429,6 +429,21 @@ def long_run_figures(args):
     ] + [row(f"  changed: {number} {target}"[:48], "", "", "", False) for number, target in changed]
 
 
+RESIDENT_LIMIT_KIB = 3072
+
+
+def dialog_figures(args):
+    """dialog's message box in the same pseudo-terminal, for comparison."""
+    p = PtyProgram(["dialog", "--msgbox", "Vorskaldreach", "8", "40"])
+    try:
+        p.read_until(b"Vorskaldreach")
+        p.read_for(0.5)
+        peak = p.peak_resident_kib()
+    finally:
+        p.close()
+    return [row("dialog --msgbox, peak resident size", f"{peak}", "KiB", "(compared)", True)]
+
+
 def base_figures(args):
     idle_seconds = 5.0 if args.quick else 20.0
     rows = []
@@ -439,7 +454,8 @@ def base_figures(args):
     rows.append(row("idle option screen, bytes to the terminal", f"{rate:.1f}", "B/s", "<= 40 B/s", rate <= 40))
     key = key_redraw_ms()
     rows.append(row("key to settled redraw (median)", f"{key:.2f}", "ms", "< 10 ms", key < 10))
-    rows.append(row("peak resident size, idle", f"{peak}", "KiB", "(reported)", True))
+    rows.append(row("peak resident size, idle", f"{peak}", "KiB", f"< {RESIDENT_LIMIT_KIB} KiB (3 MB)",
+                    peak < RESIDENT_LIMIT_KIB))
     return rows
 
 
@@ -473,7 +489,7 @@ def main():
 
 
 # Later figures append functions here that take the arguments and return table rows.
-EXTRA_FIGURES = [saver_figures, uninstall_figures, long_run_figures]
+EXTRA_FIGURES = [dialog_figures, saver_figures, uninstall_figures, long_run_figures]
 
 if __name__ == "__main__":
     main()

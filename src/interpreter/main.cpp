@@ -2,6 +2,7 @@
 // "Del Vorskl.Igm >nul" mean on a POSIX host what they mean on DOS.
 //   vorskcmd /C line...   runs one line and exits with its status
 //   vorskcmd              reads lines at a prompt until EXIT or end of input
+//   vorskcmd --help | /? | --version
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -12,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "interpreter/dos_names.h"
+#include "interpreter/invocation.h"
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using namespace vorsk::cmd;
-
-constexpr std::string_view kUsage = "Usage: vorskcmd [/C command line]";
 
 // Redirection targets must never land on 0-2 when one of them came closed.
 void openStandardDescriptors() {
@@ -66,30 +65,17 @@ int interactive(Session& session) {
     return status;
 }
 
-bool isRunSwitch(std::string_view word) { return word.size() >= 2 && equalsIgnoreCase(word.substr(0, 2), "/C"); }
-
-// "/C" may be followed by the line directly ("/Cdir") or in further words.
-std::string joinedLine(int argc, char** argv) {
-    std::vector<std::string_view> parts;
-    if (std::string_view(argv[1]).size() > 2) parts.push_back(std::string_view(argv[1]).substr(2));
-    for (int i = 2; i < argc; ++i) parts.push_back(argv[i]);
-    std::string line;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) line.push_back(' ');
-        line.append(parts[i]);
-    }
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     openStandardDescriptors();
-    Session session = startSession();
-    if (argc < 2) return interactive(session);
-    if (!isRunSwitch(argv[1])) {
-        writeLine(2, kUsage);
-        return 1;
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const Invocation invocation = readInvocation(arguments);
+    if (invocation.kind == InvocationKind::Answer) {
+        writeText(2, invocation.err);
+        return writeText(1, invocation.out) ? invocation.status : 1;
     }
-    return runLine(joinedLine(argc, argv), session, Streams{}) & 0xff;
+    Session session = startSession();
+    if (invocation.kind == InvocationKind::Interactive) return interactive(session);
+    return runLine(invocation.line, session, Streams{}) & 0xff;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "core/console.h"
 #include "menu/captions.h"
@@ -55,7 +54,10 @@ void showCaption(Console& console, const SaverCycle& cycle) {
 }
 
 void pauseForKey(Console& console, int seconds) {
-    const long ticks = 18L * seconds + std::lround(seconds / 5.0);
+    // seconds / 5 rounded to the nearest whole tick; for whole seconds it is
+    // never a half. Integer arithmetic keeps the maths library out of the
+    // binary, a third of a megabyte of resident pages for this one call.
+    const long ticks = 18L * seconds + (seconds + 2) / 5;
     const std::chrono::duration<double> length(static_cast<double>(ticks) / kTicksPerSecond);
     console.waitForNewKeyUntil(console.now() + std::chrono::duration_cast<Duration>(length));
 }

@@ -3,10 +3,11 @@
 #include <span>
 #include <string_view>
 
+#include "base/failure.h"
+#include "base/product.h"
+#include "core/app_context.h"
 #include "core/console.h"
 #include "core/line_input.h"
-#include "core/app_context.h"
-#include "base/failure.h"
 
 namespace vorsk {
 
@@ -57,7 +58,7 @@ constexpr Page kContactPage{kContactLines, "Press a Key"};
 constexpr std::string_view kClosingBanner[] = {
     "Vorskaldreach v1.50 Util",
     "ZaRGoTHiK Softwarez...",
-    "(C)opyright 1998 ZaRGoTHiK Softwarez Inc.",
+    kRightsNotice,
 };
 
 // The answer only ends the page; it is not kept.

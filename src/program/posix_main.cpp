@@ -1,16 +1,39 @@
 // vorskutil: the maintenance utility's entry point.
 #include <clocale>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
+#include "core/app_context.h"
 #include "core/clock.h"
 #include "core/console.h"
 #include "platform/posix/posix_command_executor.h"
 #include "platform/posix/posix_terminal.h"
 #include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminfo_keys.h"
-#include "core/app_context.h"
+#include "program/program_arguments.h"
 #include "program/start_up.h"
 
-int main() {
+namespace {
+
+// --help and --version, or a refused argument: answered without the terminal.
+int answerWithoutTerminal(const vorsk::ArgumentAnswer& answer) {
+    std::fputs(answer.err.c_str(), stderr);
+    std::fputs(answer.out.c_str(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::fputs("vorskutil: cannot write to standard output\n", stderr);
+        return 1;
+    }
+    return answer.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
+    if (!answer.runProgram) return answerWithoutTerminal(answer);
+
     std::setlocale(LC_CTYPE, "");  // UTF-8 glyphs and keys follow the locale
     vorsk::SystemClock clock;
     const vorsk::TerminalSetup setup = vorsk::findTerminal();

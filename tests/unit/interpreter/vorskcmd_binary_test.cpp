@@ -148,7 +148,26 @@ INSTANTIATE_TEST_SUITE_P(Table, VorskcmdCommand, ::testing::Values(
     CommandCase{{"/C", "echo \"unbalanced >nul"}, 0, "\"unbalanced >nul\n", ""},
     CommandCase{{"/C"}, 0, "", ""},
     CommandCase{{"/C", "echo " + std::string(100000, 'x')}, 0, std::string(100000, 'x') + "\n", ""},
-    CommandCase{{"/X"}, 1, "", "Usage: vorskcmd [/C command line]\n"}));
+    CommandCase{{"/X"}, 2, "", "vorskcmd: unknown argument '/X' (try 'vorskcmd --help')\n"},
+    CommandCase{{"-C", "echo hi"}, 2, "", "vorskcmd: unknown argument '-C' (try 'vorskcmd --help')\n"},
+    CommandCase{{"--help", "extra"}, 2, "", "vorskcmd: unknown argument 'extra' (try 'vorskcmd --help')\n"},
+    CommandCase{{"bad\x1b[2J"}, 2, "", "vorskcmd: unknown argument 'bad\\x1b[2J' (try 'vorskcmd --help')\n"},
+    CommandCase{{"--version"}, 0, "vorskcmd " VORSK_VERSION "\n(C)opyright 1998 ZaRGoTHiK Softwarez Inc.\n", ""},
+    CommandCase{{"/C", "/?"}, 1, "", "Bad command or file name\n"}));
+
+// Help is the same text for both spellings, starts with the usage line and
+// leaves nothing else behind.
+TEST_F(VorskcmdBinary, HelpForBothSpellings) {
+    const ProcessResult help = runC({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: vorskcmd [/C command line]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("DEL (ERASE)"), std::string::npos);
+    const ProcessResult dosHelp = runC({"/?"});
+    EXPECT_EQ(dosHelp.status, 0);
+    EXPECT_EQ(dosHelp.out, help.out);
+    EXPECT_FALSE(anyNulFile());
+}
 
 TEST_F(VorskcmdBinary, ExternalStatusAndSignalPassThrough) {
     writeScript(scratch_.game() / "INDEXALL.BAT", "exit 9");

@@ -1,0 +1,107 @@
+"""The install rules and the Debian package: what an install under a prefix
+holds, what the package holds, and one uninstall run from the unpacked
+vorskutil through the unpacked vorskcmd."""
+import glob
+import gzip
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from game_scratch import DECOY_DIRS, DECOYS, GameScratch
+from harness import BUILD_DIR, E2ETestCase
+
+DOC = "usr/share/doc/vorskutil"
+EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd",
+                  "usr/share/man/man1/vorskutil.1.gz", "usr/share/man/man1/vorskcmd.1.gz",
+                  f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz"]
+
+
+def built_package():
+    found = glob.glob(os.path.join(BUILD_DIR, "vorskutil_*_*.deb"))
+    if len(found) != 1:
+        raise AssertionError(f"expected one package in {BUILD_DIR}, found {found}: "
+                             f"build it with cmake --build {BUILD_DIR} --target deb")
+    return found[0]
+
+
+class PackageTest(E2ETestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.deb = built_package()
+        cls.root = tempfile.mkdtemp(prefix="vorsk-e2e-package-")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def unpacked(self, path):
+        return os.path.join(self.root, path)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "--field", self.deb, name], check=True,
+                              capture_output=True, text=True).stdout.strip()
+
+    def test_holds_stripped_programs_compressed_pages_and_the_copyright(self):
+        for path in EXPECTED_FILES:
+            self.assertTrue(os.path.isfile(self.unpacked(path)), path)
+        for program in ("vorskutil", "vorskcmd"):
+            path = self.unpacked(f"usr/bin/{program}")
+            self.assertTrue(os.access(path, os.X_OK), program)
+            described = subprocess.run(["file", "-b", path], check=True, capture_output=True,
+                                       text=True).stdout
+            self.assertIn(", stripped", described, program)
+            with gzip.open(self.unpacked(f"usr/share/man/man1/{program}.1.gz"), "rt") as page:
+                self.assertTrue(page.readline().startswith(f".TH {program.upper()} 1 "), program)
+        for name in ("Section", "Priority", "Maintainer", "Description"):
+            self.assertNotEqual(self.field(name), "", name)
+        self.assertIn("libc6", self.field("Depends"))
+
+    def test_version_is_the_programs_own(self):
+        shown = subprocess.run([self.unpacked("usr/bin/vorskutil"), "--version"], check=True,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True).stdout
+        program_version = shown.splitlines()[0].split()[1]
+        self.assertEqual(self.field("Version"), program_version + "-1")
+        self.assertEqual(os.path.basename(self.deb),
+                         f"vorskutil_{program_version}-1_{self.field('Architecture')}.deb")
+
+    def test_unpacked_program_uninstalls_through_its_own_interpreter(self):
+        scratch = GameScratch(self.scratch_dir())
+        # Started from / with no COMSPEC: only the vorskcmd beside the
+        # unpacked vorskutil can run the lines.
+        command = "env -u COMSPEC " + shlex.quote(self.unpacked("usr/bin/vorskutil"))
+        s = self.session(command, env=scratch.env, cwd="/")
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        s.type(scratch.game)
+        s.send("Enter")
+        s.wait_for(lambda lines: lines[4].rstrip() == "Complete...", what="Complete...")
+        self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
+        self.assertTrue(os.path.exists(scratch.outside))
+        self.assertEqual(scratch.log_lines(), [f"Igm Vorskl @ {scratch.game}"])
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class InstallTest(E2ETestCase):
+    def test_install_under_a_prefix(self):
+        prefix = os.path.join(self.scratch_dir(), "prefix")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
+                       capture_output=True)
+        installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                           for folder, _, names in os.walk(prefix) for name in names)
+        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil",
+                                     "share/doc/vorskutil/README.md",
+                                     "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"])
+        for program in ("vorskutil", "vorskcmd"):
+            self.assertTrue(os.access(os.path.join(prefix, "bin", program), os.X_OK), program)
+
+
+if __name__ == "__main__":
+    unittest.main()
