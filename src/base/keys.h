@@ -14,6 +14,9 @@ struct Key {
 
     static constexpr Key character(std::uint8_t c) { return Key{c, 0, false}; }
     static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, true}; }
+    // A key going down that the key reads report as nothing (Shift, Ctrl or
+    // Alt alone, on a keyboard that tells of them): it only ends a pause.
+    static constexpr Key unreported() { return Key{0, 0xFF, true}; }
 
     // The key as the key reads return it: one character, or 0 and the scan code.
     std::string text() const {

@@ -238,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                 MenuChoice::ScreenSaver, 60s, ""},
         KeyCase{"CtrlBreakThenA", {{10s, Key::extendedKey(scan::CtrlBreak)}, {10s, ch('a')}},
                 MenuChoice::About, 10s, ""},
+        // So is Shift, Ctrl or Alt pressed alone, where the keyboard tells of it.
+        KeyCase{"ModifierAloneIgnored", {{10s, Key::unreported()}}, MenuChoice::ScreenSaver, 60s, ""},
         // A byte above 127 is not a lower-case letter and selects nothing.
         KeyCase{"HighByteRestarts", {{10s, Key::character(0xE1)}}, MenuChoice::ScreenSaver, 70s,
                 ""}),
