@@ -129,7 +129,9 @@ std::optional<Key> keyForPress(const KEY_EVENT_RECORD& event) {
     const WORD virtualKey = event.wVirtualKeyCode;
     const Form form = formOf(event.dwControlKeyState);
     if (isModifier(virtualKey)) return std::nullopt;
-    if (virtualKey == VK_CANCEL) return Key::extendedKey(scan::CtrlBreak);
+    // Ctrl+Break always comes as the console's control event; a key record
+    // of it, where the console sends one as well, would give it twice.
+    if (virtualKey == VK_CANCEL) return std::nullopt;
     for (const ExtendedKeyForms& entry : kExtendedKeys) {
         if (entry.virtualKey != virtualKey) continue;
         const std::uint8_t code = entry.scans[form];

@@ -111,7 +111,6 @@ TEST(ConsoleKeyMap, ExtendedKeysInEveryForm) {
         {"Alt+0", press('0', L'0', kAlt), ext(129)},
         {"Alt+minus", press(VK_OEM_MINUS, L'-', kAlt), ext(130)},
         {"Alt+equals", press(VK_OEM_PLUS, L'=', kAlt), ext(131)},
-        {"Ctrl+Break", press(VK_CANCEL, 0, kCtrl), ext(0)},
     });
 }
 
@@ -135,6 +134,8 @@ TEST(ConsoleKeyMap, KeysTheReadsReportAsNothing) {
         {"Ctrl+Del", press(VK_DELETE, 0, kCtrl), std::nullopt},
         {"Ctrl+Tab", press(VK_TAB, 9, kCtrl), std::nullopt},
         {"PrtSc alone", press(VK_SNAPSHOT), std::nullopt},
+        // Taken from the control event instead.
+        {"Ctrl+Break's key record", press(VK_CANCEL, 0, kCtrl), std::nullopt},
         {"a character the code page lacks", press(0, L'\u20AC'), std::nullopt},
         {"no key and no character", press(0, 0), std::nullopt},
     });
