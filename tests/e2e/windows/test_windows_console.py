@@ -1,7 +1,9 @@
 """vorskutil.exe on wine's console: the option screen, its colours and
 count, the prompts' editing keys, the endings."""
+import os
+
 from harness import cell_styles, countdown
-from wine_harness import END_KEY, HOME_KEY, TIMEOUT, WineTestCase
+from wine_harness import END_KEY, HOME_KEY, TIMEOUT, WineTestCase, wine_command
 
 BANNER = "                 Vorskaldreach Version 1.50. Option Screen"
 ENTRIES = {7: "<A> About Author", 9: "<B> Uninstall Vorskaldreach", 11: "<C> Reindex files",
@@ -79,3 +81,22 @@ class WindowsConsoleTest(WineTestCase):
         self.assertEqual(lines[WACK_ROW - 1].rstrip(), "Wack me!abc*Break*")
         self.assertEqual(lines[WACK_ROW].rstrip(), "Hit any key to return to system")
         self.assertEqual(s.answer_key_prompt(timeout=TIMEOUT), 0)
+
+
+class WindowsRedirectionTest(WineTestCase):
+    def test_keys_from_a_file_and_the_failure_report_into_one(self):
+        # The option screen throws one typed-ahead key away at each wait;
+        # the input ends inside the prompt.
+        script = self.key_script(b"xahel")
+        s = self.session(wine_command(stdin=script, stdout="report.txt"))
+        self.assertEqual(s.wait_exit(TIMEOUT * 2), 1)
+        self.assertIn("Wack me!hel", s.text(), "the screen still goes to the console")
+        with open(os.path.join(s.cwd, "report.txt"), "rb") as f:
+            report = f.read()
+        self.assertRegex(report, rb"^\r\nInput past end of file in module KRALTH   at address "
+                                 rb"1000:[0-9A-F]{4}\r\n$")
+        self.assertNotIn("Hit any key", s.text())
+
+    def test_empty_input_ends_quietly(self):
+        s = self.session(wine_command(stdin="/dev/null"))
+        self.assertEqual(s.wait_exit(TIMEOUT * 2), 0)
