@@ -9,6 +9,10 @@ namespace vorsk {
 namespace {
 constexpr std::uint8_t kUnknownCharacter = '?';
 constexpr std::uint8_t kSpace = ' ';
+constexpr std::string_view kTooSmall = "Needs 80 columns by 25 rows.";
+constexpr WORD kNoticeAttribute = 0x07;
+constexpr DWORD kUnderlinePercent = 13;
+constexpr DWORD kHalfBlockPercent = 50;
 
 // The glyphs are all in the Basic Multilingual Plane: one or two or three
 // UTF-8 bytes make one UTF-16 unit.
@@ -50,6 +54,31 @@ std::vector<RowChange> changedRows(const std::optional<Screen>& shown, const Scr
         if (first != 0) changes.push_back(RowChange{row, first, last});
     }
     return changes;
+}
+
+CONSOLE_CURSOR_INFO cursorFor(CursorShape shape, DWORD foundSize) {
+    CONSOLE_CURSOR_INFO info{};
+    info.bVisible = shape != CursorShape::Hidden;
+    info.dwSize = shape == CursorShape::HalfBlock ? kHalfBlockPercent : kUnderlinePercent;
+    if (shape == CursorShape::Hidden && foundSize != 0) info.dwSize = foundSize;
+    return info;
+}
+
+bool windowTooSmall(int rows, int columns) { return rows < kRows || columns < kColumns; }
+
+std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns) {
+    if (rows <= 0 || columns <= 0) return {};
+    CHAR_INFO blank{};
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = kNoticeAttribute;
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), blank);
+    const std::string_view notice = kTooSmall.substr(0, static_cast<std::size_t>(columns));
+    const int row = (rows + 1) / 2 - 1;
+    const int column = (columns - static_cast<int>(notice.size())) / 2;
+    for (std::size_t i = 0; i < notice.size(); ++i)
+        cells[static_cast<std::size_t>(row * columns + column) + i].Char.UnicodeChar =
+            static_cast<wchar_t>(notice[i]);
+    return cells;
 }
 
 }  // namespace vorsk

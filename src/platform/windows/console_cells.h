@@ -30,4 +30,14 @@ struct RowChange {
 // is known to be shown.
 std::vector<RowChange> changedRows(const std::optional<Screen>& shown, const Screen& next);
 
+// The cursor in a shape: the underline the cell's bottom line, the half
+// block its lower half, in percent of the cell. Hidden keeps `foundSize`.
+CONSOLE_CURSOR_INFO cursorFor(CursorShape shape, DWORD foundSize);
+
+bool windowTooSmall(int rows, int columns);
+
+// A whole window of `rows` by `columns` cells, blank, with the notice that
+// the screen needs 80x25 on its middle row, cut to the width.
+std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns);
+
 }  // namespace vorsk

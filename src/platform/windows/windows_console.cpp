@@ -12,17 +12,9 @@
 namespace vorsk {
 
 namespace {
-constexpr int kMinRows = kRows;
-constexpr int kMinColumns = kColumns;
-constexpr std::string_view kTooSmall = "Needs 80 columns by 25 rows.";
-constexpr WORD kNoticeAttribute = 0x07;
 // Our own input mode: key records only (Ctrl+C as a key where the console
 // allows it), no echo, no line editing, window size changes reported.
 constexpr DWORD kOwnInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
-// The cursor's height in percent of the cell: the bottom line of eight, and
-// the lower half.
-constexpr DWORD kUnderlinePercent = 13;
-constexpr DWORD kHalfBlockPercent = 50;
 constexpr DWORD kBellHertz = 800;
 constexpr DWORD kBellMilliseconds = 200;
 constexpr DWORD kInputRecordsAtOnce = 64;
@@ -158,6 +150,8 @@ void WindowsConsole::giveBackConsole() {
     giveBackModes();
 }
 
+DWORD WindowsConsole::foundCursorSize() const { return found_.cursorKnown ? found_.cursor.dwSize : 0; }
+
 bool WindowsConsole::windowOrigin(COORD& origin, int& rows, int& columns) const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(setup_.screen, &info)) return false;
@@ -172,7 +166,7 @@ void WindowsConsole::checkSize() {
     int rows = 0;
     int columns = 0;
     if (!windowOrigin(origin, rows, columns)) return;
-    tooSmall_ = rows < kMinRows || columns < kMinColumns;
+    tooSmall_ = windowTooSmall(rows, columns);
     shown_.reset();
     shownCursor_.reset();
     if (tooSmall_) {
@@ -187,24 +181,15 @@ void WindowsConsole::checkSize() {
 
 void WindowsConsole::showTooSmallNotice(int rows, int columns) {
     COORD origin{};
-    if (!windowOrigin(origin, rows, columns) || rows <= 0 || columns <= 0) return;
-    const std::string_view notice = kTooSmall.substr(0, static_cast<std::size_t>(columns));
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
-    for (CHAR_INFO& cell : cells) {
-        cell.Char.UnicodeChar = L' ';
-        cell.Attributes = kNoticeAttribute;
-    }
-    const int noticeRow = (rows + 1) / 2 - 1;
-    const int noticeColumn = std::max(0, (columns - static_cast<int>(notice.size())) / 2);
-    for (std::size_t i = 0; i < notice.size(); ++i)
-        cells[static_cast<std::size_t>(noticeRow * columns + noticeColumn) + i].Char.UnicodeChar =
-            static_cast<wchar_t>(notice[i]);
+    if (!windowOrigin(origin, rows, columns)) return;
+    std::vector<CHAR_INFO> cells = tooSmallNotice(rows, columns);
+    if (cells.empty()) return;
     SMALL_RECT area{origin.X, origin.Y, static_cast<SHORT>(origin.X + columns - 1),
                     static_cast<SHORT>(origin.Y + rows - 1)};
     WriteConsoleOutputW(setup_.screen, cells.data(),
                         COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
                         &area);
-    CONSOLE_CURSOR_INFO hidden{found_.cursorKnown ? found_.cursor.dwSize : kUnderlinePercent, FALSE};
+    const CONSOLE_CURSOR_INFO hidden = cursorFor(CursorShape::Hidden, foundCursorSize());
     SetConsoleCursorInfo(setup_.screen, &hidden);
 }
 
@@ -241,10 +226,7 @@ void WindowsConsole::showCursor(const Screen& screen, CursorShape cursor) {
         }
     }
     if (shownCursor_ == cursor) return;
-    CONSOLE_CURSOR_INFO info{};
-    info.bVisible = cursor != CursorShape::Hidden;
-    info.dwSize = cursor == CursorShape::HalfBlock ? kHalfBlockPercent : kUnderlinePercent;
-    if (cursor == CursorShape::Hidden && found_.cursorKnown) info.dwSize = found_.cursor.dwSize;
+    const CONSOLE_CURSOR_INFO info = cursorFor(cursor, foundCursorSize());
     SetConsoleCursorInfo(setup_.screen, &info);
     shownCursor_ = cursor;
 }

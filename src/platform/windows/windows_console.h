@@ -84,6 +84,7 @@ private:
     void showCursor(const Screen& screen, CursorShape cursor);
     void showTooSmallNotice(int rows, int columns);
     bool windowOrigin(COORD& origin, int& rows, int& columns) const;
+    DWORD foundCursorSize() const;
 
     const Clock& clock_;
     ConsoleSetup setup_;

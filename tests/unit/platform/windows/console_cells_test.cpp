@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vorsk {
 namespace {
 
@@ -68,6 +71,54 @@ TEST(ConsoleCells, OnlyChangedSpansOfRowsAreWritten) {
         EXPECT_EQ(change.firstColumn, 1);
         EXPECT_EQ(change.lastColumn, kColumns);
     }
+}
+
+// wine's console passes neither cursor sizes nor window sizes through, so
+// these are checked here rather than end to end.
+TEST(ConsoleCursor, ShapesInPercentOfTheCell) {
+    struct Case {
+        CursorShape shape;
+        DWORD found;
+        BOOL visible;
+        DWORD size;
+    };
+    const Case cases[] = {
+        {CursorShape::Underline, 25, TRUE, 13},  // the bottom line of eight
+        {CursorShape::HalfBlock, 25, TRUE, 50},
+        {CursorShape::Hidden, 25, FALSE, 25},    // hiding keeps the size found
+        {CursorShape::Hidden, 0, FALSE, 13},     // none found: a valid size all the same
+    };
+    for (const Case& c : cases) {
+        const CONSOLE_CURSOR_INFO info = cursorFor(c.shape, c.found);
+        EXPECT_EQ(info.bVisible, c.visible) << static_cast<int>(c.shape);
+        EXPECT_EQ(info.dwSize, c.size) << static_cast<int>(c.shape);
+    }
+}
+
+std::wstring rowText(const std::vector<CHAR_INFO>& cells, int columns, int row) {
+    std::wstring text;
+    for (int column = 0; column < columns; ++column)
+        text.push_back(cells[static_cast<std::size_t>(row * columns + column)].Char.UnicodeChar);
+    return text;
+}
+
+TEST(ConsoleWindowSize, NoticeWhileSmallerThan80By25) {
+    EXPECT_FALSE(windowTooSmall(25, 80));
+    EXPECT_FALSE(windowTooSmall(50, 120));
+    EXPECT_TRUE(windowTooSmall(24, 80));
+    EXPECT_TRUE(windowTooSmall(25, 79));
+
+    const std::vector<CHAR_INFO> notice = tooSmallNotice(24, 60);
+    ASSERT_EQ(notice.size(), 24u * 60u);
+    EXPECT_EQ(rowText(notice, 60, 11), std::wstring(16, L' ') + L"Needs 80 columns by 25 rows." +
+                                           std::wstring(16, L' '));
+    for (int row : {0, 10, 12, 23}) EXPECT_EQ(rowText(notice, 60, row), std::wstring(60, L' ')) << row;
+    for (const CHAR_INFO& cell : notice) EXPECT_EQ(cell.Attributes, 0x07);
+
+    // Narrower than the notice: cut, never wrapped.
+    const std::vector<CHAR_INFO> narrow = tooSmallNotice(3, 10);
+    EXPECT_EQ(rowText(narrow, 10, 1), L"Needs 80 c");
+    EXPECT_TRUE(tooSmallNotice(0, 10).empty());
 }
 
 }  // namespace
