@@ -1,6 +1,11 @@
 # vorskutil: build, run and test from a fresh Debian machine.
 BUILD      ?= build
 BUILD_SAN  ?= build-san
+BUILD_WIN  ?= build-windows
+# The wine prefix the Windows build's tests run in (made on first use).
+WINE_PREFIX ?= $(BUILD_WIN)/wineprefix
+WIN_CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
@@ -9,6 +14,7 @@ BENCH_FLAGS ?=
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifdef CI
 CMAKE_FLAGS += -DVORSK_WERROR=ON
+WIN_CMAKE_FLAGS += -DVORSK_WERROR=ON
 endif
 
 # Debian packages, by what needs them. Each command installs only its own
@@ -22,10 +28,16 @@ TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python
 EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode xdotool x11-apps ncurses-term \
                     fonts-dejavu-core
 BENCH_PACKAGES   = python3 faketime dialog
-ALL_PACKAGES     = $(BUILD_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+# The Windows build and its tests: the cross compiler (posix thread flavour:
+# the win32 one has no std::mutex), wine to run the .exe files, and
+# GoogleTest's sources to build for Windows.
+WINDOWS_PACKAGES = cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine wine64 googletest
+ALL_PACKAGES     = $(BUILD_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) \
+                   $(WINDOWS_PACKAGES)
 
 .PHONY: layers deps deps-build deps-package deps-test deps-bench build build-program build-san \
-        run install deb test unit unit-san e2e bench fuzz fuzz-short clean
+        run install deb test unit unit-san e2e bench fuzz fuzz-short clean \
+        deps-windows windows unit-windows e2e-windows bench-windows
 
 deps:
 	@tools/install-deps $(ALL_PACKAGES)
@@ -37,6 +49,8 @@ deps-test:
 	@tools/install-deps $(BUILD_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
 deps-bench:
 	@tools/install-deps $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+deps-windows:
+	@tools/install-deps $(WINDOWS_PACKAGES)
 
 # The programs alone: no test framework needed.
 build-program: deps-build
@@ -73,14 +87,29 @@ e2e: build
 	@cmake --build $(BUILD) --target deb
 	@python3 tests/e2e/run.py --build $(BUILD)
 
-test: layers unit unit-san fuzz-short e2e
+test: layers unit unit-san fuzz-short e2e unit-windows e2e-windows
+
+# vorskutil.exe, its unit tests, and the release archive.
+windows: deps-windows
+	@cmake -S . -B $(BUILD_WIN) $(WIN_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_WIN) -j $(JOBS) --target vorskutil unit_tests
+	@python3 tools/make-release-zip $(BUILD_WIN)/vorskutil.exe $(BUILD_WIN)/vorskutil-1.50-win64.zip
+
+unit-windows: windows
+	@cd $(BUILD_WIN) && $(CURDIR)/tools/with-wine $(abspath $(WINE_PREFIX)) wine ./unit_tests.exe --gtest_brief=1
+
+e2e-windows: windows
+	@tools/with-wine $(WINE_PREFIX) python3 tests/e2e/windows/run.py --build $(BUILD_WIN)
 
 # Includes point only down the layers; OS headers only in the ports.
 layers:
 	@tools/check-layers
 
-bench: deps-bench build-program
+bench: deps-bench build-program bench-windows
 	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)
+
+bench-windows: windows
+	@tools/with-wine $(WINE_PREFIX) python3 bench/windows_bench.py --build $(BUILD_WIN)
 
 fuzz: deps-test
 	@tests/fuzz/run-fuzzers
@@ -90,4 +119,4 @@ fuzz-short: deps-test
 	@FUZZ_SECONDS=20 tests/fuzz/run-fuzzers
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_WIN) build-fuzz

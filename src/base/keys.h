@@ -4,13 +4,14 @@
 // character whatever its value, 0 included. Two more kinds of key press read
 // as nothing but still count as presses: a key that has no code at all
 // (Alt+Enter, keypad 5 without NumLock), and a typed character that the
-// code page lacks, which a prompt refuses.
+// code page lacks, which a prompt refuses. A modifier pressed alone never
+// reaches the key reads at all; it only ends a pause.
 #include <cstdint>
 #include <string>
 
 namespace vorsk {
 
-enum class KeyKind : std::uint8_t { Character, Extended, Nothing, Refused };
+enum class KeyKind : std::uint8_t { Character, Extended, Nothing, Refused, Unreported };
 
 struct Key {
     std::uint8_t code = 0;
@@ -21,6 +22,9 @@ struct Key {
     static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, KeyKind::Extended}; }
     static constexpr Key nothing() { return Key{0, 0, KeyKind::Nothing}; }
     static constexpr Key refused() { return Key{0, 0, KeyKind::Refused}; }
+    // A key going down that the key reads never see (Shift, Ctrl or Alt
+    // alone, on a keyboard that tells of them): it only ends a pause.
+    static constexpr Key unreported() { return Key{0, 0, KeyKind::Unreported}; }
 
     constexpr bool extended() const { return kind == KeyKind::Extended; }
     // Whether the key reads return nothing for it.
@@ -33,7 +37,8 @@ struct Key {
             case KeyKind::Character: return std::string(1, static_cast<char>(code));
             case KeyKind::Extended: return std::string{'\0', static_cast<char>(scan)};
             case KeyKind::Nothing:
-            case KeyKind::Refused: break;
+            case KeyKind::Refused:
+            case KeyKind::Unreported: break;
         }
         return {};
     }

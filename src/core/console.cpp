@@ -89,7 +89,7 @@ void Console::stepBack() {
 }
 
 // Ctrl+Break is taken and dropped here; only the line editor's waitKey
-// sees it.
+// sees it. A key the reads report as nothing is dropped by both.
 std::string Console::pollKey() {
     for (;;) {
         if (!keyWaiting()) {
@@ -98,18 +98,20 @@ std::string Console::pollKey() {
         }
         const Key key = keys_.front();
         keys_.pop_front();
-        if (key != Key::extendedKey(scan::CtrlBreak)) return key.text();
+        if (key != Key::extendedKey(scan::CtrlBreak) && key != Key::unreported()) return key.text();
     }
 }
 
 std::optional<Key> Console::waitKey() {
-    while (keys_.empty()) {
-        if (endOfInput_) return std::nullopt;
-        takeInput(std::nullopt);
+    for (;;) {
+        while (keys_.empty()) {
+            if (endOfInput_) return std::nullopt;
+            takeInput(std::nullopt);
+        }
+        const Key key = keys_.front();
+        keys_.pop_front();
+        if (key != Key::unreported()) return key;
     }
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
 }
 
 bool Console::keyWaiting() {

@@ -114,7 +114,8 @@ EditAction actionFor(Key key) {
             for (const auto& range : kExtendedKeys)
                 if (key.scan >= range.first && key.scan <= range.last) return range.action;
             return EditAction::Ignore;
-        case KeyKind::Nothing: return EditAction::Ignore;
+        case KeyKind::Nothing:
+        case KeyKind::Unreported: return EditAction::Ignore;
         case KeyKind::Refused: return EditAction::Refuse;
     }
     if (key.code >= kFirstPrintable) return EditAction::Place;

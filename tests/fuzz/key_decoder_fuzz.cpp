@@ -34,6 +34,7 @@ bool isModelKey(const Key& key, bool utf8) {
         case vorsk::KeyKind::Extended: return key.code == 0 && isReportedScan(key.scan);
         case vorsk::KeyKind::Nothing: return key.code == 0 && key.scan == 0;
         case vorsk::KeyKind::Refused: return utf8 && key.code == 0 && key.scan == 0;
+        case vorsk::KeyKind::Unreported: return false;  // no byte sequence is a modifier alone
     }
     return false;
 }

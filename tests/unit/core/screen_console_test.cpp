@@ -306,7 +306,7 @@ TEST(ConsoleTextTest, UpperCaseChangesOnlyLowerCaseLetters) {
 // ---------------------------------------------------------------------------
 // Reading keys without waiting.
 
-TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreak) {
+TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreakAndUnreportedKeys) {
     const Key ctrlBreak = Key::extendedKey(scan::CtrlBreak);
     struct Case {
         const char* name;
@@ -324,6 +324,8 @@ TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreak) {
         // Taken from the buffer, and that read returns nothing.
         {"a key without a code", {Key::nothing(), Key::character('x')}, {"", "x", ""}},
         {"a refused character", {Key::refused(), Key::refused()}, {"", "", ""}},
+        {"a modifier alone", {Key::unreported()}, {"", ""}},
+        {"a modifier alone then a key", {Key::unreported(), Key::character('x')}, {"x", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,6 +334,15 @@ TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreak) {
         for (const Key& key : c.typed) terminal.type(key);
         for (const std::string& expected : c.reads) EXPECT_EQ(fresh.pollKey(), expected);
     }
+}
+
+TEST_F(ConsoleTest, WaitKeySkipsUnreportedKeysButKeepsCtrlBreak) {
+    fake.type(Key::unreported());
+    fake.type(Key::extendedKey(scan::CtrlBreak));
+    fake.type(Key::unreported());
+    fake.type(Key::character('y'));
+    EXPECT_EQ(console.waitKey(), Key::extendedKey(scan::CtrlBreak));
+    EXPECT_EQ(console.waitKey(), Key::character('y'));
 }
 
 // ---------------------------------------------------------------------------

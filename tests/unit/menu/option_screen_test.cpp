@@ -242,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         // code page lacks) do not restart the count.
         KeyCase{"KeyWithoutCodeIgnored", {{10s, Key::nothing()}}, MenuChoice::ScreenSaver, 60s, ""},
         KeyCase{"RefusedCharacterIgnored", {{10s, Key::refused()}}, MenuChoice::ScreenSaver, 60s, ""},
+        // So is Shift, Ctrl or Alt pressed alone, where the keyboard tells of it.
+        KeyCase{"ModifierAloneIgnored", {{10s, Key::unreported()}}, MenuChoice::ScreenSaver, 60s, ""},
         // A byte above 127 is not a lower-case letter and selects nothing.
         KeyCase{"HighByteRestarts", {{10s, Key::character(0xE1)}}, MenuChoice::ScreenSaver, 70s,
                 ""}),

@@ -208,6 +208,24 @@ TEST(PauseForKey, EndsOnlyOnAKeyThatArrivesAfterItBeganAndReadsNone) {
     }
 }
 
+// Shift, Ctrl or Alt alone, where the keyboard tells of it, cuts the pause
+// short and clears the caption, but leaves no key: the saver goes on.
+TEST(ScreenSaverRun, ModifierAloneEndsThePauseButNotTheSaver) {
+    Rig rig;
+    rig.term.typeAt(kHold + 500ms, Key::unreported());
+    rig.typeAt(2s, 'x');
+    runScreenSaver(rig.app);
+    EXPECT_NEAR(static_cast<double>(rig.term.now().count()), static_cast<double>(Duration(2s).count()), kSlack);
+    EXPECT_EQ(rig.console.pollKey(), "");
+
+    // Without it the first pause lasts until after 2 s; with it a second
+    // cycle has begun by then, so one more caption has been drawn.
+    Rig plain;
+    plain.typeAt(2s, 'x');
+    runScreenSaver(plain.app);
+    EXPECT_NE(rig.app.random.nextRandom(), plain.app.random.nextRandom());
+}
+
 // The saver's pause runs from the end of the hold; only a key that comes
 // after the pause began cuts it short, and the first such key ends the run.
 TEST(ScreenSaverRun, EndsOnlyAtTheFirstKeyThatArrivesDuringAPause) {

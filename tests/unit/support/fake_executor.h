@@ -2,7 +2,7 @@
 // A command executor that starts nothing: it records each run (program,
 // arguments, current directory) and can act on the console as the
 // program's output would.
-#include <unistd.h>
+#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -39,8 +39,9 @@ public:
     }
 
     static std::string currentDirectory() {
-        std::vector<char> buffer(4096);
-        return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::current_path(error);
+        return error ? std::string() : path.string();
     }
 
     std::vector<Run> runs;

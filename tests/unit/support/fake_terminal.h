@@ -50,7 +50,7 @@ public:
 
     // Clock.
     TimeOfDay timeOfDay() const override {
-        long hundredths = (start_ + now_.count() / 10'000'000) % (86400L * 100);
+        const long long hundredths = (start_ + now_.count() / 10'000'000) % (86400LL * 100);
         return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
                          static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
     }

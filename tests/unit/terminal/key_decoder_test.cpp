@@ -25,6 +25,7 @@ std::string describe(const std::vector<Key>& keys) {
             case KeyKind::Extended: text += '[' + std::to_string(key.scan) + ']'; break;
             case KeyKind::Nothing: text += "none"; break;
             case KeyKind::Refused: text += "refused"; break;
+            case KeyKind::Unreported: text += "unreported"; break;
             case KeyKind::Character:
                 if (key.code > 32 && key.code < 127)
                     text += std::string("'") + static_cast<char>(key.code) + "'";
@@ -32,7 +33,7 @@ std::string describe(const std::vector<Key>& keys) {
                     text += '#' + std::to_string(key.code);
                 break;
         }
-        const bool codeless = key.kind == KeyKind::Nothing || key.kind == KeyKind::Refused;
+        const bool codeless = key.kind != KeyKind::Character && key.kind != KeyKind::Extended;
         if ((key.extended() || codeless) != (key.code == 0) || (!key.extended() && key.scan != 0))
             text += "(malformed)";
     }

@@ -1,0 +1,84 @@
+#include "platform/windows/console_cells.h"
+
+#include <string_view>
+
+#include "base/cp437.h"
+
+namespace vorsk {
+
+namespace {
+constexpr std::uint8_t kUnknownCharacter = '?';
+constexpr std::uint8_t kSpace = ' ';
+constexpr std::string_view kTooSmall = "Needs 80 columns by 25 rows.";
+constexpr WORD kNoticeAttribute = 0x07;
+constexpr DWORD kUnderlinePercent = 13;
+constexpr DWORD kHalfBlockPercent = 50;
+
+// The glyphs are all in the Basic Multilingual Plane: one or two or three
+// UTF-8 bytes make one UTF-16 unit.
+wchar_t glyphFor(std::uint8_t code) {
+    const std::string_view utf8 = cp437ToUtf8(code);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[i])); };
+    if (utf8.size() == 1) return static_cast<wchar_t>(byte(0));
+    if (utf8.size() == 2) return static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
+    return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+}
+}  // namespace
+
+CHAR_INFO consoleCell(const Cell& cell) {
+    CHAR_INFO info{};
+    info.Char.UnicodeChar = glyphFor(cell.code);
+    info.Attributes = cell.attribute;
+    return info;
+}
+
+Cell cellFromConsole(const CHAR_INFO& cell) {
+    const wchar_t character = cell.Char.UnicodeChar;
+    std::uint8_t code = kUnknownCharacter;
+    if (character == 0) code = kSpace;
+    else if (const std::optional<std::uint8_t> known = unicodeToCp437(static_cast<char32_t>(character)))
+        code = *known;
+    return Cell{code, static_cast<std::uint8_t>(cell.Attributes & 0xFF)};
+}
+
+std::vector<RowChange> changedRows(const std::optional<Screen>& shown, const Screen& next) {
+    std::vector<RowChange> changes;
+    for (int row = 1; row <= kRows; ++row) {
+        int first = 0;
+        int last = 0;
+        for (int column = 1; column <= kColumns; ++column) {
+            if (shown && shown->at(row, column) == next.at(row, column)) continue;
+            if (first == 0) first = column;
+            last = column;
+        }
+        if (first != 0) changes.push_back(RowChange{row, first, last});
+    }
+    return changes;
+}
+
+CONSOLE_CURSOR_INFO cursorFor(CursorShape shape, DWORD foundSize) {
+    CONSOLE_CURSOR_INFO info{};
+    info.bVisible = shape != CursorShape::Hidden;
+    info.dwSize = shape == CursorShape::HalfBlock ? kHalfBlockPercent : kUnderlinePercent;
+    if (shape == CursorShape::Hidden && foundSize != 0) info.dwSize = foundSize;
+    return info;
+}
+
+bool windowTooSmall(int rows, int columns) { return rows < kRows || columns < kColumns; }
+
+std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns) {
+    if (rows <= 0 || columns <= 0) return {};
+    CHAR_INFO blank{};
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = kNoticeAttribute;
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), blank);
+    const std::string_view notice = kTooSmall.substr(0, static_cast<std::size_t>(columns));
+    const int row = (rows + 1) / 2 - 1;
+    const int column = (columns - static_cast<int>(notice.size())) / 2;
+    for (std::size_t i = 0; i < notice.size(); ++i)
+        cells[static_cast<std::size_t>(row * columns + column) + i].Char.UnicodeChar =
+            static_cast<wchar_t>(notice[i]);
+    return cells;
+}
+
+}  // namespace vorsk

@@ -1,0 +1,83 @@
+#include "platform/windows/windows_command_executor.h"
+
+#include <windows.h>
+
+#include "core/console.h"
+#include "platform/windows/text_conversion.h"
+#include "platform/windows/windows_console.h"
+
+namespace vorsk {
+
+namespace {
+StartResult startResultFor(DWORD error) {
+    return (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+               ? StartResult::OutOfMemory
+               : StartResult::Failed;
+}
+
+// A copy of `handle` that the program inherits; nothing when there is none.
+HANDLE inheritable(HANDLE handle) {
+    HANDLE copy = nullptr;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+}  // namespace
+
+std::string commandLineFor(const std::string& path, const std::vector<std::string>& args) {
+    std::string line = "\"" + path + "\"";
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        line += ' ';
+        line += args[i];
+    }
+    return line;
+}
+
+StartResult WindowsCommandExecutor::execute(const std::string& path,
+                                            const std::vector<std::string>& args,
+                                            Console& console) {
+    if (path.empty()) return StartResult::Failed;
+    const std::wstring program = wideFromUtf8(path);
+    std::wstring line = wideFromUtf8(commandLineFor(path, args));
+    const OwnedHandle input(inheritable(port_.commandInput()));
+    const OwnedHandle output(inheritable(port_.commandOutput()));
+    const OwnedHandle errors(inheritable(port_.commandOutput()));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = errors.get();
+    PROCESS_INFORMATION process{};
+
+    port_.handOver();
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    const DWORD error = GetLastError();
+    if (started) {
+        CloseHandle(process.hThread);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hProcess);
+    }
+    port_.takeBack(console.screenForUpdate());
+    return started ? StartResult::Started : startResultFor(error);
+}
+
+}  // namespace vorsk

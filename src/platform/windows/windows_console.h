@@ -1,0 +1,103 @@
+#pragma once
+// The terminal port on a Windows console: keys from console input records,
+// the screen written as cells at the window's top-left, Ctrl+C and
+// Ctrl+Break from the console's control events, and modes, code pages and
+// cursor handed back exactly as found however the program ends, a closed
+// console window included.
+//
+// Only one WindowsConsole may be live at a time: the control handler, which
+// runs on a thread of its own, finds it through the port's file-scope state.
+#include <windows.h>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/terminal_port.h"
+
+namespace vorsk {
+
+// The handles the port works with.
+struct ConsoleSetup {
+    HANDLE input = INVALID_HANDLE_VALUE;           // keys come from here
+    HANDLE screen = INVALID_HANDLE_VALUE;          // the console screen; invalid: none
+    HANDLE standardOutput = INVALID_HANDLE_VALUE;  // where redirected output goes
+    bool ownsScreen = false;                       // closed by the port
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+};
+
+// The process's own setup: the screen on standard output when it is the
+// console, else on the console itself (CONOUT$) when there is one.
+ConsoleSetup findConsole();
+
+class WindowsConsole final : public TerminalPort {
+public:
+    WindowsConsole(const Clock& clock, const ConsoleSetup& setup);
+    ~WindowsConsole() override;
+    WindowsConsole(const WindowsConsole&) = delete;
+    WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+    void present(const Screen& screen, CursorShape cursor) override;
+    InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
+    void discardInput() override;
+    void bell() override;
+    bool inputIsConsole() const override { return setup_.inputIsConsole; }
+    bool outputIsConsole() const override { return setup_.outputIsConsole; }
+    void writeRedirectedOutput(std::string_view bytes) override;
+    void restore(const Screen& screen) override;
+
+    // For the command executor. While a command runs it has the console as
+    // this program found it, and the break keys are its own.
+    void handOver();
+    // Takes the console back; what the command left in the window becomes
+    // `screen`'s cells and its cursor the print position.
+    void takeBack(Screen& screen);
+    // The handles a command gets as its standard input and output.
+    HANDLE commandInput() const { return setup_.input; }
+    HANDLE commandOutput() const;
+
+    // For the control handler, on its own thread, when the console closes
+    // or the program is ended from outside: modes, code pages and cursor
+    // given back as found, the picture left as it is.
+    void giveBackConsole();
+
+private:
+    struct Found {
+        DWORD inputMode = 0;
+        DWORD outputMode = 0;
+        UINT inputCodePage = 0;
+        UINT outputCodePage = 0;
+        CONSOLE_CURSOR_INFO cursor{};
+        bool inputModeKnown = false;
+        bool outputModeKnown = false;
+        bool cursorKnown = false;
+    };
+
+    void takeConsole();
+    void giveBackModes();
+    bool readConsoleEvents(std::vector<Key>& keys);
+    InputResult readRedirected(std::optional<MonoTime> deadline, std::vector<Key>& keys);
+    DWORD timeoutUntil(std::optional<MonoTime> deadline) const;
+    void checkSize();
+    void drawChanges(const Screen& screen);
+    void showCursor(const Screen& screen, CursorShape cursor);
+    void showTooSmallNotice(int rows, int columns);
+    bool windowOrigin(COORD& origin, int& rows, int& columns) const;
+    DWORD foundCursorSize() const;
+
+    const Clock& clock_;
+    ConsoleSetup setup_;
+    Found found_;
+    HANDLE wake_ = nullptr;   // set by the control handler
+    std::mutex drawing_;       // held while the console is written
+    bool finished_ = false;
+    bool tooSmall_ = false;
+    bool endOfInput_ = false;
+    std::optional<Screen> last_;
+    std::optional<Screen> shown_;  // what the console shows, when known
+    CursorShape lastCursor_ = CursorShape::Hidden;
+    std::optional<CursorShape> shownCursor_;
+};
+
+}  // namespace vorsk

@@ -1,0 +1,101 @@
+"""Uninstall, reindex and reset quest through wine's cmd.exe against a
+scratch game directory: the add-on's files go whatever their case, decoys
+stay, and a directory that cannot be made current runs nothing."""
+import os
+
+from wine_harness import TIMEOUT, WineTestCase, windows_path
+
+ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
+               "Vorskl.DAT", "vorskl.sav", "vorhot.ref", "VORGOOD.idf", "vorbath.IDF"]
+QUEST_FILES = {"vorskl1.idf", "VORSKL2.IDF", "VORGOOD.idf", "vorbath.IDF"}
+DECOYS = ["Vorskl3.Idf", "Vorskl.Igm.bak", "LORD2.EXE", "notes.txt"]
+# cmd.exe runs only .bat and .exe programs: the stand-ins log their
+# argument and the directory they ran in.
+STAND_INS = ["Igm.bat", "INDEXALL.bat"]
+STAND_IN = "@echo {name} %1 @ %CD% >> {log}\r\n"
+
+
+class WindowsMaintenanceTest(WineTestCase):
+    def setUp(self):
+        self.root = self.scratch_dir()
+        self.game = os.path.join(self.root, "lord2")
+        os.makedirs(self.game)
+        for name in ADDON_FILES + DECOYS:
+            with open(os.path.join(self.game, name), "w") as f:
+                f.write(name)
+        self.log = os.path.join(self.root, "commands.log")
+        for name in STAND_INS:
+            with open(os.path.join(self.game, name), "w", newline="") as f:
+                f.write(STAND_IN.format(name=name[:-4], log=windows_path(self.log)))
+        self.work = os.path.join(self.root, "work")
+        os.makedirs(self.work)
+        # Would be deleted if a command ran in the wrong directory.
+        self.outside = os.path.join(self.work, "VORSKL1.IDF")
+        with open(self.outside, "w") as f:
+            f.write("outside")
+
+    def remaining(self):
+        return set(os.listdir(self.game))
+
+    def log_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        # An empty %1 leaves two spaces.
+        return [" ".join(line.split()) for line in open(self.log).read().splitlines()]
+
+    def answer_directory(self, s, key, answer):
+        self.wait_option_screen(s)
+        s.type(key)
+        s.wait_row(1, "Lord II Directory?", TIMEOUT)
+        s.wait_for(lambda lines: lines[1].startswith("->"), TIMEOUT)
+        s.type(answer)
+        s.send("Enter")
+
+    def test_uninstall_reindex_and_reset_quest(self):
+        s = self.session(cwd=self.work)
+        game = windows_path(self.game)
+        self.answer_directory(s, "b", game)
+        lines = s.wait_for(lambda lines: lines[4].rstrip() == "Complete...", TIMEOUT * 2,
+                           what="Complete...")
+        self.assertEqual(lines[1].rstrip(), "->" + game)
+        self.assertEqual(lines[2].rstrip(), "Uninstalling....")
+        self.assertEqual(self.remaining(), set(DECOYS) | set(STAND_INS))
+        self.assertEqual(self.log_lines(), [f"Igm Vorskl @ {game}"])
+        self.assertFalse(os.path.exists(os.path.join(self.game, "nul")))
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+        # Reindex runs in the game directory entered last.
+        s.type("c")
+        s.wait_for(lambda lines: len(self.log_lines()) == 2, TIMEOUT, what="INDEXALL to run")
+        self.wait_option_screen(s)
+        self.assertEqual(self.log_lines()[1], f"INDEXALL @ {game}")
+
+        for name in ADDON_FILES:
+            with open(os.path.join(self.game, name), "w") as f:
+                f.write(name)
+        self.answer_directory(s, "d", game)
+        lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", TIMEOUT * 2,
+                           what="Complete....")
+        self.assertEqual(lines[2].rstrip(), "Reseting quest...")
+        expected = (set(ADDON_FILES) - QUEST_FILES) | set(DECOYS) | set(STAND_INS)
+        self.assertEqual(self.remaining(), expected)
+        self.assertTrue(os.path.exists(self.outside))
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(TIMEOUT), 0)
+
+    def test_directory_that_cannot_be_made_current_runs_nothing(self):
+        s = self.session(cwd=self.work)
+        before = self.remaining()
+        self.answer_directory(s, "d", windows_path(os.path.join(self.root, "no-such-dir")))
+        lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", TIMEOUT,
+                           what="Complete....")
+        self.assertEqual(lines[2].rstrip(), "Path not found")
+        self.assertEqual(self.remaining(), before)
+        self.assertTrue(os.path.exists(self.outside), "nothing ran in the directory current before")
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(TIMEOUT), 0)
