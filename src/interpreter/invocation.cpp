@@ -20,8 +20,9 @@ constexpr std::string_view kHelpText =
     "  /C line    run one line and exit with its status\n"
     "  (nothing)  read lines at a prompt until EXIT or the end of the input\n"
     "Built-in commands: CD (CHDIR), DEL (ERASE), DIR, ECHO, EXIT, REM, TYPE.\n"
-    "Redirections: >, >> and <; NUL is the null device. Other commands are\n"
-    "looked up in the current directory, then along PATH, in any case.\n"
+    "Redirections: >, >> and <; NUL is the null device, CON the terminal.\n"
+    "Other commands are looked up in the current directory, then along PATH,\n"
+    "in any case; a program that others could have changed is skipped.\n"
     "\n"
     "More: man vorskcmd\n";
 
