@@ -341,8 +341,9 @@ class MisbehavingCommandTest(FaultTestCase):
                 scratch = self.scratch_dir()
                 pid_file = os.path.join(scratch, "command.pid")
                 resumed = os.path.join(scratch, "resumed")
+                # The pause keeps its output on the screen long enough to be seen.
                 comspec = self.interpreter(f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
-                                           f"{stopping}touch {shlex.quote(resumed)}\n")
+                                           f"sleep 0.5\n{stopping}touch {shlex.quote(resumed)}\n")
                 self.addCleanup(end_group_in, pid_file)
                 s = self.session(env={"COMSPEC": comspec})
                 self.wait_option_screen(s)
