@@ -1,5 +1,6 @@
 #include "platform/windows/pipe_reader.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -16,6 +17,8 @@ struct PipeReader::Shared {
 
 namespace {
 using Shared = PipeReader::Shared;
+
+constexpr DWORD kReadAlreadyThereMilliseconds = 100;
 
 void readOne(Shared& shared) {
     unsigned char byte = 0;
@@ -63,6 +66,10 @@ PipeReader::Outcome PipeReader::next(DWORD milliseconds, HANDLE wake, unsigned c
     if (!asked_) {
         asked_ = true;
         SetEvent(shared_->wanted);
+        // A byte already in the pipe counts as waiting now, as it would to
+        // a check of a terminal: the thread is given the moment it takes to
+        // read it.
+        milliseconds = std::max(milliseconds, kReadAlreadyThereMilliseconds);
     }
     const HANDLE watched[2] = {shared_->ready, wake};
     WaitForMultipleObjects(wake ? 2 : 1, watched, FALSE, milliseconds);

@@ -2,7 +2,8 @@
 // Reads a pipe one byte at a time on a thread of its own, since a pipe
 // cannot be waited on with a deadline: a byte is asked for only while the
 // program waits for a key, and one that comes after the wait gave up is
-// kept for the next wait.
+// kept for the next wait. A first look waits a moment, so that a byte
+// already in the pipe is found as a check of a terminal would find it.
 #include <windows.h>
 
 #include <memory>
