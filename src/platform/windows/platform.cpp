@@ -5,24 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/environment_entries.h"
 #include "platform/windows/text_conversion.h"
 
 namespace vorsk {
 
 namespace {
-constexpr std::string_view kInterpreterVariable = "COMSPEC";
 constexpr wchar_t kSystemInterpreter[] = L"\\cmd.exe";
 constexpr char kDriveSeparator = ':';
-
-bool sameNameIgnoringCase(std::string_view name, std::string_view wanted) {
-    if (name.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        if (upper != wanted[i]) return false;
-    }
-    return true;
-}
 
 std::string systemInterpreter() {
     wchar_t directory[MAX_PATH];
@@ -31,28 +21,13 @@ std::string systemInterpreter() {
     return utf8FromWide(std::wstring(directory, length) + kSystemInterpreter);
 }
 
-// Windows spells its variables in any case ("ComSpec"): the interpreter's
-// entry is given the name the command runner looks for. Where it is
-// missing, the system's own cmd.exe stands in.
 std::vector<std::string> readEnvironment() {
     std::vector<std::string> entries;
     wchar_t* block = GetEnvironmentStringsW();
-    bool interpreterSeen = false;
-    for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) {
-        std::string text = utf8FromWide(entry);
-        const std::size_t equals = text.find('=', 1);  // "=C:=C:\..." names start with '='
-        if (equals != std::string::npos && sameNameIgnoringCase(text.substr(0, equals), kInterpreterVariable)) {
-            text.replace(0, equals, kInterpreterVariable);
-            interpreterSeen = true;
-        }
-        entries.push_back(std::move(text));
-    }
+    for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1)
+        entries.push_back(utf8FromWide(entry));
     if (block) FreeEnvironmentStringsW(block);
-    if (!interpreterSeen) {
-        const std::string interpreter = systemInterpreter();
-        if (!interpreter.empty()) entries.push_back(std::string(kInterpreterVariable) + "=" + interpreter);
-    }
-    return entries;
+    return environmentEntries(std::move(entries), systemInterpreter());
 }
 }  // namespace
 

@@ -18,9 +18,6 @@ constexpr DWORD kOwnInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 constexpr DWORD kBellHertz = 800;
 constexpr DWORD kBellMilliseconds = 200;
 constexpr DWORD kInputRecordsAtOnce = 64;
-// A pipe cannot be waited on: while keys come from one, it is looked at
-// this often.
-constexpr DWORD kPipeLookMilliseconds = 10;
 constexpr wchar_t kConsoleOutput[] = L"CONOUT$";
 
 // Shared with the control handler, which runs on a thread of its own.
@@ -269,38 +266,39 @@ bool WindowsConsole::readConsoleEvents(std::vector<Key>& keys) {
 }
 
 // One byte per key, so that nothing is read ahead of the program (a command
-// started later reads on from the same place).
+// started later reads on from the same place). A pipe is read on a thread
+// of its own, which may hold one byte that came after a wait gave up.
 InputResult WindowsConsole::readRedirected(std::optional<MonoTime> deadline,
                                            std::vector<Key>& keys) {
-    const bool pipe = GetFileType(setup_.input) == FILE_TYPE_PIPE;
-    for (;;) {
-        takeBreakKeys(keys);
-        DWORD available = 1;
-        if (pipe && !PeekNamedPipe(setup_.input, nullptr, 0, nullptr, &available, nullptr)) {
-            endOfInput_ = true;  // the writer has closed it
-            return InputResult{true};
-        }
-        if (available > 0) {
-            unsigned char byte = 0;
-            DWORD read = 0;
-            if (!ReadFile(setup_.input, &byte, 1, &read, nullptr)) {
-                const DWORD error = GetLastError();
-                if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF && error != ERROR_INVALID_HANDLE)
-                    raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
-                read = 0;
-            }
-            if (read == 0) {
+    unsigned char byte = 0;
+    if (GetFileType(setup_.input) == FILE_TYPE_PIPE) {
+        if (!pipe_) pipe_ = std::make_unique<PipeReader>(setup_.input);
+        for (;;) {
+            const PipeReader::Outcome outcome = pipe_->next(timeoutUntil(deadline), wake_, byte);
+            takeBreakKeys(keys);
+            if (outcome == PipeReader::Outcome::Byte) break;
+            if (outcome == PipeReader::Outcome::Ended) {
                 endOfInput_ = true;
                 return InputResult{true};
             }
-            keys.push_back(Key::character(byte));
-            return {};
+            ResetEvent(wake_);
+            if (!keys.empty() || (deadline && clock_.now() >= *deadline)) return {};
         }
-        const DWORD timeout = timeoutUntil(deadline);
-        if (timeout == 0) return {};
-        WaitForSingleObject(wake_, std::min(timeout, kPipeLookMilliseconds));
-        ResetEvent(wake_);
+    } else {
+        DWORD read = 0;
+        if (!ReadFile(setup_.input, &byte, 1, &read, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF && error != ERROR_INVALID_HANDLE)
+                raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
+            read = 0;
+        }
+        if (read == 0) {
+            endOfInput_ = true;
+            return InputResult{true};
+        }
     }
+    keys.push_back(Key::character(byte));
+    return {};
 }
 
 InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {

@@ -9,11 +9,13 @@
 // runs on a thread of its own, finds it through the port's file-scope state.
 #include <windows.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "core/terminal_port.h"
+#include "platform/windows/pipe_reader.h"
 
 namespace vorsk {
 
@@ -98,6 +100,7 @@ private:
     std::optional<Screen> shown_;  // what the console shows, when known
     CursorShape lastCursor_ = CursorShape::Hidden;
     std::optional<CursorShape> shownCursor_;
+    std::unique_ptr<PipeReader> pipe_;  // keys from a pipe, once one is read
 };
 
 }  // namespace vorsk

@@ -97,6 +97,11 @@ class WindowsRedirectionTest(WineTestCase):
                                  rb"1000:[0-9A-F]{4}\r\n$")
         self.assertNotIn("Hit any key", s.text())
 
+    def test_keys_from_a_pipe(self):
+        s = self.session(wine_command(piped_from="printf 'xahello\\rxq'"))
+        self.assertEqual(s.wait_exit(TIMEOUT * 2), 0)
+        self.assertRow(s.lines(), 1, "Vorskaldreach v1.50 Util")
+
     def test_empty_input_ends_quietly(self):
         s = self.session(wine_command(stdin="/dev/null"))
         self.assertEqual(s.wait_exit(TIMEOUT * 2), 0)

@@ -24,11 +24,14 @@ def windows_path(unix_path):
     return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
 
 
-def wine_command(stdin=None, stdout=None):
+def wine_command(stdin=None, stdout=None, piped_from=None):
     # wine leaves the terminal's Ctrl+C a signal to the whole foreground
     # group and makes the console's control event of it: the shell that
     # waits must outlive it to record the exit status.
-    command = "trap : INT; wine " + shlex.quote(EXE)
+    command = "trap : INT; "
+    if piped_from:
+        command += piped_from + " | "
+    command += "wine " + shlex.quote(EXE)
     if stdin:
         command += f" < {shlex.quote(stdin)}"
     if stdout:

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/windows/environment_entries.h"
 #include "platform/windows/windows_command_executor.h"
 
 namespace vorsk {
@@ -19,19 +21,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string interpreterEntry() {
-    for (const char* const* entry = processEnvironment(); *entry; ++entry) {
-        const std::string_view text(*entry);
-        if (text.substr(0, 8) == "COMSPEC=") return std::string(text.substr(8));
-    }
-    return {};
+TEST(WindowsEnvironment, InterpreterEntryWhateverTheCaseOrTheSystemsCmd) {
+    const std::string cmd = "C:\\windows\\system32\\cmd.exe";
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Windows' own spelling", {"Path=C:\\bin", "ComSpec=C:\\tools\\4dos.exe"},
+         {"Path=C:\\bin", "COMSPEC=C:\\tools\\4dos.exe"}},
+        {"lower case", {"comspec=x.exe"}, {"COMSPEC=x.exe"}},
+        {"already upper case", {"COMSPEC=y.exe"}, {"COMSPEC=y.exe"}},
+        {"missing: cmd.exe stands in", {"TEMP=C:\\t", "=C:=C:\\"}, {"TEMP=C:\\t", "=C:=C:\\", "COMSPEC=" + cmd}},
+        {"a longer name is another variable", {"COMSPECS=z"}, {"COMSPECS=z", "COMSPEC=" + cmd}},
+        {"empty value kept", {"ComSpec="}, {"COMSPEC="}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(environmentEntries(c.entries, cmd), c.expected) << c.name;
+    EXPECT_EQ(environmentEntries({"A=1"}, ""), std::vector<std::string>{"A=1"}) << "no system directory";
 }
 
-TEST(WindowsPlatform, InterpreterIsNamedWhateverTheVariablesCase) {
-    // Windows spells it ComSpec; the system's cmd.exe stands in when it is
-    // missing altogether.
-    SetEnvironmentVariableW(L"ComSpec", L"C:\\tools\\other.exe");
-    EXPECT_EQ(interpreterEntry(), "C:\\tools\\other.exe");
+TEST(WindowsEnvironment, ProcessEnvironmentNamesTheInterpreter) {
+    const char* const* entry = processEnvironment();
+    bool found = false;
+    for (; *entry; ++entry) found = found || std::string_view(*entry).substr(0, 8) == "COMSPEC=";
+    EXPECT_TRUE(found);
 }
 
 TEST(WindowsPlatform, ExecutableDirectoryIsWhereTheTestsRun) {
