@@ -116,6 +116,9 @@ std::optional<Key> Console::waitKey() {
 
 bool Console::keyWaiting() {
     if (keys_.empty() && !endOfInput_) takeInput(clock_.now());
+    // A modifier alone has done its part (ending a pause) once it is in the
+    // buffer; left at the front it would promise a key that never comes.
+    while (!keys_.empty() && keys_.front() == Key::unreported()) keys_.pop_front();
     return !keys_.empty();
 }
 

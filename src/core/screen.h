@@ -4,12 +4,15 @@
 // rules; range checks live in Console.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vorsk {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr int kWindowBottom = 24;  // the last row that scrolls
+// Shown by every port, in place of the screen, while its window is smaller.
+inline constexpr std::string_view kTooSmallNotice = "Needs 80 columns by 25 rows.";
 
 struct Cell {
     std::uint8_t code = ' ';

@@ -13,7 +13,6 @@ constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearAll = "\x1b[H\x1b[2J";
-constexpr std::string_view kTooSmall = "Needs 80 columns by 25 rows.";
 
 // PC colour order (blue, green, red in bits 0-2) onto ANSI order (red,
 // green, blue): blue/red and cyan/brown trade places.
@@ -262,7 +261,7 @@ std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
     out += kResetColours;
     out += kClearAll;
     // Cut to the width so that even a tiny terminal does not wrap it.
-    const std::string_view notice = kTooSmall.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    const std::string_view notice = kTooSmallNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
     const int width = static_cast<int>(notice.size());
     out += moveTo(std::max(1, (rows + 1) / 2), std::max(1, (columns - width) / 2 + 1));
     out += notice;

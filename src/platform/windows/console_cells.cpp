@@ -9,7 +9,6 @@ namespace vorsk {
 namespace {
 constexpr std::uint8_t kUnknownCharacter = '?';
 constexpr std::uint8_t kSpace = ' ';
-constexpr std::string_view kTooSmall = "Needs 80 columns by 25 rows.";
 constexpr WORD kNoticeAttribute = 0x07;
 constexpr DWORD kUnderlinePercent = 13;
 constexpr DWORD kHalfBlockPercent = 50;
@@ -72,7 +71,7 @@ std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns) {
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = kNoticeAttribute;
     std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), blank);
-    const std::string_view notice = kTooSmall.substr(0, static_cast<std::size_t>(columns));
+    const std::string_view notice = kTooSmallNotice.substr(0, static_cast<std::size_t>(columns));
     const int row = (rows + 1) / 2 - 1;
     const int column = (columns - static_cast<int>(notice.size())) / 2;
     for (std::size_t i = 0; i < notice.size(); ++i)

@@ -345,6 +345,14 @@ TEST_F(ConsoleTest, WaitKeySkipsUnreportedKeysButKeepsCtrlBreak) {
     EXPECT_EQ(console.waitKey(), Key::character('y'));
 }
 
+// A line editor asks whether more typed keys follow before it shows one.
+TEST_F(ConsoleTest, AModifierAloneBehindAKeyDoesNotCountAsAWaitingKey) {
+    fake.type(Key::character('a'));
+    fake.type(Key::unreported());
+    EXPECT_EQ(console.waitKey(), Key::character('a'));
+    EXPECT_FALSE(console.keyWaiting());
+}
+
 // ---------------------------------------------------------------------------
 // Direct output of the endings.
 
