@@ -144,7 +144,12 @@ class EmulatorTest(E2ETestCase):
         def lit(picture):
             return sum(n for colour, n in cell(picture, 2, 3).items() if colour != BLACK)
 
-        picture = e.wait_picture(lambda p: lit(p) > 3)
+        def empty(picture):
+            return set(cell(picture, 2, 6)) == {BLACK}
+
+        # An emulator may show the cursor before it has drawn the rest of
+        # the frame: wait for both.
+        picture = e.wait_picture(lambda p: lit(p) > 3 and empty(p))
         self.assertEqual(set(cell(picture, 2, 6)), {BLACK}, "an empty cell is black")
         self.assertGreater(lit(picture), 3, "the cursor at row 2, column 3 shows: "
                            f"{cell(picture, 2, 3).most_common(3)}")
