@@ -99,7 +99,7 @@ unit-windows: windows
 	@cd $(BUILD_WIN) && $(CURDIR)/tools/with-wine $(abspath $(WINE_PREFIX)) wine ./unit_tests.exe --gtest_brief=1
 
 e2e-windows: windows
-	@tools/with-wine $(WINE_PREFIX) python3 tests/e2e/windows/run.py --build $(BUILD_WIN)
+	@tools/with-wine $(WINE_PREFIX) python3 tests/e2e/run.py --build $(BUILD_WIN) --folder windows
 
 # Includes point only down the layers; OS headers only in the ports.
 layers:

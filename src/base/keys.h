@@ -27,8 +27,6 @@ struct Key {
     static constexpr Key unreported() { return Key{0, 0, KeyKind::Unreported}; }
 
     constexpr bool extended() const { return kind == KeyKind::Extended; }
-    // Whether the key reads return nothing for it.
-    constexpr bool readsAsNothing() const { return kind == KeyKind::Nothing || kind == KeyKind::Refused; }
 
     // The key as the key reads return it: one character, 0 and the scan
     // code, or nothing.
