@@ -41,9 +41,20 @@ std::optional<Candidate> asCandidate(const std::string& entry, std::string_view 
     return std::nullopt;
 }
 
-bool isRunnable(const fs::path& path) {
+bool isExecutable(const fs::path& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// DOS has no execute bit: a file with a DOS program's ending may be one.
+bool mayRun(const fs::path& path, const Candidate& candidate) {
     std::error_code error;
-    return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+    return fs::is_regular_file(path, error) && (hasDosEnding(candidate.name) || isExecutable(path));
+}
+
+ProgramKind kindOf(const fs::path& real, std::string_view name) {
+    const int file = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) return ProgramKind::Native;
+    const ProgramKind kind = readProgramKind(file, name);
+    ::close(file);
+    return kind;
 }
 
 // Preference: ending order, then a name typed in the stored case, then bytes.
@@ -66,10 +77,12 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
     std::sort(candidates.begin(), candidates.end(), preferred);
     for (const Candidate& candidate : candidates) {
         const fs::path path = directory / candidate.name;
-        if (!isRunnable(path)) continue;
+        if (!mayRun(path, candidate)) continue;
         const TrustCheck trust = checkTrust(path, session.operatorId);
         if (trust.program) {
-            lookup.program = ExternalProgram{path, trust.program->real};
+            const ProgramKind kind = kindOf(trust.program->real, candidate.name);
+            if (kind == ProgramKind::Native && !isExecutable(path)) continue;
+            lookup.program = ExternalProgram{path, trust.program->real, kind};
             return;
         }
         lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);

@@ -1,7 +1,11 @@
 #include "interpreter/line_runner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
+#include "interpreter/dos_runner.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
 #include "interpreter/redirections.h"
@@ -19,6 +23,21 @@ std::string_view lineErrorMessage(LineError error) {
         case LineError::None: break;
     }
     return "";
+}
+
+// A DOS program gets the line's tail as DOS would pass it, and runs in the
+// emulator from the very file that was checked.
+int runFound(const ExternalProgram& program, const CommandLine& line, const Session& session,
+             const Streams& streams) {
+    if (program.kind == ProgramKind::Native) return runExternal(program, line.arguments, session, streams);
+    const int file = ::open(program.real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) {
+        writeLine(streams.err, kBadCommand);
+        return 1;
+    }
+    const int status = runDosProgram({program.path.filename().string(), file, program.kind}, line.tail, session, streams);
+    ::close(file);
+    return status;
 }
 
 }  // namespace
@@ -45,7 +64,7 @@ int runLine(std::string_view text, Session& session, const Streams& streams) {
         writeLine(streams.err, kBadCommand);
         return 1;
     }
-    return runExternal(*lookup.program, line.arguments, session, redirected.streams);
+    return runFound(*lookup.program, line, session, redirected.streams);
 }
 
 }  // namespace vorsk::cmd
