@@ -29,7 +29,7 @@ TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python
 # screenshots, the emulators' terminfo entries and a font.
 EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode xdotool x11-apps ncurses-term \
                     fonts-dejavu-core
-BENCH_PACKAGES   = python3 faketime dialog
+BENCH_PACKAGES   = python3 faketime dialog nasm $(RUN_PACKAGES)
 # The Windows build and its tests: the cross compiler (posix thread flavour:
 # the win32 one has no std::mutex), wine to run the .exe files, and
 # GoogleTest's sources to build for Windows.

@@ -80,7 +80,8 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
         if (!mayRun(path, candidate)) continue;
         const TrustCheck trust = checkTrust(path, session.operatorId);
         if (trust.program) {
-            const ProgramKind kind = kindOf(trust.program->real, candidate.name);
+            const ProgramKind kind =
+                hasDosEnding(candidate.name) ? kindOf(trust.program->real, candidate.name) : ProgramKind::Native;
             if (kind == ProgramKind::Native && !isExecutable(path)) continue;
             lookup.program = ExternalProgram{path, trust.program->real, kind};
             return;
