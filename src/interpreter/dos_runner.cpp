@@ -18,6 +18,7 @@
 #include "interpreter/dosbox_setup.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
+#include "platform/posix/program_start/program_start.h"
 
 extern char** environ;
 
@@ -121,9 +122,9 @@ std::optional<ExternalProgram> findEmulator(const Session& session, const Stream
         }
     }
     for (const std::string& name : names) {
-        const Lookup lookup = findExternal(name, session);
+        Lookup lookup = findExternal(name, session);
         for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
-        if (lookup.program && lookup.program->kind == ProgramKind::Native) return lookup.program;
+        if (lookup.program && lookup.program->kind == ProgramKind::Native) return std::move(lookup.program);
     }
     return std::nullopt;
 }
@@ -135,8 +136,8 @@ struct EmulatorEnd {
 };
 
 // Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const char* program, char* const* argv, char* const* environment,
-                                const char* directory, int log, const sigset_t& mask) {
+[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment, const char* directory, int log,
+                                const sigset_t& mask) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::sigaction(signal, &standard, nullptr);
@@ -144,7 +145,7 @@ struct EmulatorEnd {
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (::chdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 && ::dup2(log, 1) == 1 &&
         ::dup2(log, 2) == 2) {
-        ::execve(program, argv, environment);
+        startProgram(program, environment);
     }
     ::_exit(127);
 }
@@ -188,12 +189,8 @@ EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
 }
 
 EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder, const Session& session) {
-    const std::string program = emulator.real.string();
     const std::string configuration = folder.path(kConfigurationFile).string();
-    std::vector<std::string> words{emulator.path.string(), "-conf", configuration};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const ProgramStart program = planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
     std::vector<std::string> entries = emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
@@ -210,7 +207,7 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
     const pid_t child = ::fork();
-    if (child == 0) startEmulator(program.c_str(), argv.data(), environment.data(), directory.c_str(), log, saved);
+    if (child == 0) startEmulator(program, environment.data(), directory.c_str(), log, saved);
     ::close(log);
     EmulatorEnd end;
     if (child > 0) end = waitForEmulator(child, signals);

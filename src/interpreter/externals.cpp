@@ -14,7 +14,9 @@
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
-#include "interpreter/program_trust.h"
+#include "platform/posix/program_start/program_start.h"
+
+extern char** environ;
 
 namespace vorsk::cmd {
 namespace {
@@ -41,20 +43,16 @@ std::optional<Candidate> asCandidate(const std::string& entry, std::string_view 
     return std::nullopt;
 }
 
-bool isExecutable(const fs::path& path) { return ::access(path.c_str(), X_OK) == 0; }
-
-// DOS has no execute bit: a file with a DOS program's ending may be one.
-bool mayRun(const fs::path& path, const Candidate& candidate) {
-    std::error_code error;
-    return fs::is_regular_file(path, error) && (hasDosEnding(candidate.name) || isExecutable(path));
+bool isExecutable(int directory, const std::string& name) {
+    return faccessat(directory, name.c_str(), X_OK, 0) == 0;
 }
 
-ProgramKind kindOf(const fs::path& real, std::string_view name) {
-    const int file = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (file < 0) return ProgramKind::Native;
-    const ProgramKind kind = readProgramKind(file, name);
-    ::close(file);
-    return kind;
+// Regular (through links), and executable or named like a DOS program (DOS
+// has no execute bit); whether it may run is decided on the open file.
+bool mayRun(int directory, const std::string& name) {
+    struct stat info {};
+    return fstatat(directory, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode) &&
+           (hasDosEnding(name) || isExecutable(directory, name));
 }
 
 // Preference: ending order, then a name typed in the stored case, then bytes.
@@ -75,15 +73,19 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
         if (auto candidate = asCandidate(entry, name)) candidates.push_back(std::move(*candidate));
     }
     std::sort(candidates.begin(), candidates.end(), preferred);
+    const UniqueDescriptor opened(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid()) return;
     for (const Candidate& candidate : candidates) {
+        if (!mayRun(opened.get(), candidate.name)) continue;
         const fs::path path = directory / candidate.name;
-        if (!mayRun(path, candidate)) continue;
-        const TrustCheck trust = checkTrust(path, session.operatorId);
+        const bool dosName = hasDosEnding(candidate.name);
+        TrustCheck trust = openTrusted(opened.get(), directory.string(), candidate.name, session.runner,
+                                       dosName ? ExecuteBit::NotNeeded : ExecuteBit::Required);
         if (trust.program) {
             const ProgramKind kind =
-                hasDosEnding(candidate.name) ? kindOf(trust.program->real, candidate.name) : ProgramKind::Native;
-            if (kind == ProgramKind::Native && !isExecutable(path)) continue;
-            lookup.program = ExternalProgram{path, trust.program->real, kind};
+                dosName ? readProgramKind(trust.program->file.get(), candidate.name) : ProgramKind::Native;
+            if (kind == ProgramKind::Native && !isExecutable(opened.get(), candidate.name)) continue;
+            lookup.program = ExternalProgram{path, std::move(*trust.program), kind};
             return;
         }
         lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);
@@ -112,7 +114,7 @@ struct StartReport {
 };
 
 // Only async-signal-safe calls from here on: the child of fork().
-[[noreturn]] void startChild(const char* program, char* const* argv, const char* directory, const Streams& streams,
+[[noreturn]] void startChild(const ProgramStart& program, const char* directory, const Streams& streams,
                              int reportFd) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
@@ -124,7 +126,7 @@ struct StartReport {
         if (streams.in != 0) ::dup2(streams.in, 0);
         if (streams.out != 1) ::dup2(streams.out, 1);
         if (streams.err != 2) ::dup2(streams.err, 2);
-        ::execv(program, argv);
+        startProgram(program, environ);
     }
     report.error = errno;
     [[maybe_unused]] const ssize_t written = ::write(reportFd, &report, sizeof report);
@@ -194,24 +196,21 @@ Lookup findExternal(std::string_view name, const Session& session) {
     return lookup;
 }
 
-// The checked file is what runs, not the name it was found by: a link
-// re-pointed after the check changes nothing. The program still gets the
-// name it was found by as its own.
+// The checked, open file is what runs, not a name looked up again: a link
+// re-pointed or a file swapped after the check changes nothing. The program
+// still gets the name it was found by as its own.
 int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments, const Session& session,
                 const Streams& streams) {
-    const std::string programText = program.real.string();
     const std::string directory = session.currentDirectory.string();
     std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const ProgramStart start = planStart(program.opened, std::move(words));
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program.path, streams);
     const IgnoredInterrupts ignored;
     const pid_t child = ::fork();
-    if (child == 0) startChild(programText.c_str(), argv.data(), directory.c_str(), streams, report[1]);
+    if (child == 0) startChild(start, directory.c_str(), streams, report[1]);
     ::close(report[1]);
     if (child < 0) {
         ::close(report[0]);

@@ -1,7 +1,9 @@
 #pragma once
 // Finding a program by its DOS-style name and running it, waited for.
-// Nothing is ever handed to /bin/sh: the found file is started by its exact
-// path with the words as its arguments.
+// Nothing is ever handed to /bin/sh: the file found is opened once, checked
+// on the open descriptor and started from that descriptor with the words as
+// its arguments, so that renaming or swapping names meanwhile changes
+// nothing about what runs.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,12 +12,13 @@
 
 #include "interpreter/dos_program_kind.h"
 #include "interpreter/session.h"
+#include "platform/posix/program_start/program_trust.h"
 
 namespace vorsk::cmd {
 
 struct ExternalProgram {
     std::filesystem::path path;  // where it was found: the program's own name
-    std::filesystem::path real;  // the checked file that runs, links followed
+    OpenedProgram opened;        // the checked file, which is what runs
     ProgramKind kind = ProgramKind::Native;
 };
 
@@ -28,8 +31,9 @@ struct Lookup {
 // with a slash is looked for only in its own directory. Entries are compared
 // without regard to case, and the name may leave off a .COM, .EXE or .BAT
 // ending. Only regular files count that are executable or DOS programs
-// (dos_program_kind.h), and only those that the operator may trust (see program_trust.h); any other is passed over with a
-// line saying why, and the search goes on as if it were not there.
+// (dos_program_kind.h), and only those that the operator may trust (see
+// program_trust.h); any other is passed over with a line saying why, and the
+// search goes on as if it were not there.
 Lookup findExternal(std::string_view name, const Session& session);
 
 // Runs the program in the session's current directory with the given

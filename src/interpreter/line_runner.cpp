@@ -1,8 +1,5 @@
 #include "interpreter/line_runner.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/dos_runner.h"
@@ -30,14 +27,8 @@ std::string_view lineErrorMessage(LineError error) {
 int runFound(const ExternalProgram& program, const CommandLine& line, const Session& session,
              const Streams& streams) {
     if (program.kind == ProgramKind::Native) return runExternal(program, line.arguments, session, streams);
-    const int file = ::open(program.real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (file < 0) {
-        writeLine(streams.err, kBadCommand);
-        return 1;
-    }
-    const int status = runDosProgram({program.path.filename().string(), file, program.kind}, line.tail, session, streams);
-    ::close(file);
-    return status;
+    const DosProgram dos{program.path.filename().string(), program.opened.file.get(), program.kind};
+    return runDosProgram(dos, line.tail, session, streams);
 }
 
 }  // namespace
