@@ -113,12 +113,8 @@ std::optional<ExternalProgram> findEmulator(const Session& session, const Stream
     if (chosen != nullptr && *chosen != '\0') {
         names.push_back(resolvePath(session, chosen).string());
     } else {
-        std::string_view rest = session.searchPath;
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const std::string_view entry = rest.substr(0, colon);
-            if (!entry.empty()) names.push_back((resolvePath(session, entry) / kEmulatorName).string());
-            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        for (const fs::path& directory : searchPathDirectories(session)) {
+            names.push_back((directory / kEmulatorName).string());
         }
     }
     for (const std::string& name : names) {

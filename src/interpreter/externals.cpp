@@ -94,13 +94,8 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
 
 std::vector<fs::path> searchDirectories(const Session& session) {
     std::vector<fs::path> directories{session.currentDirectory};
-    std::string_view rest = session.searchPath;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view entry = rest.substr(0, colon);
-        if (!entry.empty()) directories.push_back(resolvePath(session, entry));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
+    const std::vector<fs::path> along = searchPathDirectories(session);
+    directories.insert(directories.end(), along.begin(), along.end());
     return directories;
 }
 
