@@ -14,6 +14,9 @@ constexpr std::string_view kTrueColourName = "RGB";
 constexpr std::string_view kAskCapability = "\x1bP+q";
 constexpr std::string_view kStringEnd = "\x1b\\";
 constexpr std::string_view kAskAttributes = "\x1b[c";
+// Asked with BEL, which the terminals that answer end their answer with too.
+constexpr std::string_view kAskLastPaletteEntry = "\x1b]4;255;?\a";
+constexpr std::string_view kLastPaletteEntry = "255";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string capabilityQuestion(std::string_view name) {
@@ -35,11 +38,13 @@ int usableColours(int count) {
 }  // namespace
 
 std::string colourQuery() {
-    return capabilityQuestion(kColoursName) + capabilityQuestion(kTrueColourName) +
-           std::string(kAskAttributes);
+    return std::string(kAskLastPaletteEntry) + capabilityQuestion(kColoursName) +
+           capabilityQuestion(kTrueColourName) + std::string(kAskAttributes);
 }
 
 int coloursAfter(const TerminalReply& reply, int current) {
+    if (reply.kind == TerminalReply::Kind::PaletteColour && reply.name == kLastPaletteEntry)
+        return std::max(current, kXtermColours);
     if (reply.kind != TerminalReply::Kind::Capability || !reply.known) return current;
     if (reply.name == kTrueColourName) return kTrueColour;
     if (reply.name != kColoursName) return current;

@@ -9,10 +9,12 @@ namespace vorsk {
 namespace {
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kAttributesStart = "\x1b[?";
+constexpr std::string_view kPaletteStart = "\x1b]4;";
+constexpr char kBell = '\a';
 constexpr std::string_view kCapabilityStarts[] = {"\x1bP1+r", "\x1bP0+r"};
 constexpr std::string_view kStringEnd = "\x1b\\";
 constexpr char kAttributesEnd = 'c';
-// A capability answer longer than this is no answer to the short questions
+// A string answer longer than this is no answer to the short questions
 // asked: it is dropped whole.
 constexpr std::size_t kLongestReply = 512;
 
@@ -38,10 +40,12 @@ Match matchAttributes(std::string_view held) {
                                                                          : Match::NoReply;
 }
 
-Match matchCapability(std::string_view held) {
-    if (held.size() < kCapabilityStarts[0].size()) return Match::Partial;
-    const bool ended = held.size() >= kCapabilityStarts[0].size() + kStringEnd.size() &&
-                       held.substr(held.size() - kStringEnd.size()) == kStringEnd;
+// A string that `start` opens, ended by ST (or BEL, where `bellEnds`).
+Match matchString(std::string_view held, std::string_view start, bool bellEnds) {
+    if (held.size() <= start.size()) return Match::Partial;
+    const bool ended = (bellEnds && held.back() == kBell) ||
+                       (held.size() >= start.size() + kStringEnd.size() &&
+                        held.substr(held.size() - kStringEnd.size()) == kStringEnd);
     return ended || held.size() >= kLongestReply ? Match::Complete : Match::Partial;
 }
 
@@ -49,8 +53,9 @@ Match match(std::string_view held) {
     if (held.size() == 1) return Match::Partial;  // the ESC alone
     if (agrees(held, kAttributesStart))
         return held.size() < kAttributesStart.size() ? Match::Partial : matchAttributes(held);
+    if (agrees(held, kPaletteStart)) return matchString(held, kPaletteStart, true);
     for (std::string_view start : kCapabilityStarts)
-        if (agrees(held, start)) return matchCapability(held);
+        if (agrees(held, start)) return matchString(held, start, false);
     return Match::NoReply;
 }
 
@@ -86,9 +91,22 @@ void readCapabilities(std::string_view held, std::vector<TerminalReply>& replies
     }
 }
 
+// index ; colour
+void readPaletteColour(std::string_view held, std::vector<TerminalReply>& replies) {
+    if (held.size() >= kLongestReply) return;
+    std::string_view body = held.substr(kPaletteStart.size());
+    body.remove_suffix(body.back() == kBell ? 1 : kStringEnd.size());
+    const std::size_t split = body.find(';');
+    if (split == 0 || split == std::string_view::npos || split + 1 == body.size()) return;
+    replies.push_back({TerminalReply::Kind::PaletteColour, true, std::string(body.substr(0, split)),
+                       std::string(body.substr(split + 1))});
+}
+
 void read(std::string_view held, std::vector<TerminalReply>& replies) {
     if (startsWith(held, kAttributesStart))
         replies.push_back({TerminalReply::Kind::DeviceAttributes, false, {}, {}});
+    else if (startsWith(held, kPaletteStart))
+        readPaletteColour(held, replies);
     else
         readCapabilities(held, replies);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Picks the terminal's answers to the program's own queries out of the bytes
-// typed at it, so that they never read as keys: capability answers
-// (DCS 1 + r name=value ST, DCS 0 + r name ST) and the primary device
-// attributes (CSI ? params c). Everything else is passed on unchanged and in
+// typed at it, so that they never read as keys: palette colours
+// (OSC 4 ; index ; colour BEL or ST), capability answers (DCS 1 + r
+// name=value ST, DCS 0 + r name ST) and the primary device attributes
+// (CSI ? params c). Everything else is passed on unchanged and in
 // order. Pure: the caller owns the clock and decides when a held start of a
 // reply has waited long enough to be typed bytes after all.
 #include <string>
@@ -12,11 +13,12 @@
 namespace vorsk {
 
 struct TerminalReply {
-    enum class Kind { Capability, DeviceAttributes };
+    enum class Kind { PaletteColour, Capability, DeviceAttributes };
     Kind kind = Kind::Capability;
-    bool known = false;  // a capability the terminal has
-    std::string name;    // the capability's name, decoded
-    std::string value;   // its value, decoded; empty for a flag
+    bool known = false;  // a palette entry or a capability the terminal has
+    std::string name;    // the palette index, or the capability's name decoded
+    std::string value;   // the colour, or the capability's value decoded;
+                         // empty for a flag
 };
 
 class ReplyRecogniser {

@@ -8,13 +8,18 @@
 namespace vorsk {
 namespace {
 
-// Replies as text, so that a mismatch reads well: DA, +colors=256, -RGB.
+// Replies as text, so that a mismatch reads well: DA, +colors=256, -RGB,
+// #255=rgb:eeee/eeee/eeee.
 std::string describe(const std::vector<TerminalReply>& replies) {
     std::string text;
     for (const TerminalReply& reply : replies) {
         if (!text.empty()) text += ' ';
         if (reply.kind == TerminalReply::Kind::DeviceAttributes) {
             text += "DA";
+            continue;
+        }
+        if (reply.kind == TerminalReply::Kind::PaletteColour) {
+            text += '#' + reply.name + '=' + reply.value;
             continue;
         }
         text += reply.known ? '+' : '-';
@@ -60,10 +65,15 @@ const Case kCases[] = {
     {"a flag", {"\x1bP1+r524742\x1b\\"}, "", "+RGB"},
     {"two in one answer", {"\x1bP1+r636F6C6F7273=323536;524742=382F382F38\x1b\\"}, "",
      "+colors=256 +RGB=8/8/8"},
+    {"palette entry ended by BEL", {"\x1b]4;255;rgb:eeee/eeee/eeee\a"}, "", "#255=rgb:eeee/eeee/eeee"},
+    {"palette entry ended by ST", {"\x1b]4;255;rgb:ee/ee/ee\x1b\\"}, "", "#255=rgb:ee/ee/ee"},
+    {"palette answer without a colour", {"\x1b]4;255\a"}, "", ""},
+    {"Alt+] then a letter passes", {"\x1b]x"}, "\x1b]x", ""},
     {"bad hex is skipped, the rest read", {"\x1bP1+r6Z;524742\x1b\\"}, "", "+RGB"},
     {"the whole exchange, keys around it",
-     {"x\x1bP1+r636F6C6F7273=323536\x1b\\\x1bP0+r524742\x1b\\\x1b[?1;2cy"}, "xy",
-     "+colors=256 -RGB DA"},
+     {"x\x1b]4;255;rgb:eeee/eeee/eeee\a\x1bP1+r636F6C6F7273=323536\x1b\\\x1bP0+r524742\x1b\\"
+      "\x1b[?1;2cy"},
+     "xy", "#255=rgb:eeee/eeee/eeee +colors=256 -RGB DA"},
     {"split anywhere", {"\x1bP1+r636F", "6C6F7273=32", "3536\x1b", "\\\x1b[", "?6", "c"}, "",
      "+colors=256 DA"},
     {"arrow keys pass", {"\x1b[A\x1bOB"}, "\x1b[A\x1bOB", ""},

@@ -1,6 +1,7 @@
 // The terminal port on a real pseudo-terminal: this process holds the
 // master side and plays the operator's terminal.
 #include "platform/posix/posix_terminal.h"
+#include "terminal/colour_query.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -496,6 +497,7 @@ TEST(PosixTerminalWindowSize, SmallWindowIsAskedOnceToGrowAndAskedBackAtTheEnd) 
 
 // ---- Asking the terminal about its colours --------------------------------
 
+const std::string kPalette256 = "\x1b]4;255;rgb:eeee/eeee/eeee\a";
 const std::string kAnswer256 = "\x1bP1+r636F6C6F7273=323536\x1b\\";
 const std::string kAnswerRgb = "\x1bP1+r524742=382F382F38\x1b\\";
 const std::string kLacksRgb = "\x1bP0+r524742\x1b\\";
@@ -511,7 +513,8 @@ TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
         const char* redrawnWith;  // nullptr: no redraw
     };
     const Case cases[] = {
-        {"256 colours", kAnswer256 + "k" + kLacksRgb + kAttributes, "\x1b[38;5;"},
+        {"256 colours by the palette", kPalette256 + "k" + kLacksRgb + kAttributes, "\x1b[38;5;"},
+        {"256 colours by the capability", kAnswer256 + "k" + kLacksRgb + kAttributes, "\x1b[38;5;"},
         {"direct colour", kAnswer256 + kAnswerRgb + "k" + kAttributes, "\x1b[38;2;"},
         {"only the device attributes", "k" + kAttributes, nullptr},
         {"nothing", "k", nullptr},
@@ -524,7 +527,7 @@ TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
         port.present(screenWithText("Option"), CursorShape::Hidden);
         // No answer was given, and none is waited for: the frame is there.
         const std::string first = pty.screenOutput();
-        EXPECT_EQ(first.find("\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\\x1b[c"), 0u);
+        EXPECT_EQ(first.find(colourQuery()), 0u);
         EXPECT_NE(first.find("Option"), std::string::npos);
         EXPECT_EQ(first.find("\x1b[38;"), std::string::npos) << "terminfo's 8 colours";
 
