@@ -54,6 +54,8 @@ std::chrono::milliseconds escDelayFromEnvironment() {
     if (*end != '\0' || value < 0 || value > INT_MAX) return kDefaultEscDelay;
     return std::chrono::milliseconds(value);
 }
+
+// Both descriptors are open on the same terminal device.
 bool sameTerminal(int a, int b) {
     struct stat first {};
     struct stat second {};
