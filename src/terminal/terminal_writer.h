@@ -21,6 +21,9 @@ struct TerminalCapabilities {
     std::string keypadOn{};    // terminfo's smkx: keys send what terminfo lists
     std::string keypadOff{};   // terminfo's rmkx
     bool cursorColour = false; // takes OSC 12 and OSC 112
+    // Draws an underline cursor in its theme's text colour whatever the cell
+    // (mlterm): on the black cells of a dark-text theme it would not show.
+    bool underlineInThemeColour = false;
 };
 
 // The SGR sequences that select a PC attribute byte (foreground in the low

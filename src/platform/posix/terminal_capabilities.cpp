@@ -33,6 +33,9 @@ constexpr std::string_view kCursorColourFamilies[] = {
     "xterm", "rxvt", "st", "mlterm", "kitty", "alacritty", "foot", "wezterm",
     "vte", "gnome", "konsole", "tmux", "screen", "putty",
 };
+// Terminal families that draw an underline cursor in their theme's text
+// colour, ignoring both the cell and OSC 12.
+constexpr std::string_view kThemeUnderlineFamilies[] = {"mlterm"};
 // Multiplexers that drop 24-bit colours whatever the outer terminal can do.
 constexpr std::string_view kNoTrueColourFamilies[] = {"screen"};
 // Longer keypad strings are taken as damaged: they must fit the bytes
@@ -108,6 +111,7 @@ TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     caps.utf8 = isUtf8Codeset(d.codeset);
     caps.linuxConsole = d.term.substr(0, kLinuxConsolePrefix.size()) == kLinuxConsolePrefix;
     caps.cursorColour = !caps.linuxConsole && isOneOf(family(d.term), kCursorColourFamilies);
+    caps.underlineInThemeColour = isOneOf(family(d.term), kThemeUnderlineFamilies);
     // Keypad mode only where it can be left again.
     caps.keypadOn = keypadString(d.keypadOn);
     caps.keypadOff = keypadString(d.keypadOff);
