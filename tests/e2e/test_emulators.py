@@ -5,7 +5,8 @@ import os
 import stat
 
 from harness import E2ETestCase, binary
-from x_display import Emulator, XDisplay, contrast, require
+from ssh_server import SshServer
+from x_display import DEFAULT_TIMEOUT, Emulator, XDisplay, contrast, require
 
 # The banner, light red on red: the 256-colour cube's nearest entries, or
 # the VGA colours themselves with true colour. mlterm draws a 24-bit colour
@@ -26,8 +27,11 @@ URXVT = ["urxvt", "-title", "{title}", "-geometry", "80x25+0+0"]
 # A VTE terminal that needs no session bus, and kitty on Mesa's software GL;
 # kitty takes the command without -e.
 LXTERMINAL = ["lxterminal", "-t", "{title}", "--geometry=80x25"]
-KITTY = ["kitty", "--config", "NONE", "-T", "{title}", "-o", "initial_window_width=80c",
+KITTY = ["kitty", "--config", "NONE", "-T", "{title}", "-o", "remember_window_size=no",
+         "-o", "initial_window_width=80c",
          "-o", "initial_window_height=25c"]
+# PuTTY over SSH to this machine: the wrapper is the remote command.
+PUTTY = ["putty", "-ssh", "-title", "{title}", "-geometry", "80x25", "-t"]
 # argv, name, how the emulator takes the command to run.
 PROMPT_EMULATORS = [(XTERM, "xterm", ("-e",)), (ST, "st", ("-e",)), (MLTERM, "mlterm", ("-e",)),
                     (URXVT, "urxvt", ("-e",)), (LXTERMINAL, "lxterminal", ("-e",)), (KITTY, "kitty", ())]
@@ -37,7 +41,7 @@ LIGHT_THEME = ["-bg", "white", "-fg", "black"]
 class EmulatorTest(E2ETestCase):
     @classmethod
     def setUpClass(cls):
-        require("xterm", "st", "mlterm", "urxvt", "lxterminal", "kitty")
+        require("xterm", "st", "mlterm", "urxvt", "lxterminal", "kitty", "putty")
         cls.display = XDisplay()
 
     @classmethod
@@ -134,7 +138,9 @@ class EmulatorTest(E2ETestCase):
         """The cell grid, from row 1's 77 banner cells in whatever red they
         come (an emulator's menu bar may stand above them): (left, top,
         cell width, cell height)."""
-        e.wait_output("Option Screen")
+        # An emulator can take long to start on a busy machine (kitty on
+        # software GL above all).
+        e.wait_output("Option Screen", timeout=3 * DEFAULT_TIMEOUT)
 
         def banner(picture):
             reds = [(n, c) for c, n in picture.colours(0, 0, picture.width, picture.height).items()
@@ -193,6 +199,17 @@ class EmulatorTest(E2ETestCase):
             with self.subTest(name):
                 game, log, env = self.game_with_stand_in()
                 self.check_prompt(self.emulator(argv, name, env, run), game, log)
+
+    def test_prompt_in_putty_over_ssh(self):
+        """PuTTY with its defaults (TERM=xterm, keypad-transmit arrows):
+        Ctrl+Left arrives as the normal-mode arrow and moves by words."""
+        server = SshServer()
+        self.addCleanup(server.close)
+        game, log, env = self.game_with_stand_in()
+        argv = PUTTY + ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
+                        server.host_key_fingerprint]
+        run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
+        self.check_prompt(self.emulator(argv, "putty", env, run), game, log)
 
     def check_prompt(self, e, game, log):
         geometry = self.banner_geometry(e)
