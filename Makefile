@@ -25,9 +25,12 @@ RUN_PACKAGES     = dosbox
 PACKAGE_PACKAGES = dpkg-dev lintian
 TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python3 \
                    groff-base mandoc file nasm $(RUN_PACKAGES) $(EMULATOR_PACKAGES)
-# The real-emulator tests: a virtual X display, the emulators, typing and
-# screenshots, the emulators' terminfo entries and a font.
-EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode xdotool x11-apps ncurses-term \
+# The real-emulator tests: a virtual X display, the emulators (kitty draws
+# with Mesa's software GL; PuTTY logs in to a private sshd with a key that
+# puttygen converts), typing and screenshots, the emulators' terminfo
+# entries and a font.
+EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode lxterminal kitty libgl1-mesa-dri \
+                    putty putty-tools openssh-server xdotool x11-apps ncurses-term \
                     fonts-dejavu-core
 BENCH_PACKAGES   = python3 faketime dialog nasm $(RUN_PACKAGES)
 # The Windows build and its tests: the cross compiler (posix thread flavour:

@@ -66,15 +66,20 @@ constexpr std::array<int, 16> kXtermOfVga = [] {
 }();
 static_assert(kXtermOfVga[4] == 124 && kXtermOfVga[12] == 203);
 
-// The cursor in the PC's light grey while the program runs, then the
-// terminal's own again.
-constexpr std::string_view kCursorColour = "\x1b]12;rgb:aa/aa/aa\x07";
+// The cursor in the PC's magenta while the program runs, then the terminal's
+// own again. It differs from the black cells and from the light grey text:
+// some terminals draw the character under a block cursor in the cell's
+// background, others in its text colour, and either stays readable on it.
+constexpr std::string_view kCursorColour = "\x1b]12;rgb:aa/00/aa\x07";
 // The empty parameter keeps terminals that want one (mlterm) from taking
 // what follows as part of the sequence.
 constexpr std::string_view kDefaultCursorColour = "\x1b]112;\x07";
 
 // DECSCUSR steady shapes; the Linux console's own cursor sizes.
 constexpr std::string_view kDecUnderline = "\x1b[4 q";
+// Where an underline would not show: a blinking block, told apart from the
+// insert cursor's steady one.
+constexpr std::string_view kDecBlinkingBlock = "\x1b[1 q";
 constexpr std::string_view kDecBlock = "\x1b[2 q";
 constexpr std::string_view kDecDefault = "\x1b[0 q";
 constexpr std::string_view kLinuxUnderline = "\x1b[?2c";
@@ -99,13 +104,15 @@ std::string extendedColour(int selector, int pc, const TerminalCapabilities& cap
     return sequence + "m";
 }
 
-std::string_view shapeSequence(CursorShape shape, bool linuxConsole) {
+std::string_view shapeSequence(CursorShape shape, const TerminalCapabilities& caps) {
     switch (shape) {
-        case CursorShape::Underline: return linuxConsole ? kLinuxUnderline : kDecUnderline;
-        case CursorShape::HalfBlock: return linuxConsole ? kLinuxHalfBlock : kDecBlock;
+        case CursorShape::Underline:
+            if (caps.linuxConsole) return kLinuxUnderline;
+            return caps.underlineInThemeColour ? kDecBlinkingBlock : kDecUnderline;
+        case CursorShape::HalfBlock: return caps.linuxConsole ? kLinuxHalfBlock : kDecBlock;
         case CursorShape::Hidden: break;
     }
-    return linuxConsole ? kLinuxDefault : kDecDefault;
+    return caps.linuxConsole ? kLinuxDefault : kDecDefault;
 }
 
 int cellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1); }
@@ -193,7 +200,7 @@ void TerminalWriter::placeCursor(std::string& out, const Screen& screen, CursorS
         at_ = target;
     }
     if (shape_ != cursor) {
-        out += shapeSequence(cursor, caps_.linuxConsole);
+        out += shapeSequence(cursor, caps_);
         shape_ = cursor;
         shapeSet_ = true;
     }
@@ -233,7 +240,7 @@ std::string TerminalWriter::finish(const Screen& screen) {
     const Position target{screen.row(), std::min(screen.column(), kColumns)};
     out += moveTo(target.row, target.column);
     at_ = target;
-    if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_.linuxConsole);
+    if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_);
     shape_.reset();
     giveBackModes(out);
     out += kShowCursor;
@@ -244,7 +251,7 @@ std::string TerminalWriter::finish(const Screen& screen) {
 std::string TerminalWriter::emergencyFinish() const {
     std::string out(kResetColours);
     out += kAutowrapOn;
-    if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_.linuxConsole);
+    if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_);
     giveBackModes(out);
     out += kShowCursor;
     out += moveTo(kRows, 1);

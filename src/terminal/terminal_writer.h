@@ -23,6 +23,9 @@ struct TerminalCapabilities {
     bool cursorColour = false; // takes OSC 12 and OSC 112
     bool windowSizeRequest = false;  // may be asked to grow (CSI 8 ; rows ; columns t)
     bool askColours = false;   // may be asked which colours it takes
+    // Draws an underline cursor in its theme's text colour whatever the cell
+    // (mlterm): on the black cells of a dark-text theme it would not show.
+    bool underlineInThemeColour = false;
 };
 
 // The SGR sequences that select a PC attribute byte (foreground in the low

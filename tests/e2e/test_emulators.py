@@ -6,6 +6,7 @@ import stat
 import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
+from ssh_server import SshServer
 from x_display import Emulator, XDisplay, contrast, require
 
 # The banner, light red on red: the 256-colour cube's nearest entries, or
@@ -24,6 +25,17 @@ XTERM = ["xterm", "-T", "{title}", "-geometry", "80x25+0+0", "-tn", "xterm-256co
 ST = ["st", "-t", "{title}", "-g", "80x25+0+0"]
 MLTERM = ["mlterm", "-T", "{title}", "-g", "80x25+0+0"]
 URXVT = ["urxvt", "-title", "{title}", "-geometry", "80x25+0+0"]
+# A VTE terminal that needs no session bus, and kitty on Mesa's software GL;
+# kitty takes the command without -e.
+LXTERMINAL = ["lxterminal", "-t", "{title}", "--geometry=80x25"]
+KITTY = ["kitty", "--config", "NONE", "-T", "{title}", "-o", "remember_window_size=no",
+         "-o", "initial_window_width=80c",
+         "-o", "initial_window_height=25c"]
+# PuTTY over SSH to this machine: the wrapper is the remote command.
+PUTTY = ["putty", "-ssh", "-title", "{title}", "-geometry", "80x25", "-t"]
+# argv, name, how the emulator takes the command to run.
+PROMPT_EMULATORS = [(XTERM, "xterm", ("-e",)), (ST, "st", ("-e",)), (MLTERM, "mlterm", ("-e",)),
+                    (URXVT, "urxvt", ("-e",)), (LXTERMINAL, "lxterminal", ("-e",)), (KITTY, "kitty", ())]
 LIGHT_THEME = ["-bg", "white", "-fg", "black"]
 # Debian's xterm as it comes: TERM=xterm, whose terminfo gives 8 colours.
 PLAIN_XTERM = ["xterm", "-T", "{title}", "-geometry", "80x25+0+0", "-tn", "xterm"]
@@ -35,18 +47,49 @@ XTERM_80X24 = ["xterm", "-T", "{title}", "-geometry", "80x24+0+0", "-tn", "xterm
 class EmulatorTest(E2ETestCase):
     @classmethod
     def setUpClass(cls):
-        require("xterm", "st", "mlterm", "urxvt")
+        require("xterm", "st", "mlterm", "urxvt", "lxterminal", "kitty", "putty")
         cls.display = XDisplay()
 
     @classmethod
     def tearDownClass(cls):
         cls.display.close()
 
-    def emulator(self, argv, title, env=None):
+    def emulator(self, argv, title, env=None, run=("-e",)):
         command = binary("vorskutil")
-        e = Emulator(self.display, argv, title, command, env)
+        e = Emulator(self.display, argv, title, command, env, run)
         self.addCleanup(e.close)
         return e
+
+    def game_with_stand_in(self):
+        """A game directory with the add-on's files and an Igm on PATH that
+        logs where it ran: (game, log, environment)."""
+        root = self.scratch_dir()
+        game = os.path.join(root, "lord2")
+        os.makedirs(game)
+        for name in ("VORSKL.IGM", "vorskl.ref", "LORD2.EXE"):
+            open(os.path.join(game, name), "w").close()
+        log = os.path.join(root, "commands.log")
+        bin_dir = os.path.join(root, "bin")
+        os.makedirs(bin_dir)
+        igm = os.path.join(bin_dir, "Igm")
+        with open(igm, "w") as f:
+            f.write(STAND_IN.format(log=log))
+        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        return game, log, {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+
+    def finish_uninstall(self, e, game, log, after):
+        """Checks that Igm ran in the game directory, then leaves."""
+        e.wait_output("Complete...", after)
+        ran = []
+        if os.path.exists(log):
+            with open(log) as f:
+                ran = f.read().splitlines()
+        self.assertEqual(ran, [f"Igm Vorskl @ {game}"], "the uninstall runs in the typed directory")
+        self.assertEqual(sorted(os.listdir(game)), ["LORD2.EXE"])
+        e.key("Return")
+        e.wait_output("Option Screen", after)
+        e.type("q")
+        self.assertEqual(e.wait_exit(), 0)
 
     def check_banner(self, e, colours):
         """Finds row 1's 77 red cells by their background and checks the
@@ -77,19 +120,9 @@ class EmulatorTest(E2ETestCase):
         self.assertGreater(contrast(letters[0], background), 2.0)
 
     def test_editing_keys_in_st_reach_the_prompt(self):
-        root = self.scratch_dir()
-        game = os.path.join(root, "lord2")
-        os.makedirs(game)
-        for name in ("VORSKL.IGM", "vorskl.ref", "LORD2.EXE"):
-            open(os.path.join(game, name), "w").close()
-        log = os.path.join(root, "commands.log")
-        bin_dir = os.path.join(root, "bin")
-        os.makedirs(bin_dir)
-        igm = os.path.join(bin_dir, "Igm")
-        with open(igm, "w") as f:
-            f.write(STAND_IN.format(log=log))
-        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
-        e = self.emulator(ST, "st", {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
+        game, log, env = self.game_with_stand_in()
+        root = os.path.dirname(game)
+        e = self.emulator(ST, "st", env)
         opened = e.wait_output("Option Screen")
         e.type("b")
         prompt = e.wait_output("->", e.wait_output("Directory?", opened))
@@ -99,14 +132,7 @@ class EmulatorTest(E2ETestCase):
         e.key("Left", "Left", "Delete", "Left", "Left", "Insert")
         e.type("o")
         e.key("Return")
-        e.wait_output("Complete...", prompt)
-        ran = open(log).read().splitlines() if os.path.exists(log) else []
-        self.assertEqual(ran, [f"Igm Vorskl @ {game}"], "the uninstall runs in the mended directory")
-        self.assertEqual(sorted(os.listdir(game)), ["LORD2.EXE"])
-        e.key("Return")
-        e.wait_output("Option Screen", prompt)
-        e.type("q")
-        self.assertEqual(e.wait_exit(), 0)
+        self.finish_uninstall(e, game, log, prompt)
 
     def test_banner_colours_without_true_colour_in_xterm(self):
         self.check_banner(self.emulator(XTERM, "xterm"), CUBE_BANNER)
@@ -115,20 +141,31 @@ class EmulatorTest(E2ETestCase):
         self.check_banner(self.emulator(MLTERM, "mlterm", {"COLORTERM": "truecolor"}), TRUE_BANNER)
 
     def banner_geometry(self, e):
-        """The cell grid, from row 1's 77 banner cells in whatever colour
-        they come: (left, top, cell width, cell height)."""
-        e.wait_output("Option Screen")
+        """The cell grid, from row 1's 77 banner cells in whatever red they
+        come (an emulator's menu bar may stand above them): (left, top,
+        cell width, cell height)."""
+        # An emulator can take long to start on a busy machine (kitty on
+        # software GL above all).
+        e.wait_output("Option Screen", timeout=3 * DEFAULT_TIMEOUT)
 
         def banner(picture):
-            strip = picture.colours(0, picture.height // (2 * ROWS), picture.width,
-                                    picture.height // (2 * ROWS) + 1)
-            colour = strip.most_common(1)[0][0]
-            return colour if colour not in (BLACK, WHITE) else None
+            reds = [(n, c) for c, n in picture.colours(0, 0, picture.width, picture.height).items()
+                    if c[0] > 120 and c[1] < 60 and c[2] < 60]
+            return max(reds)[1] if reds and max(reds)[0] > 1000 else None
 
         picture = e.wait_picture(lambda p: banner(p) is not None)
         self.assertIsNotNone(banner(picture), "no banner on row 1")
         left, top, right, bottom = picture.box_of(banner(picture))
         return left, top, (right - left) / BANNER_COLUMNS, bottom - top
+
+    @staticmethod
+    def cell(picture, geometry, row, column):
+        """The colours of one cell, its bottom line (where underline cursors
+        go) included."""
+        left, top, width, height = geometry
+        x = left + (column - 1) * width
+        y = top + (row - 1) * height
+        return picture.colours(round(x), round(y), round(x + width), round(y + height))
 
     def test_cursor_shows_on_black_cells_with_a_light_theme(self):
         # The cursor takes the theme's black foreground unless the program
@@ -138,14 +175,12 @@ class EmulatorTest(E2ETestCase):
                 self.check_cursor(self.emulator(argv + LIGHT_THEME, name))
 
     def check_cursor(self, e):
-        left, top, width, height = self.banner_geometry(e)
+        geometry = self.banner_geometry(e)
         e.type("b")
         e.wait_output("->", e.wait_output("Directory?"))
 
         def cell(picture, row, column):
-            x = left + (column - 1) * width
-            y = top + (row - 1) * height
-            return picture.colours(round(x + 1), round(y + 1), round(x + width - 1), round(y + height - 1))
+            return self.cell(picture, geometry, row, column)
 
         def lit(picture):
             return sum(n for colour, n in cell(picture, 2, 3).items() if colour != BLACK)
@@ -183,3 +218,85 @@ class EmulatorTest(E2ETestCase):
         row = grown / ROWS
         self.assertAlmostEqual(grown - self.window_height(e), row, delta=row / 4,
                                msg="one row shorter again")
+
+    def test_cursor_over_a_character_and_ctrl_arrows_at_a_prompt(self):
+        """In each emulator, at the directory prompt: the cursor shows on the
+        black screen in overwrite and insert mode, the character under it
+        stays readable, a plain Left moves one character and Ctrl+Left one
+        word."""
+        for argv, name, run in PROMPT_EMULATORS:
+            with self.subTest(name):
+                game, log, env = self.game_with_stand_in()
+                self.check_prompt(self.emulator(argv, name, env, run), game, log)
+
+    def test_prompt_in_putty_over_ssh(self):
+        """PuTTY with its defaults (TERM=xterm, keypad-transmit arrows):
+        Ctrl+Left arrives as the normal-mode arrow and moves by words."""
+        server = SshServer()
+        self.addCleanup(server.close)
+        game, log, env = self.game_with_stand_in()
+        argv = PUTTY + ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
+                        server.host_key_fingerprint]
+        run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
+        self.check_prompt(self.emulator(argv, "putty", env, run), game, log)
+
+    def check_prompt(self, e, game, log):
+        geometry = self.banner_geometry(e)
+        e.type("b")
+        prompt = e.wait_output("->", e.wait_output("Directory?"))
+        typed = game + " word"
+        e.type(typed)
+
+        def cell(picture, index):
+            """The cell of the typed text's character `index`, after "->"
+            on row 2."""
+            offset = 2 + index
+            return self.cell(picture, geometry, 2 + offset // 80, offset % 80 + 1)
+
+        def press(key, shape):
+            """Presses a key and waits until the program has shown the cursor
+            in its new shape."""
+            before = len(e.output())
+            e.key(key)
+            e.wait_output(shape, before)
+
+        last, end = len(typed) - 1, len(typed)
+        # Overwrite mode at the end of the line: an empty cell with the cursor.
+        plain = e.wait_picture(lambda p: lit(cell(p, end)) > 3 and lit(cell(p, last)) > 3)
+        self.assertGreater(lit(cell(plain, end)), 3, "the overwrite cursor shows on a black cell: "
+                           f"{cell(plain, end).most_common(3)}")
+        # Insert mode: the empty block.
+        press("Insert", "\x1b[2 q")
+        block = e.wait_picture(lambda p: lit(cell(p, end)) > 3)
+        block_colour = cell(block, end).most_common(1)[0][0]
+        self.assertGreater(contrast(block_colour, BLACK), 1.5, f"the insert cursor {block_colour} "
+                           "shows on the black screen")
+        # Left moves one character, onto the d, and ends insert mode.
+        press("Left", " q")
+        over = e.wait_picture(lambda p: apart(cell(p, last), cell(plain, last)) and lit(cell(p, end)) == 0)
+        self.assertEqual(lit(cell(over, end)), 0, "the cursor has left the end of the line")
+        self.assertTrue(apart(cell(over, last), cell(plain, last)),
+                        "the overwrite cursor shows over the d")
+        self.assertTrue(apart(cell(over, last), cell(plain, end)), "the d shows under the cursor")
+        press("Insert", "\x1b[2 q")
+        under = e.wait_picture(lambda p: apart(cell(p, last), cell(plain, last)))
+        inside = cell(under, last)
+        self.assertTrue(apart(inside, cell(block, end)), "the d shows under the insert cursor")
+        readable = sum(n for colour, n in inside.items() if contrast(colour, block_colour) >= 2.0)
+        self.assertGreater(readable, 5, f"the d stands out from the insert cursor {block_colour}: "
+                           f"{inside.most_common(4)}")
+        # Ctrl+Left goes to the start of "word"; Ctrl+E erases it, and the
+        # trailing space goes with the answer's reading.
+        e.key("ctrl+Left", "ctrl+e", "Return")
+        self.finish_uninstall(e, game, log, prompt)
+        e.close()
+
+
+def lit(colours):
+    """Pixels that are not black."""
+    return sum(n for colour, n in colours.items() if colour != BLACK)
+
+
+def apart(a, b, pixels=4):
+    """Whether two cells' colour counts differ by more than a few pixels."""
+    return sum(abs(a[c] - b[c]) for c in set(a) | set(b)) // 2 > pixels

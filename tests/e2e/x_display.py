@@ -102,7 +102,9 @@ class Emulator:
 
     def __init__(self, display, argv, title, command, env=None, run=("-e",)):
         """argv starts the emulator ({title} stands for the window's title);
-        `run` is how it takes the command to run."""
+        `run` is how it takes the command to run: the wrapper goes after it
+        as `sh wrapper`, or in place of "{wrapper}" when `run` names it (a
+        file of commands for a remote shell)."""
         Emulator.counter += 1
         self.display = display
         self.title = f"{title}-{os.getpid()}-{Emulator.counter}"
@@ -126,7 +128,11 @@ class Emulator:
         environment.pop("TERM", None)  # each emulator names itself
         self.messages = os.path.join(self.tmp, "messages")
         with open(self.messages, "wb") as messages:
-            self.process = subprocess.Popen([*argv, *run, "sh", wrapper], env=environment,
+            if "{wrapper}" in run:
+                command_argv = [wrapper if a == "{wrapper}" else a for a in run]
+            else:
+                command_argv = [*run, "sh", wrapper]
+            self.process = subprocess.Popen([*argv, *command_argv], env=environment,
                                             stdin=subprocess.DEVNULL, stdout=messages,
                                             stderr=messages, start_new_session=True)
         display.emulators.append(self)

@@ -33,6 +33,9 @@ constexpr std::string_view kCursorColourFamilies[] = {
     "xterm", "rxvt", "st", "mlterm", "kitty", "alacritty", "foot", "wezterm",
     "vte", "gnome", "konsole", "tmux", "screen", "putty",
 };
+// Terminal families that draw an underline cursor in their theme's text
+// colour, ignoring both the cell and OSC 12.
+constexpr std::string_view kThemeUnderlineFamilies[] = {"mlterm"};
 // Multiplexers that drop 24-bit colours whatever the outer terminal can do.
 constexpr std::string_view kNoTrueColourFamilies[] = {"screen"};
 // Multiplexers: their window is not the terminal's, and what they answer
@@ -127,6 +130,7 @@ TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
                         !isOneOf(family(d.term), kMultiplexerFamilies);
     caps.windowSizeRequest = mayAsk;
     caps.askColours = mayAsk && !forced && caps.colours <= kSixteen;
+    caps.underlineInThemeColour = isOneOf(family(d.term), kThemeUnderlineFamilies);
     // Keypad mode only where it can be left again.
     caps.keypadOn = keypadString(d.keypadOn);
     caps.keypadOff = keypadString(d.keypadOff);

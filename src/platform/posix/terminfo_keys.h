@@ -13,15 +13,18 @@ namespace vorsk {
 
 // Uses the terminfo entry already set up, or sets one up for TERM on ttyFd.
 // Without a terminfo entry only the built-in sequences are known.
-KeyDecoderConfig keyConfigFromTerminfo(int ttyFd);
+// keypadTransmit: the program puts the terminal in keypad-transmit mode.
+KeyDecoderConfig keyConfigFromTerminfo(int ttyFd, bool keypadTransmit);
 
 // A string capability by name; null when the terminal has none.
 using CapabilityLookup = std::function<const char*(const char* name)>;
 
 // The configuration from looked-up capabilities, the tty's erase character
-// (none when disabled or unknown) and the locale's UTF-8-ness.
+// (none when disabled or unknown), the locale's UTF-8-ness and whether the
+// terminal is put in keypad-transmit mode.
 KeyDecoderConfig keyConfigFromCapabilities(const CapabilityLookup& capability,
-                                           std::optional<std::uint8_t> ttyErase, bool utf8);
+                                           std::optional<std::uint8_t> ttyErase, bool utf8,
+                                           bool keypadTransmit);
 
 // Whether a character set name (nl_langinfo(CODESET)) means UTF-8.
 

@@ -21,7 +21,7 @@ const TerminalCapabilities kTrue{kTrueColour, true, false};
 const TerminalCapabilities kLinux{8, true, true};
 // An xterm-like terminal with keypad strings and a settable cursor colour.
 const TerminalCapabilities kXterm{kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
-const std::string kTakeXterm = "\x1b[?1h\x1b=\x1b]12;rgb:aa/aa/aa\x07";
+const std::string kTakeXterm = "\x1b[?1h\x1b=\x1b]12;rgb:aa/00/aa\x07";
 const std::string kGiveBackXterm = "\x1b[?1l\x1b>\x1b]112;\x07";
 
 // The writer's first frame, taken so that later frames are plain diffs.
@@ -190,18 +190,25 @@ TEST(TerminalWriterCursor, ShapesAndTheirSequences) {
         CursorShape shape;
         bool linuxConsole;
         std::string sequence;
+        bool underlineInThemeColour = false;
     };
     const Case cases[] = {
         {CursorShape::Underline, false, "\x1b[4 q"},
         {CursorShape::HalfBlock, false, "\x1b[2 q"},
         {CursorShape::Underline, true, "\x1b[?2c"},
         {CursorShape::HalfBlock, true, "\x1b[?4c"},
+        // An underline the terminal would draw in its theme's colour becomes
+        // a blinking block; insert mode keeps the steady one.
+        {CursorShape::Underline, false, "\x1b[1 q", true},
+        {CursorShape::HalfBlock, false, "\x1b[2 q", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sequence);
         Screen screen;
         screen.moveTo(7, 12);
-        TerminalWriter writer = primed(TerminalCapabilities{16, true, c.linuxConsole}, screen);
+        TerminalCapabilities caps{16, true, c.linuxConsole};
+        caps.underlineInThemeColour = c.underlineInThemeColour;
+        TerminalWriter writer = primed(caps, screen);
         EXPECT_EQ(writer.frame(screen, c.shape), "\x1b[7;12H" + c.sequence + "\x1b[?25h");
         EXPECT_EQ(writer.frame(screen, c.shape), "");
         EXPECT_EQ(writer.frame(screen, CursorShape::Hidden), "\x1b[?25l");

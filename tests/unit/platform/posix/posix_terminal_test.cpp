@@ -32,7 +32,7 @@ constexpr auto kPatience = 5s;  // only ever waited out when something is broken
 const TerminalCapabilities kCaps{16, true, false};
 // With keypad strings and a settable cursor colour, which every ending gives back.
 const TerminalCapabilities kXtermCaps{256, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
-const std::string kTakenModes = "\x1b[?1h\x1b=\x1b]12;rgb:aa/aa/aa\x07";
+const std::string kTakenModes = "\x1b[?1h\x1b=\x1b]12;rgb:aa/00/aa\x07";
 const std::string kGivenBackModes = "\x1b[?1l\x1b>\x1b]112;\x07";
 constexpr std::string_view kGrowTo80x25 = "\x1b[8;25;80t";
 constexpr std::string_view kBackTo80x24 = "\x1b[8;24;80t";

@@ -64,15 +64,19 @@ TEST(TerminalCapabilities, GlyphsConsoleAndCursorColourFromTheNames) {
         bool utf8;
         bool linuxConsole;
         bool cursorColour;
+        bool underlineInThemeColour = false;
     };
     const Case cases[] = {
         {"xterm-256color", "UTF-8", true, false, true},
         {"st-256color", "utf8", true, false, true},
         {"rxvt-unicode-256color", "UTF-8", true, false, true},
-        {"mlterm", "UTF-8", true, false, true},
+        {"mlterm", "UTF-8", true, false, true, true},
+        {"mlterm-256color", "UTF-8", true, false, true, true},
         {"screen.xterm-256color", "UTF-8", true, false, true},
         {"tmux-256color", "UTF-8", true, false, true},
         {"xterm-linux", "UTF-8", true, false, true},
+        {"xterm-kitty", "UTF-8", true, false, true},
+        {"vte-256color", "UTF-8", true, false, true},
         {"vt100", "ANSI_X3.4-1968", false, false, false},
         {"dumb", "UTF-8", true, false, false},
         {"", "UTF-8", true, false, false},
@@ -88,6 +92,7 @@ TEST(TerminalCapabilities, GlyphsConsoleAndCursorColourFromTheNames) {
         EXPECT_EQ(caps.utf8, c.utf8);
         EXPECT_EQ(caps.linuxConsole, c.linuxConsole);
         EXPECT_EQ(caps.cursorColour, c.cursorColour);
+        EXPECT_EQ(caps.underlineInThemeColour, c.underlineInThemeColour);
     }
 }
 
