@@ -15,6 +15,7 @@
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
 #include "interpreter/program_trust.h"
+#include "interpreter/program_wait.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -117,15 +118,6 @@ struct StartReport {
     ::_exit(127);
 }
 
-int waitFor(pid_t child) {
-    int raw = 0;
-    while (::waitpid(child, &raw, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
 bool readReport(int fd, StartReport& report) {
     ssize_t got = 0;
     do {
@@ -206,7 +198,7 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     StartReport failure;
     const bool failed = readReport(report[0], failure);
     ::close(report[0]);
-    const int status = waitFor(child);
+    const int status = waitForProgram(child);
     return failed ? reportFailure(failure, program.path, streams) : status;
 }
 

@@ -30,9 +30,11 @@ struct ProcessResult {
 
 // Starts vorskcmd in `directory` with PATH set to `searchPath`, standard
 // input read from `input` and standard output written to `outPath` (a file
-// of the scratch tree unless given).
+// of the scratch tree unless given); `closed`, when given, is closed before
+// the start.
 ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
-                const std::string& searchPath, const std::string& input = "", fs::path outPath = {}) {
+                const std::string& searchPath, const std::string& input = "", fs::path outPath = {},
+                int closed = -1) {
     const fs::path inPath = scratch.capture() / "stdin";
     if (outPath.empty()) outPath = scratch.capture() / "stdout";
     const fs::path errPath = scratch.capture() / "stderr";
@@ -59,6 +61,7 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (closed >= 0) ::close(closed);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(201);
     }
@@ -180,6 +183,37 @@ TEST_F(VorskcmdBinary, FailedWriteOfItsOutputFailsTheRun) {
     const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "echo hi"}, "", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Write error: No space left on device\n");
+}
+
+// An output that cannot be written fails the run, whatever was asked; with
+// DEL's question unwritable nothing is deleted.
+TEST_F(VorskcmdBinary, UnwritableOutputFailsTheRun) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        fs::path outPath;
+        int closed;
+        std::string err;
+    };
+    const std::string badDescriptor = "Write error: Bad file descriptor\n";
+    const std::string full = "Write error: No space left on device\n";
+    const Case cases[] = {
+        {{"/C", "echo hi"}, "", {}, 1, badDescriptor},
+        {{"/C", "dir"}, "", {}, 1, badDescriptor},
+        {{"--help"}, "", {}, 1, badDescriptor},
+        {{"--version"}, "", {}, 1, badDescriptor},
+        {{"--help"}, "", "/dev/full", -1, full},
+        {{}, "rem the prompt is lost\n", {}, 1, ""},
+        {{"/C", "del *.*"}, "y\n", {}, 2, ""},
+    };
+    writeFile(scratch_.game() / "Keep.txt", "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? c.input : c.arguments.back());
+        const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), c.arguments, "", c.input, c.outPath, c.closed);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(fs::exists(scratch_.game() / "Keep.txt"));
+    }
 }
 
 // The answer to DEL's question is the next line of the same input; the
