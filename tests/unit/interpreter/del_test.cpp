@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DelDevice, ::testing::Values(
     DeviceDelCase{"del con.dat lpt1 Com1 aux", "", "Access denied\nAccess denied\nAccess denied\nAccess denied\n", {}},
     DeviceDelCase{"Del ../game/PRN.LOG", "", "Access denied\n", {}},
     DeviceDelCase{"Del *.idf", "", "", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
-    DeviceDelCase{"Del ???", "", "File not found\n", {}},
+    DeviceDelCase{"Del ???", "y\n", "File not found\n", {}},
     DeviceDelCase{"Del *.", "", "", {"Readme"}},
     DeviceDelCase{"Del *.*", "y\n", "", {}, true}));
 

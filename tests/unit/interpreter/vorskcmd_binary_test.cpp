@@ -1,7 +1,10 @@
 // The built executable, run as the utility's command runner runs it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -22,8 +25,12 @@ using testing::ScratchDirectory;
 using testing::writeFile;
 using testing::writeScript;
 
+// Only ever waited out when a run hangs.
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr int kHung = -2;
+
 struct ProcessResult {
-    int status = -1;
+    int status = -1;  // kHung when the run had to be ended
     std::string out;
     std::string err;
 };
@@ -31,7 +38,8 @@ struct ProcessResult {
 // Starts vorskcmd in `directory` with PATH set to `searchPath`, standard
 // input read from `input` and standard output written to `outPath` (a file
 // of the scratch tree unless given); `closed`, when given, is closed before
-// the start.
+// the start. It runs in a process group of its own, which is ended when it
+// does not end within the patience.
 ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
                 const std::string& searchPath, const std::string& input = "", fs::path outPath = {},
                 int closed = -1) {
@@ -58,6 +66,7 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(200);
+        ::setpgid(0, 0);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -67,7 +76,18 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
     }
     ProcessResult result;
     int raw = 0;
-    if (child > 0 && ::waitpid(child, &raw, 0) == child && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    pid_t waited = 0;
+    while (child > 0 && (waited = ::waitpid(child, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (waited == 0 && child > 0) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &raw, 0);
+        result.status = kHung;
+    } else if (waited == child && WIFEXITED(raw)) {
+        result.status = WEXITSTATUS(raw);
+    }
     if (fs::is_regular_file(outPath)) result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
@@ -183,6 +203,22 @@ TEST_F(VorskcmdBinary, FailedWriteOfItsOutputFailsTheRun) {
     const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "echo hi"}, "", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Write error: No space left on device\n");
+}
+
+// A program that stops itself is continued and goes on; one that stops
+// whenever continued is ended, and vorskcmd reports it killed. Either way
+// the run ends.
+TEST_F(VorskcmdBinary, StoppedProgramIsContinuedOrEnded) {
+    const fs::path bin = scratch_.root() / "bin";
+    fs::create_directories(bin);
+    writeScript(bin / "INDEXALL", "echo STOPPING\nkill -STOP $$\necho CONTINUED");
+    writeScript(bin / "STOPPER", "echo STOPPING\nwhile :; do kill -STOP $$; done\necho CONTINUED");
+    const ProcessResult once = runC({"/C", "INDEXALL"}, bin.string());
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(once.out, "STOPPING\nCONTINUED\n");
+    const ProcessResult always = runC({"/C", "stopper"}, bin.string());
+    EXPECT_EQ(always.status, 128 + SIGKILL);
+    EXPECT_EQ(always.out, "STOPPING\n");
 }
 
 // An output that cannot be written fails the run, whatever was asked; with
