@@ -358,6 +358,33 @@ class MisbehavingCommandTest(FaultTestCase):
                 s.close()
 
 
+    def test_indexall_on_path_that_stops_below_the_bundled_interpreter(self):
+        """The stopped process is the interpreter's child, not the program's."""
+        for name, (stopping, goes_on) in self.STOPPERS.items():
+            with self.subTest(name):
+                root = self.scratch_dir()
+                bin_dir = os.path.join(root, "bin")
+                os.makedirs(bin_dir)
+                pid_file = os.path.join(root, "indexall.pid")
+                resumed = os.path.join(root, "resumed")
+                write_script(os.path.join(bin_dir, "INDEXALL"),
+                             f"#!/bin/sh\necho $$ > {shlex.quote(pid_file)}\necho STOPPING\nsleep 0.5\n"
+                             f"{stopping}echo CONTINUED\ntouch {shlex.quote(resumed)}\n")
+                path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+                s = self.session("env -u COMSPEC " + vorskutil_command(), env={"PATH": path})
+                self.wait_option_screen(s)
+                s.type("c")
+                s.wait_for("STOPPING", what="INDEXALL's output")
+                wait_until(lambda: pid_in(pid_file) is not None, "INDEXALL's process id")
+                command = pid_in(pid_file)
+                wait_until(lambda: process_state(command) is None, "INDEXALL to be reaped")
+                self.wait_option_screen(s)
+                self.assertEqual(os.path.exists(resumed), goes_on, "continued, or ended")
+                s.type("q")
+                self.assertEqual(s.wait_exit(), 0)
+                s.close()
+
+
 class ClosedTerminalTest(FaultTestCase):
     CLOSINGS = {
         "kill-pane": lambda s: s._tmux("kill-pane", "-t", "main", check=False),
