@@ -40,8 +40,10 @@ constexpr int kChildCheckMilliseconds = 50;
 constexpr std::chrono::milliseconds kDrainTime{250};
 constexpr std::size_t kDrainBytes = 256 * 1024;
 // How often the command's session is looked over for a stopped process
-// that is not our own child, and so tells us of nothing.
-constexpr std::chrono::milliseconds kSessionCheckTime{200};
+// that is not our own child, and so tells us of nothing. Well under the
+// second in which a stop again ends the command; a look costs a read of
+// every process's /proc entry.
+constexpr std::chrono::milliseconds kSessionCheckTime{500};
 constexpr int kChildStartFailed = 127;
 constexpr int kFallbackDescriptorLimit = 65536;
 
