@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +39,12 @@ struct ProcessResult {
 // Starts vorskcmd in `directory` with PATH set to `searchPath`, standard
 // input read from `input` and standard output written to `outPath` (a file
 // of the scratch tree unless given); `closed`, when given, is closed before
-// the start. It runs in a process group of its own, which is ended when it
-// does not end within the patience.
+// the start; `whileRunning` is told its process id once it has started. It
+// runs in a process group of its own, which is ended when it does not end
+// within the patience.
 ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
                 const std::string& searchPath, const std::string& input = "", fs::path outPath = {},
-                int closed = -1) {
+                int closed = -1, const std::function<void(pid_t)>& whileRunning = {}) {
     const fs::path inPath = scratch.capture() / "stdin";
     if (outPath.empty()) outPath = scratch.capture() / "stdout";
     const fs::path errPath = scratch.capture() / "stderr";
@@ -74,6 +76,7 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(201);
     }
+    if (child > 0 && whileRunning) whileRunning(child);
     ProcessResult result;
     int raw = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
@@ -219,6 +222,36 @@ TEST_F(VorskcmdBinary, StoppedProgramIsContinuedOrEnded) {
     const ProcessResult always = runC({"/C", "stopper"}, bin.string());
     EXPECT_EQ(always.status, 128 + SIGKILL);
     EXPECT_EQ(always.out, "STOPPING\n");
+}
+
+// Ctrl+Z in a job-control shell stops vorskcmd with its program and fg
+// continues both: no stop of the program's own, however soon it comes again.
+TEST_F(VorskcmdBinary, StoppedAndContinuedWithItsProgramGoesOn) {
+    const fs::path bin = scratch_.root() / "bin";
+    fs::create_directories(bin);
+    writeScript(bin / "SLOW", "echo started\nsleep 2\necho done");
+    const fs::path out = scratch_.capture() / "stdout";
+    const auto stopWithIt = [&](pid_t vorskcmd) {
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (readFile(out).empty() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Whether vorskcmd hears of its program's stop before it stops
+        // itself varies from round to round: ten rounds in one second give
+        // a stale stop many chances to be taken for a second one.
+        for (int round = 0; round < 10; ++round) {
+            int raw = 0;
+            ::kill(-vorskcmd, SIGSTOP);
+            ::waitpid(vorskcmd, &raw, WUNTRACED);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::kill(-vorskcmd, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "slow"}, bin.string() + ":/usr/bin:/bin",
+                                          "", out, -1, stopWithIt);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "started\ndone\n");
 }
 
 // An output that cannot be written fails the run, whatever was asked; with
