@@ -71,7 +71,7 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
     const auto names = listDirectory(directory);
     const bool whole = namesWholeDirectory(parts.leaf);
     if (names && whole && !confirmWholeDirectory(streams)) return false;
-    const std::string pattern = whole ? "*" : parts.leaf;
+    const std::string pattern = parts.leaf == "." ? "*" : parts.leaf;
     int removed = 0;
     bool denied = false;
     for (const std::string& entry : names && !pattern.empty() ? *names : std::vector<std::string>{}) {

@@ -42,10 +42,10 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 bool confirmWholeDirectory(const Streams& streams) {
-    writeLine(streams.err, kWarning);
+    if (!writeLine(streams.err, kWarning)) return false;
     const bool typed = ::isatty(streams.in) == 1;
     for (;;) {
-        writeText(streams.err, kQuestion);
+        if (!writeText(streams.err, kQuestion)) return false;
         const std::optional<std::string> answer = readAnswer(streams.in);
         if (!typed || !answer) writeLine(streams.err, answer.value_or(""));
         if (!answer) return false;

@@ -33,6 +33,10 @@ bool matchesPlain(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
+bool onlyWildcards(std::string_view part) {
+    return !part.empty() && part.find_first_not_of("*?") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string upperCase(std::string_view text) {
@@ -59,8 +63,9 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
 
 bool namesWholeDirectory(std::string_view leaf) {
     if (leaf == ".") return true;
-    if (leaf.ends_with(".*")) leaf.remove_suffix(2);
-    return !leaf.empty() && leaf.find_first_not_of('*') == std::string_view::npos;
+    const std::size_t dot = leaf.find('.');
+    if (dot == std::string_view::npos) return onlyWildcards(leaf);
+    return onlyWildcards(leaf.substr(0, dot)) && onlyWildcards(leaf.substr(dot + 1));
 }
 
 Device deviceOf(std::string_view name) {

@@ -19,8 +19,9 @@ bool hasWildcards(std::string_view pattern);
 // dot matches them.
 bool matchesWildcard(std::string_view name, std::string_view pattern);
 
-// A last part that stands for every file of its directory: *, *.* or "."
-// (runs of stars count as one).
+// A last part that may take every file of its directory, so that DEL asks
+// first: "." or a pattern whose name and extension (when it has a dot) are
+// wildcards only (*, *.*, *?, ????????.???).
 bool namesWholeDirectory(std::string_view leaf);
 
 enum class Device {

@@ -14,6 +14,7 @@
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
+#include "interpreter/program_wait.h"
 #include "platform/posix/program_start/program_start.h"
 
 extern char** environ;
@@ -128,15 +129,6 @@ struct StartReport {
     ::_exit(127);
 }
 
-int waitFor(pid_t child) {
-    int raw = 0;
-    while (::waitpid(child, &raw, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
 bool readReport(int fd, StartReport& report) {
     ssize_t got = 0;
     do {
@@ -214,7 +206,7 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     StartReport failure;
     const bool failed = readReport(report[0], failure);
     ::close(report[0]);
-    const int status = waitFor(child);
+    const int status = waitForProgram(child);
     return failed ? reportFailure(failure, program.path, streams) : status;
 }
 

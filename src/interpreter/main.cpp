@@ -23,9 +23,11 @@ namespace {
 using namespace vorsk::cmd;
 
 // Redirection targets must never land on 0-2 when one of them came closed.
+// The stand-in is opened for reading only, so that writing to an output
+// that came closed still fails and gives a failing status.
 void openStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDONLY);
     }
 }
 
@@ -52,17 +54,26 @@ bool readLine(std::string& line) {
     }
 }
 
+// A prompt that could not be written fails the run, whatever the lines did.
 int interactive(Session& session) {
     int status = 0;
+    bool promptLost = false;
     std::string line;
     for (;;) {
-        if (session.echoOn) writeText(1, session.currentDirectory.string() + ">");
+        if (session.echoOn && !writeText(1, session.currentDirectory.string() + ">")) promptLost = true;
         if (!readLine(line)) break;
         status = runLine(line, session, Streams{});
         if (session.exitRequested) return session.exitStatus;
     }
-    if (session.echoOn && ::isatty(0)) writeLine(1, "");
-    return status;
+    if (session.echoOn && ::isatty(0) && !writeLine(1, "")) promptLost = true;
+    return promptLost ? 1 : status;
+}
+
+int answer(const Invocation& invocation) {
+    writeText(2, invocation.err);
+    if (writeText(1, invocation.out)) return invocation.status;
+    writeLine(2, writeErrorMessage(errno));
+    return 1;
 }
 
 }  // namespace
@@ -71,10 +82,7 @@ int main(int argc, char** argv) {
     openStandardDescriptors();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const Invocation invocation = readInvocation(arguments);
-    if (invocation.kind == InvocationKind::Answer) {
-        writeText(2, invocation.err);
-        return writeText(1, invocation.out) ? invocation.status : 1;
-    }
+    if (invocation.kind == InvocationKind::Answer) return answer(invocation);
     Session session = startSession();
     if (invocation.kind == InvocationKind::Interactive) return interactive(session);
     return runLine(invocation.line, session, Streams{}) & 0xff;

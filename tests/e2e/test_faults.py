@@ -335,27 +335,40 @@ class MisbehavingCommandTest(FaultTestCase):
         "stops again at once": ("while :; do kill -STOP $$; done\n", False),
     }
 
+    def stopping_session(self, way, body):
+        """A session whose C runs `body`: as the interpreter named by
+        COMSPEC, or as INDEXALL on PATH below the bundled interpreter, whose
+        child it then is rather than the program's."""
+        if way == "as the interpreter":
+            return self.session(env={"COMSPEC": self.interpreter(body)})
+        bin_dir = os.path.join(self.scratch_dir(), "bin")
+        os.makedirs(bin_dir)
+        write_script(os.path.join(bin_dir, "INDEXALL"), "#!/bin/sh\n" + body)
+        path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+        return self.session("env -u COMSPEC " + vorskutil_command(), env={"PATH": path})
+
     def test_program_goes_on_after_a_command_that_stops_itself(self):
-        for name, (stopping, goes_on) in self.STOPPERS.items():
-            with self.subTest(name):
-                scratch = self.scratch_dir()
-                pid_file = os.path.join(scratch, "command.pid")
-                resumed = os.path.join(scratch, "resumed")
-                # The pause keeps its output on the screen long enough to be seen.
-                comspec = self.interpreter(f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
-                                           f"sleep 0.5\n{stopping}touch {shlex.quote(resumed)}\n")
-                self.addCleanup(end_group_in, pid_file)
-                s = self.session(env={"COMSPEC": comspec})
-                self.wait_option_screen(s)
-                s.type("c")
-                s.wait_for("stopping", what="the command's output")
-                command = pid_in(pid_file)
-                wait_until(lambda: process_state(command) is None, "the command to be reaped")
-                self.wait_option_screen(s)
-                self.assertEqual(os.path.exists(resumed), goes_on, "continued, or ended")
-                s.type("q")
-                self.assertEqual(s.wait_exit(), 0)
-                s.close()
+        for way in ("as the interpreter", "as INDEXALL below the bundled interpreter"):
+            for name, (stopping, goes_on) in self.STOPPERS.items():
+                with self.subTest(way=way, stopper=name):
+                    scratch = self.scratch_dir()
+                    pid_file = os.path.join(scratch, "command.pid")
+                    resumed = os.path.join(scratch, "resumed")
+                    # The pause keeps its output on the screen long enough to be seen.
+                    s = self.stopping_session(way, f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
+                                                   f"sleep 0.5\n{stopping}touch {shlex.quote(resumed)}\n")
+                    self.addCleanup(end_group_in, pid_file)
+                    self.wait_option_screen(s)
+                    s.type("c")
+                    s.wait_for("stopping", what="the command's output")
+                    wait_until(lambda: pid_in(pid_file) is not None, "the command's process id")
+                    command = pid_in(pid_file)
+                    wait_until(lambda: process_state(command) is None, "the command to be reaped")
+                    self.wait_option_screen(s)
+                    self.assertEqual(os.path.exists(resumed), goes_on, "continued, or ended")
+                    s.type("q")
+                    self.assertEqual(s.wait_exit(), 0)
+                    s.close()
 
 
 class ClosedTerminalTest(FaultTestCase):

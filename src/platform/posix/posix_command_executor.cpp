@@ -19,10 +19,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/stop_rule.h"
 #include "core/child_output.h"
 #include "core/console.h"
 #include "platform/posix/program_start/program_start.h"
+#include "platform/posix/session_processes.h"
 
 extern char** environ;
 
@@ -39,8 +42,11 @@ constexpr int kChildCheckMilliseconds = 50;
 // writing must not hold us.
 constexpr std::chrono::milliseconds kDrainTime{250};
 constexpr std::size_t kDrainBytes = 256 * 1024;
-// A program that stops again this soon after being continued is ended.
-constexpr std::chrono::milliseconds kStopAgainTime{1000};
+// How often the command's session is looked over for a stopped process
+// that is not our own child, and so tells us of nothing. Well under the
+// second in which a stop again ends the command; a look costs a read of
+// every process's /proc entry.
+constexpr std::chrono::milliseconds kSessionCheckTime{500};
 constexpr int kChildStartFailed = 127;
 constexpr int kFallbackDescriptorLimit = 65536;
 
@@ -245,6 +251,8 @@ struct Session {
     bool masterOpen = true;
     std::string pendingKeys{};
     std::optional<SteadyTime> continuedAt{};  // when a stopped program was last continued
+    bool sessionReadable = true;              // false once /proc could not be read
+    SteadyTime nextSessionCheck{};
     SteadyTime drainEnd{};                    // set when the program ends
     std::size_t drained = 0;                  // bytes taken since it ended
 };
@@ -280,15 +288,44 @@ void passKeys(Session& session) {
     else if (n < 0 && errno != EAGAIN && errno != EINTR) session.pendingKeys.clear();
 }
 
-// A stopped program is continued, as nobody here could continue it later;
-// one that stops again at once is ended.
-void dealWithStop(Session& session) {
+// The process groups of the command's session that hold a stopped process,
+// and all of its groups; the command's own group is always among them.
+struct SessionGroups {
+    std::vector<pid_t> stopped;
+    std::vector<pid_t> all;
+};
+
+void addGroup(std::vector<pid_t>& groups, pid_t group) {
+    if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+}
+
+SessionGroups lookOverSession(Session& session, bool childStopped) {
+    SessionGroups groups;
+    addGroup(groups.all, session.pid);
+    if (childStopped) addGroup(groups.stopped, session.pid);
+    if (!session.sessionReadable) return groups;
+    const auto processes = sessionProcesses(session.pid);
+    if (!processes) {
+        session.sessionReadable = false;
+        return groups;
+    }
+    for (const ProcessStatus& process : *processes) {
+        addGroup(groups.all, process.group);
+        if (process.state == 'T') addGroup(groups.stopped, process.group);
+    }
+    return groups;
+}
+
+// Stopped processes are continued, as nobody here could continue them
+// later; when one stops again at once, the whole command is ended.
+void dealWithStops(Session& session, const SessionGroups& groups) {
+    if (groups.stopped.empty()) return;
     const SteadyTime now = std::chrono::steady_clock::now();
-    if (session.continuedAt && now - *session.continuedAt < kStopAgainTime) {
-        kill(-session.pid, SIGKILL);
+    if (answerToStop(session.continuedAt, now) == StopAnswer::End) {
+        for (const pid_t group : groups.all) kill(-group, SIGKILL);
         return;
     }
-    kill(-session.pid, SIGCONT);
+    for (const pid_t group : groups.stopped) kill(-group, SIGCONT);
     session.continuedAt = now;
 }
 
@@ -297,22 +334,34 @@ void noteEnd(Session& session) {
     session.drainEnd = std::chrono::steady_clock::now() + kDrainTime;
 }
 
+// Our child tells of its own stops; the rest of its session is looked
+// over every so often, and at once when the child has stopped, so that one
+// stop is dealt with once.
 void checkChild(Session& session) {
-    switch (childState(session.pid)) {
-        case ChildState::Running: break;
-        case ChildState::Stopped: dealWithStop(session); break;
-        case ChildState::Ended: noteEnd(session); break;
+    const ChildState state = childState(session.pid);
+    if (state == ChildState::Ended) {
+        noteEnd(session);
+        return;
     }
+    const SteadyTime now = std::chrono::steady_clock::now();
+    const bool childStopped = state == ChildState::Stopped;
+    if (!childStopped && now < session.nextSessionCheck) return;
+    session.nextSessionCheck = now + kSessionCheckTime;
+    dealWithStops(session, lookOverSession(session, childStopped));
 }
 
-// How long one wait may last: for ever while a descriptor tells of the
-// program's end, until the end of the drain once it has ended.
-int waitMilliseconds(const Session& session) {
-    if (session.running)
-        return session.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        session.drainEnd - std::chrono::steady_clock::now());
+int millisecondsUntil(SteadyTime when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// How long one wait may last: until the next look over the session (or,
+// without /proc, for ever while a descriptor tells of the program's end),
+// until the end of the drain once it has ended.
+int waitMilliseconds(const Session& session) {
+    if (!session.running) return millisecondsUntil(session.drainEnd);
+    if (session.sessionReadable) return millisecondsUntil(session.nextSessionCheck);
+    return session.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
 }
 
 // One wait for output, keys or the program's end. Returns false once the

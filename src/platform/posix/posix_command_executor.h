@@ -4,8 +4,9 @@
 // model, the operator's keys are passed to it unchanged, and its break key
 // reaches it through the pseudo-terminal, never this program. Nothing the
 // program does can hold us for ever: programs it leaves behind lose the
-// pseudo-terminal shortly after its end, and a program that stops itself is
-// continued, or ended when it stops again at once.
+// pseudo-terminal shortly after its end, and a process of its session that
+// stops is continued, or the whole command ended when one stops again at
+// once.
 #include <sys/types.h>
 
 #include <functional>

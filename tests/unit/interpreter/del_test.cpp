@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Yes, DelWholeDirectory, ::testing::Values(
     WholeDirectoryCase{"del *", "y\n", true, kAsked + "y\n"},
     WholeDirectoryCase{"DEL .", " yes \r\n", true, kAsked + " yes \r\n"},
     WholeDirectoryCase{"Del ../game/*.*", "y", true, kAsked + "y\n"},
+    WholeDirectoryCase{"Del *?", "y\n", true, kAsked + "y\n"},
+    WholeDirectoryCase{"Del ?*", "y\n", true, kAsked + "y\n"},
     WholeDirectoryCase{"Del *.* >nul", "maybe\n\nY\n", true, kAsked + "maybe\n" + kAskedAgain + "\n" + kAskedAgain + "Y\n"}));
 
 INSTANTIATE_TEST_SUITE_P(NotYes, DelWholeDirectory, ::testing::Values(
@@ -155,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(NotYes, DelWholeDirectory, ::testing::Values(
     WholeDirectoryCase{"Del *.*", "n\nY\n", false, kAsked + "n\n"},
     WholeDirectoryCase{"del *", "No\n", false, kAsked + "No\n"},
     WholeDirectoryCase{"DEL .", "yy\n", false, kAsked + "yy\n" + kAskedAgain + "\n"},
+    WholeDirectoryCase{"Del *.**", "n\n", false, kAsked + "n\n"},
+    WholeDirectoryCase{"Del ????????.???", "n\n", false, kAsked + "n\n"},
     WholeDirectoryCase{"Del *.* >nul", "\n\n", false, kAsked + "\n" + kAskedAgain + "\n" + kAskedAgain + "\n"}));
 
 // One question for each name that takes a whole directory, none for others.
@@ -164,6 +168,16 @@ TEST_F(DelCommand, WholeDirectoryQuestionOnlyForThoseNames) {
     EXPECT_EQ(result.err, kAsked + "n\n");
     EXPECT_EQ(gameEntries(), allBut({"VORSKL.IGM", "Keep.txt"}));
     EXPECT_EQ(run("Del NoSuchDir/*.*").err, "");
+}
+
+// After the yes, only what the pattern itself matches goes: *.** leaves
+// the file without an extension.
+TEST_F(DelCommand, QuestionedPatternStillDeletesOnlyItsMatches) {
+    const LineResult result = run("Del *.**", "y\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, kAsked + "y\n");
+    EXPECT_EQ(gameEntries(), (std::set<std::string>{"Readme", kDecoyDirectory}));
+    expectDecoysUntouched();
 }
 
 TEST_F(DelCommand, DirectoryPartIsSearchedOnItsOwn) {
@@ -301,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DelDevice, ::testing::Values(
     DeviceDelCase{"del con.dat lpt1 Com1 aux", "", "Access denied\nAccess denied\nAccess denied\nAccess denied\n", {}},
     DeviceDelCase{"Del ../game/PRN.LOG", "", "Access denied\n", {}},
     DeviceDelCase{"Del *.idf", "", "", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
-    DeviceDelCase{"Del ???", "", "File not found\n", {}},
+    DeviceDelCase{"Del ???", "y\n", "File not found\n", {}},
     DeviceDelCase{"Del *.", "", "", {"Readme"}},
     DeviceDelCase{"Del *.*", "y\n", "", {}, true}));
 

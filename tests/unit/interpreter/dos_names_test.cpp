@@ -118,8 +118,10 @@ TEST_P(NamesWholeDirectory, OnlyForPatternsThatTakeEveryFile) {
 
 INSTANTIATE_TEST_SUITE_P(Table, NamesWholeDirectory, ::testing::Values(
     WholeCase{"*.*", true}, WholeCase{"*", true}, WholeCase{".", true}, WholeCase{"**", true},
-    WholeCase{"**.*", true}, WholeCase{"*.", false}, WholeCase{"*.idf", false}, WholeCase{"Vorskl.*", false},
-    WholeCase{"?", false}, WholeCase{"..", false}, WholeCase{".*", false}, WholeCase{"", false}));
+    WholeCase{"**.*", true}, WholeCase{"*?", true}, WholeCase{"?*", true}, WholeCase{"*.**", true},
+    WholeCase{"????????.???", true}, WholeCase{"?", true}, WholeCase{"*.?", true},
+    WholeCase{"*.", false}, WholeCase{"*.idf", false}, WholeCase{"Vorskl.*", false}, WholeCase{"?a", false},
+    WholeCase{"..", false}, WholeCase{".*", false}, WholeCase{"*.*.*", false}, WholeCase{"", false}));
 
 struct SplitCase {
     std::string name;

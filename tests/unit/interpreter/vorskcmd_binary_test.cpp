@@ -1,7 +1,11 @@
 // The built executable, run as the utility's command runner runs it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -22,17 +26,25 @@ using testing::ScratchDirectory;
 using testing::writeFile;
 using testing::writeScript;
 
+// Only ever waited out when a run hangs.
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr int kHung = -2;
+
 struct ProcessResult {
-    int status = -1;
+    int status = -1;  // kHung when the run had to be ended
     std::string out;
     std::string err;
 };
 
 // Starts vorskcmd in `directory` with PATH set to `searchPath`, standard
 // input read from `input` and standard output written to `outPath` (a file
-// of the scratch tree unless given).
+// of the scratch tree unless given); `closed`, when given, is closed before
+// the start; `whileRunning` is told its process id once it has started. It
+// runs in a process group of its own, which is ended when it does not end
+// within the patience.
 ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
-                const std::string& searchPath, const std::string& input = "", fs::path outPath = {}) {
+                const std::string& searchPath, const std::string& input = "", fs::path outPath = {},
+                int closed = -1, const std::function<void(pid_t)>& whileRunning = {}) {
     const fs::path inPath = scratch.capture() / "stdin";
     if (outPath.empty()) outPath = scratch.capture() / "stdout";
     const fs::path errPath = scratch.capture() / "stderr";
@@ -56,15 +68,29 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(200);
+        ::setpgid(0, 0);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (closed >= 0) ::close(closed);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(201);
     }
+    if (child > 0 && whileRunning) whileRunning(child);
     ProcessResult result;
     int raw = 0;
-    if (child > 0 && ::waitpid(child, &raw, 0) == child && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    pid_t waited = 0;
+    while (child > 0 && (waited = ::waitpid(child, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (waited == 0 && child > 0) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &raw, 0);
+        result.status = kHung;
+    } else if (waited == child && WIFEXITED(raw)) {
+        result.status = WEXITSTATUS(raw);
+    }
     if (fs::is_regular_file(outPath)) result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
@@ -180,6 +206,83 @@ TEST_F(VorskcmdBinary, FailedWriteOfItsOutputFailsTheRun) {
     const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "echo hi"}, "", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Write error: No space left on device\n");
+}
+
+// A program that stops itself is continued and goes on; one that stops
+// whenever continued is ended, and vorskcmd reports it killed. Either way
+// the run ends.
+TEST_F(VorskcmdBinary, StoppedProgramIsContinuedOrEnded) {
+    const fs::path bin = scratch_.root() / "bin";
+    fs::create_directories(bin);
+    writeScript(bin / "INDEXALL", "echo STOPPING\nkill -STOP $$\necho CONTINUED");
+    writeScript(bin / "STOPPER", "echo STOPPING\nwhile :; do kill -STOP $$; done\necho CONTINUED");
+    const ProcessResult once = runC({"/C", "INDEXALL"}, bin.string());
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(once.out, "STOPPING\nCONTINUED\n");
+    const ProcessResult always = runC({"/C", "stopper"}, bin.string());
+    EXPECT_EQ(always.status, 128 + SIGKILL);
+    EXPECT_EQ(always.out, "STOPPING\n");
+}
+
+// Ctrl+Z in a job-control shell stops vorskcmd with its program and fg
+// continues both: no stop of the program's own, however soon it comes again.
+TEST_F(VorskcmdBinary, StoppedAndContinuedWithItsProgramGoesOn) {
+    const fs::path bin = scratch_.root() / "bin";
+    fs::create_directories(bin);
+    writeScript(bin / "SLOW", "echo started\nsleep 2\necho done");
+    const fs::path out = scratch_.capture() / "stdout";
+    const auto stopWithIt = [&](pid_t vorskcmd) {
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (readFile(out).empty() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Whether vorskcmd hears of its program's stop before it stops
+        // itself varies from round to round: ten rounds in one second give
+        // a stale stop many chances to be taken for a second one.
+        for (int round = 0; round < 10; ++round) {
+            int raw = 0;
+            ::kill(-vorskcmd, SIGSTOP);
+            ::waitpid(vorskcmd, &raw, WUNTRACED);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::kill(-vorskcmd, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "slow"}, bin.string() + ":/usr/bin:/bin",
+                                          "", out, -1, stopWithIt);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "started\ndone\n");
+}
+
+// An output that cannot be written fails the run, whatever was asked; with
+// DEL's question unwritable nothing is deleted.
+TEST_F(VorskcmdBinary, UnwritableOutputFailsTheRun) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        fs::path outPath;
+        int closed;
+        std::string err;
+    };
+    const std::string badDescriptor = "Write error: Bad file descriptor\n";
+    const std::string full = "Write error: No space left on device\n";
+    const Case cases[] = {
+        {{"/C", "echo hi"}, "", {}, 1, badDescriptor},
+        {{"/C", "dir"}, "", {}, 1, badDescriptor},
+        {{"--help"}, "", {}, 1, badDescriptor},
+        {{"--version"}, "", {}, 1, badDescriptor},
+        {{"--help"}, "", "/dev/full", -1, full},
+        {{}, "rem the prompt is lost\n", {}, 1, ""},
+        {{"/C", "del *.*"}, "y\n", {}, 2, ""},
+    };
+    writeFile(scratch_.game() / "Keep.txt", "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? c.input : c.arguments.back());
+        const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), c.arguments, "", c.input, c.outPath, c.closed);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(fs::exists(scratch_.game() / "Keep.txt"));
+    }
 }
 
 // The answer to DEL's question is the next line of the same input; the

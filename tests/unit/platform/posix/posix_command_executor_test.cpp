@@ -367,6 +367,17 @@ TEST_F(PosixCommandExecutorTest, StoppedProgramIsContinuedAndOneThatStopsAgainIs
         {"stops its group", "printf 'stopping '; (sleep 0.1; printf child) & kill -STOP 0; "
                             "wait; printf ' resumed'",
          "stopping child resumed"},
+        // Stops below the program: it waits for its own child, which tells
+        // us of nothing.
+        {"its child stops once", "printf 'stopping '; sh -c 'kill -STOP $$; printf child'; printf ' resumed'",
+         "stopping child resumed"},
+        {"its child stops again", "printf 'stopping '; sh -c 'while :; do kill -STOP $$; done'; printf ' resumed'",
+         "stopping"},
+        // A process group of its own in the same session.
+        {"a group of its own stops", "printf 'stopping '; python3 -c 'import os, signal, sys; os.setpgid(0, 0); "
+                                     "os.kill(os.getpid(), signal.SIGSTOP); sys.stdout.write(\"child\")'; "
+                                     "printf ' resumed'",
+         "stopping child resumed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,27 @@
+#pragma once
+// The processes of one session, as /proc tells them: a command runs in a
+// session of its own, and any process in it can stop and hold the command,
+// not only the one that was started.
+#include <sys/types.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vorsk {
+
+struct ProcessStatus {
+    pid_t pid = 0;
+    char state = '?';  // 'T': stopped by a signal ('t', stopped by a debugger, is not)
+    pid_t group = 0;
+    pid_t session = 0;
+};
+
+// One /proc/<pid>/stat line; nullopt when it is not one. The name between
+// the parentheses may hold anything, parentheses and spaces included.
+std::optional<ProcessStatus> parseProcessStatus(std::string_view stat);
+
+// Every process of `session`; nullopt when /proc cannot be read.
+std::optional<std::vector<ProcessStatus>> sessionProcesses(pid_t session);
+
+}  // namespace vorsk
