@@ -20,22 +20,24 @@ endif
 # Debian packages, by what needs them. Each command installs only its own
 # lists; `make deps` installs them all. Add new test tools to TEST_PACKAGES.
 BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev
+# What the programs need when they run: the emulator for the game's DOS tools.
+RUN_PACKAGES     = dosbox
 PACKAGE_PACKAGES = dpkg-dev lintian
 TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python3 \
-                   groff-base mandoc file $(EMULATOR_PACKAGES)
+                   groff-base mandoc file nasm $(RUN_PACKAGES) $(EMULATOR_PACKAGES)
 # The real-emulator tests: a virtual X display, the emulators, typing and
 # screenshots, the emulators' terminfo entries and a font.
 EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode xdotool x11-apps ncurses-term \
                     fonts-dejavu-core
-BENCH_PACKAGES   = python3 faketime dialog
+BENCH_PACKAGES   = python3 faketime dialog nasm $(RUN_PACKAGES)
 # The Windows build and its tests: the cross compiler (posix thread flavour:
 # the win32 one has no std::mutex), wine to run the .exe files, and
 # GoogleTest's sources to build for Windows.
 WINDOWS_PACKAGES = cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine wine64 googletest
-ALL_PACKAGES     = $(BUILD_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) \
+ALL_PACKAGES     = $(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) \
                    $(WINDOWS_PACKAGES)
 
-.PHONY: layers deps deps-build deps-package deps-test deps-bench build build-program build-san \
+.PHONY: layers deps deps-build deps-run deps-package deps-test deps-bench build build-program build-san \
         run install deb test unit unit-san e2e bench fuzz fuzz-short clean \
         deps-windows windows unit-windows e2e-windows bench-windows
 
@@ -43,6 +45,8 @@ deps:
 	@tools/install-deps $(ALL_PACKAGES)
 deps-build:
 	@tools/install-deps $(BUILD_PACKAGES)
+deps-run:
+	@tools/install-deps $(RUN_PACKAGES)
 deps-package:
 	@tools/install-deps $(BUILD_PACKAGES) $(PACKAGE_PACKAGES)
 deps-test:
@@ -66,11 +70,11 @@ build-san: deps-test
 	@cmake -S . -B $(BUILD_SAN) $(CMAKE_FLAGS) -DVORSK_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target unit_tests
 
-run: build-program
+run: deps-run build-program
 	@$(BUILD)/vorskutil
 
 # make install PREFIX=/opt/vorsk DESTDIR=/tmp/stage
-install: build-program
+install: deps-run build-program
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 deb: deps-package build-program

@@ -5,6 +5,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import statistics
 import struct
 import subprocess
@@ -303,7 +304,7 @@ def read_until_waiting(p, start):
     p.read_until(b"60", start=start)
 
 
-def uninstall_once(p, game):
+def uninstall_once(p, game, timeout=10):
     """One uninstall from the waiting option screen; milliseconds from Enter
     to the closing prompt."""
     for name in ADDON_FILES:
@@ -319,7 +320,7 @@ def uninstall_once(p, game):
     mark = len(p.output)
     sent = time.monotonic()
     p.write(b"\r")
-    arrived = p.read_until(b"Complete...", timeout=10, start=mark)
+    arrived = p.read_until(b"Complete...", timeout=timeout, start=mark)
     mark = len(p.output)
     p.write(b"\r")
     read_until_waiting(p, mark)
@@ -360,6 +361,46 @@ def uninstall_figures(args):
         row(f"uninstall x{UNINSTALL_RUNS}, open descriptors before -> after",
             f"{len(descriptors_before)} -> {len(descriptors_after)}", "", "the same ones",
             descriptors_before == descriptors_after),
+    ]
+
+
+DOS_UNINSTALL_RUNS = 3
+DOS_IGM_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos",
+                              "tail_recorder.asm")
+
+
+def dos_uninstall_figures(args):
+    """B with the game's Igm as a DOS program (assembled here with nasm, run
+    in dosbox) against B with a native one, in the same conditions."""
+    if shutil.which("nasm") is None or shutil.which("dosbox") is None:
+        return [row("uninstall with a DOS Igm", "skipped", "", "needs nasm, dosbox", False)]
+    medians = {}
+    clean = True
+    with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
+        for kind in ("native", "DOS"):
+            game, log, env = uninstall_scratch(os.path.join(root, kind))
+            kept = set()
+            if kind == "DOS":
+                subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(game, "IGM.COM"), DOS_IGM_SOURCE],
+                               check=True)
+                os.chmod(os.path.join(game, "IGM.COM"), 0o644)
+                kept = {"IGM.COM", "TAIL.TXT"}
+            p = vorskutil(env=env, cwd=root)
+            try:
+                read_until_waiting(p, 0)
+                times = [uninstall_once(p, game, timeout=60) for _ in range(DOS_UNINSTALL_RUNS)]
+            finally:
+                p.close()
+            clean = clean and set(os.listdir(game)) == kept
+            if kind == "DOS":
+                with open(os.path.join(game, "TAIL.TXT"), "rb") as f:
+                    clean = clean and f.read() == b" Vorskl"
+            medians[kind] = statistics.median(times)
+    return [
+        row(f"uninstall, DOS Igm in dosbox (median of {DOS_UNINSTALL_RUNS})", f"{medians['DOS']:.1f}",
+            "ms", "(reported)", clean),
+        row("uninstall, DOS Igm minus native Igm", f"{medians['DOS'] - medians['native']:.1f}", "ms",
+            "about 1 s", clean),
     ]
 
 
@@ -489,7 +530,7 @@ def main():
 
 
 # Later figures append functions here that take the arguments and return table rows.
-EXTRA_FIGURES = [dialog_figures, saver_figures, uninstall_figures, long_run_figures]
+EXTRA_FIGURES = [dialog_figures, saver_figures, uninstall_figures, dos_uninstall_figures, long_run_figures]
 
 if __name__ == "__main__":
     main()

@@ -43,12 +43,16 @@ std::optional<Candidate> asCandidate(const std::string& entry, std::string_view 
     return std::nullopt;
 }
 
-// Regular (through links) and executable; whether it may run is decided on
-// the open file.
-bool isRunnable(int directory, const std::string& name) {
+bool isExecutable(int directory, const std::string& name) {
+    return faccessat(directory, name.c_str(), X_OK, 0) == 0;
+}
+
+// Regular (through links), and executable or named like a DOS program (DOS
+// has no execute bit); whether it may run is decided on the open file.
+bool mayRun(int directory, const std::string& name) {
     struct stat info {};
     return fstatat(directory, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode) &&
-           faccessat(directory, name.c_str(), X_OK, 0) == 0;
+           (hasDosEnding(name) || isExecutable(directory, name));
 }
 
 // Preference: ending order, then a name typed in the stored case, then bytes.
@@ -72,11 +76,16 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
     const UniqueDescriptor opened(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!opened.valid()) return;
     for (const Candidate& candidate : candidates) {
-        if (!isRunnable(opened.get(), candidate.name)) continue;
+        if (!mayRun(opened.get(), candidate.name)) continue;
         const fs::path path = directory / candidate.name;
-        TrustCheck trust = openTrusted(opened.get(), directory.string(), candidate.name, session.runner);
+        const bool dosName = hasDosEnding(candidate.name);
+        TrustCheck trust = openTrusted(opened.get(), directory.string(), candidate.name, session.runner,
+                                       dosName ? ExecuteBit::NotNeeded : ExecuteBit::Required);
         if (trust.program) {
-            lookup.program = ExternalProgram{path, std::move(*trust.program)};
+            const ProgramKind kind =
+                dosName ? readProgramKind(trust.program->file.get(), candidate.name) : ProgramKind::Native;
+            if (kind == ProgramKind::Native && !isExecutable(opened.get(), candidate.name)) continue;
+            lookup.program = ExternalProgram{path, std::move(*trust.program), kind};
             return;
         }
         lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);
@@ -85,13 +94,8 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
 
 std::vector<fs::path> searchDirectories(const Session& session) {
     std::vector<fs::path> directories{session.currentDirectory};
-    std::string_view rest = session.searchPath;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view entry = rest.substr(0, colon);
-        if (!entry.empty()) directories.push_back(resolvePath(session, entry));
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
+    const std::vector<fs::path> along = searchPathDirectories(session);
+    directories.insert(directories.end(), along.begin(), along.end());
     return directories;
 }
 

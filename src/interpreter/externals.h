@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/dos_program_kind.h"
 #include "interpreter/session.h"
 #include "platform/posix/program_start/program_trust.h"
 
@@ -18,6 +19,7 @@ namespace vorsk::cmd {
 struct ExternalProgram {
     std::filesystem::path path;  // where it was found: the program's own name
     OpenedProgram opened;        // the checked file, which is what runs
+    ProgramKind kind = ProgramKind::Native;
 };
 
 struct Lookup {
@@ -28,9 +30,10 @@ struct Lookup {
 // Looks in the current directory first, then along the search path; a name
 // with a slash is looked for only in its own directory. Entries are compared
 // without regard to case, and the name may leave off a .COM, .EXE or .BAT
-// ending. Only regular, executable files count, and only those that the
-// operator may trust (see program_trust.h); any other is passed over with a
-// line saying why, and the search goes on as if it were not there.
+// ending. Only regular files count that are executable or DOS programs
+// (dos_program_kind.h), and only those that the operator may trust (see
+// program_trust.h); any other is passed over with a line saying why, and the
+// search goes on as if it were not there.
 Lookup findExternal(std::string_view name, const Session& session);
 
 // Runs the program in the session's current directory with the given

@@ -2,6 +2,7 @@
 
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
+#include "interpreter/dos_runner.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
 #include "interpreter/redirections.h"
@@ -19,6 +20,15 @@ std::string_view lineErrorMessage(LineError error) {
         case LineError::None: break;
     }
     return "";
+}
+
+// A DOS program gets the line's tail as DOS would pass it, and runs in the
+// emulator from the very file that was checked.
+int runFound(const ExternalProgram& program, const CommandLine& line, const Session& session,
+             const Streams& streams) {
+    if (program.kind == ProgramKind::Native) return runExternal(program, line.arguments, session, streams);
+    const DosProgram dos{program.path.filename().string(), program.opened.file.get(), program.kind};
+    return runDosProgram(dos, line.tail, session, streams);
 }
 
 }  // namespace
@@ -45,7 +55,7 @@ int runLine(std::string_view text, Session& session, const Streams& streams) {
         writeLine(streams.err, kBadCommand);
         return 1;
     }
-    return runExternal(*lookup.program, line.arguments, session, redirected.streams);
+    return runFound(*lookup.program, line, session, redirected.streams);
 }
 
 }  // namespace vorsk::cmd

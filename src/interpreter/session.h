@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/program_start/program_trust.h"
 
@@ -31,5 +32,9 @@ struct Session {
 
 // A name as typed, taken relative to the session's current directory.
 std::filesystem::path resolvePath(const Session& session, std::string_view name);
+
+// The search path's directories in order, each resolved as above; empty
+// entries are left out.
+std::vector<std::filesystem::path> searchPathDirectories(const Session& session);
 
 }  // namespace vorsk::cmd

@@ -21,6 +21,8 @@ struct TerminalCapabilities {
     std::string keypadOn{};    // terminfo's smkx: keys send what terminfo lists
     std::string keypadOff{};   // terminfo's rmkx
     bool cursorColour = false; // takes OSC 12 and OSC 112
+    bool windowSizeRequest = false;  // may be asked to grow (CSI 8 ; rows ; columns t)
+    bool askColours = false;   // may be asked which colours it takes
 };
 
 // The SGR sequences that select a PC attribute byte (foreground in the low
@@ -43,6 +45,14 @@ public:
         known_ = false;
         shape_.reset();
         cursorVisible_ = true;
+    }
+
+    // Draws from the next frame on with more colours, as the terminal
+    // itself told; that frame draws everything.
+    int colours() const { return caps_.colours; }
+    void setColours(int colours) {
+        caps_.colours = colours;
+        invalidate();
     }
 
     // The bytes that hand the terminal back after a last frame: colours reset,

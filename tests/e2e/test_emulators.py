@@ -3,8 +3,9 @@ emulators send them (no multiplexer translating them), colours and the
 cursor as they draw them, read back by pixel."""
 import os
 import stat
+import time
 
-from harness import E2ETestCase, binary
+from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
 from x_display import Emulator, XDisplay, contrast, require
 
 # The banner, light red on red: the 256-colour cube's nearest entries, or
@@ -24,6 +25,11 @@ ST = ["st", "-t", "{title}", "-g", "80x25+0+0"]
 MLTERM = ["mlterm", "-T", "{title}", "-g", "80x25+0+0"]
 URXVT = ["urxvt", "-title", "{title}", "-geometry", "80x25+0+0"]
 LIGHT_THEME = ["-bg", "white", "-fg", "black"]
+# Debian's xterm as it comes: TERM=xterm, whose terminfo gives 8 colours.
+PLAIN_XTERM = ["xterm", "-T", "{title}", "-geometry", "80x25+0+0", "-tn", "xterm"]
+# A window a row short, that may be asked to grow.
+XTERM_80X24 = ["xterm", "-T", "{title}", "-geometry", "80x24+0+0", "-tn", "xterm",
+               "-xrm", "XTerm*allowWindowOps: true"]
 
 
 class EmulatorTest(E2ETestCase):
@@ -154,3 +160,26 @@ class EmulatorTest(E2ETestCase):
         self.assertGreater(lit(picture), 3, "the cursor at row 2, column 3 shows: "
                            f"{cell(picture, 2, 3).most_common(3)}")
         e.close()
+
+    def test_banner_colours_in_plain_xterm_once_it_has_answered(self):
+        # terminfo says 8 colours; xterm answers that it takes 256.
+        self.check_banner(self.emulator(PLAIN_XTERM, "xterm-plain"), CUBE_BANNER)
+
+    def window_height(self, e):
+        geometry = dict(line.split("=", 1) for line in
+                        self.display.xdotool("getwindowgeometry", "--shell", e.window).split())
+        return int(geometry["HEIGHT"])
+
+    def test_window_opened_at_80x24_grows_and_gets_its_size_back_in_xterm(self):
+        e = self.emulator(XTERM_80X24, "xterm-80x24")
+        # The option screen is drawn only once the window holds 80x25.
+        e.wait_output("Option Screen")
+        grown = self.window_height(e)
+        e.type("q")
+        self.assertEqual(e.wait_exit(), 0)
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while self.window_height(e) == grown and time.monotonic() < deadline:
+            time.sleep(0.05)
+        row = grown / ROWS
+        self.assertAlmostEqual(grown - self.window_height(e), row, delta=row / 4,
+                               msg="one row shorter again")

@@ -59,6 +59,8 @@ class PackageTest(E2ETestCase):
         for name in ("Section", "Priority", "Maintainer", "Description"):
             self.assertNotEqual(self.field(name), "", name)
         self.assertIn("libc6", self.field("Depends"))
+        # The game's DOS tools run in it; the programs work without it.
+        self.assertEqual(self.field("Recommends"), "dosbox")
 
     def test_version_is_the_programs_own(self):
         shown = subprocess.run([self.unpacked("usr/bin/vorskutil"), "--version"], check=True,

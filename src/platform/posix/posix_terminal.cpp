@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "terminal/colour_query.h"
 
 namespace vorsk {
 
@@ -52,6 +54,14 @@ std::chrono::milliseconds escDelayFromEnvironment() {
     if (*end != '\0' || value < 0 || value > INT_MAX) return kDefaultEscDelay;
     return std::chrono::milliseconds(value);
 }
+
+// Both descriptors are open on the same terminal device.
+bool sameTerminal(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
 // A standard descriptor the program was started without is opened on
 // /dev/null, so that none of ours takes its number: keys would otherwise be
 // read from whatever we opened next (the wake pipe, the screen).
@@ -87,7 +97,8 @@ TerminalSetup findTerminal() {
 
 PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
                              const TerminalCapabilities& caps, KeyDecoderConfig keys)
-    : clock_(clock), setup_(setup), writer_(caps), decoder_(std::move(keys)) {
+    : clock_(clock), setup_(setup), writer_(caps), decoder_(std::move(keys)),
+      askWindowSize_(caps.windowSizeRequest) {
     endOfInput_ = setup_.inputFd < 0;
     inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
     if (inputIsTerminal_)
@@ -107,7 +118,20 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
 
     signals_.install(ttyFd_, setup_.screenFd, saved_);
     enterRawMode();
+    if (caps.askColours) askColours();
     if (setup_.screenFd >= 0) checkSize();
+}
+
+// The answers come in with the keys, so only where keys are read from the
+// terminal that is asked; the first frame does not wait for them.
+void PosixTerminal::askColours() {
+    if (!inputIsTerminal_ || setup_.screenFd < 0 || !modesChanged_) return;
+    if (!sameTerminal(setup_.inputFd, setup_.screenFd)) return;
+    {
+        const WritingSignalsHeld held;
+        if (!writeAll(setup_.screenFd, colourQuery())) return;
+    }
+    askingColours_ = true;
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -145,18 +169,32 @@ void PosixTerminal::writeScreen(const std::string& bytes) {
     {
         const WritingSignalsHeld held;
         written = writeAll(setup_.screenFd, bytes);
-        signals_.setFinishBytes(writer_.emergencyFinish());
+        shown_ = true;
+        signals_.setFinishBytes(writer_.emergencyFinish() + growth_.giveBack());
     }
     if (!written) endOnHangup();
+}
+
+// Nothing drawn yet: a signal leaves the screen alone.
+void PosixTerminal::refreshFinishBytes() {
+    if (!shown_) return;
+    const WritingSignalsHeld held;
+    signals_.setFinishBytes(writer_.emergencyFinish() + growth_.giveBack());
 }
 
 void PosixTerminal::checkSize() {
     winsize size{};
     const bool known = ioctl(setup_.screenFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
                        size.ws_col > 0;
+    const WindowSize now{known ? size.ws_row : 0, known ? size.ws_col : 0};
+    growth_.sizeSeen(now);
+    refreshFinishBytes();
     tooSmall_ = known && (size.ws_row < kMinRows || size.ws_col < kMinColumns);
     if (tooSmall_) {
-        writeScreen(writer_.tooSmallNotice(size.ws_row, size.ws_col));
+        // The notice stays for a terminal that refuses to grow.
+        std::string bytes = writer_.tooSmallNotice(size.ws_row, size.ws_col);
+        if (askWindowSize_) bytes += growth_.askFor(now);
+        writeScreen(bytes);
         return;
     }
     redraw();
@@ -170,6 +208,7 @@ void PosixTerminal::redraw() {
 void PosixTerminal::handleSignalFlags() {
     if (finished_) return;
     if (signals_.takeContinued()) {
+        if (signals_.takeStopped()) growth_.givenBack();  // the stop gave the window back
         enterRawMode();
         if (setup_.screenFd >= 0) checkSize();
     }
@@ -178,7 +217,7 @@ void PosixTerminal::handleSignalFlags() {
 
 int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     std::optional<MonoTime> wakeAt = deadline;
-    if (decoder_.hasPending()) {
+    if (bytesPending()) {
         const MonoTime escapeDue = lastByteAt_ + setup_.escDelay;
         wakeAt = wakeAt ? std::min(*wakeAt, escapeDue) : escapeDue;
     }
@@ -189,9 +228,31 @@ int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     return static_cast<int>(std::min<long long>(milliseconds, INT_MAX));
 }
 
+bool PosixTerminal::bytesPending() const { return decoder_.hasPending() || replies_.holding(); }
+
+// What looked like the start of an answer and was left unfinished was typed.
 void PosixTerminal::takeLoneEscape(std::vector<Key>& keys) {
-    if (decoder_.hasPending() && clock_.now() >= lastByteAt_ + setup_.escDelay)
-        decoder_.flushPending(keys);
+    if (!bytesPending() || clock_.now() < lastByteAt_ + setup_.escDelay) return;
+    if (replies_.holding()) decoder_.feed(replies_.release(), keys);
+    decoder_.flushPending(keys);
+}
+
+// Picks the answers to the colour query out of `bytes`; the rest was typed.
+// A better answer redraws everything in the better colours.
+void PosixTerminal::takeReplies(std::string_view bytes, std::string& typed) {
+    std::vector<TerminalReply> replies;
+    replies_.feed(bytes, typed, replies);
+    const int before = writer_.colours();
+    int colours = before;
+    for (const TerminalReply& reply : replies) {
+        if (reply.kind == TerminalReply::Kind::DeviceAttributes) askingColours_ = false;
+        colours = coloursAfter(reply, colours);
+    }
+    if (!askingColours_) typed += replies_.release();
+    if (colours == before) return;
+    writer_.setColours(colours);
+    refreshFinishBytes();
+    if (!tooSmall_) redraw();
 }
 
 // False at the end of redirected input.
@@ -212,7 +273,14 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
     char buffer[kReadChunk];
     const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
     if (n > 0) {
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        if (askingColours_) {
+            std::string typed;
+            takeReplies(bytes, typed);
+            decoder_.feed(typed, keys);
+        } else {
+            decoder_.feed(bytes, keys);
+        }
         lastByteAt_ = clock_.now();
         return true;
     }
@@ -274,6 +342,7 @@ void PosixTerminal::discardInput() {
     if (!inputIsTerminal_) return;  // redirected input is read on, as it stands
     tcflush(setup_.inputFd, TCIFLUSH);
     returnedKeys_.clear();
+    replies_.release();
     std::vector<Key> dropped;
     decoder_.flushPending(dropped);
 }
@@ -305,13 +374,14 @@ void PosixTerminal::giveBack(const Screen& screen) {
     // Nothing drawn yet: the terminal shows what it showed, so it keeps it;
     // only a notice shown meanwhile has modes to give back.
     // On the way out a terminal that fails can only be left as it is.
+    // A window grown for the screen goes back to the size it had.
     if (setup_.screenFd >= 0 && last_) {
         if (tooSmall_) writer_.invalidate();
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);
-        writeAll(setup_.screenFd, bytes);
-    } else if (setup_.screenFd >= 0 && signals_.hasFinishBytes()) {
-        writeAll(setup_.screenFd, writer_.emergencyFinish());
+        writeAll(setup_.screenFd, bytes + growth_.giveBack());
+    } else if (setup_.screenFd >= 0 && shown_) {
+        writeAll(setup_.screenFd, writer_.emergencyFinish() + growth_.giveBack());
     }
     if (ttyFd_ >= 0) {
         tcflush(ttyFd_, TCIFLUSH);

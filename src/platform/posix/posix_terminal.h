@@ -17,7 +17,9 @@
 #include "core/terminal_port.h"
 #include "platform/posix/terminal_signal_path.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_replies.h"
 #include "terminal/terminal_writer.h"
+#include "terminal/window_growth.h"
 
 namespace vorsk {
 
@@ -74,13 +76,17 @@ public:
 
 private:
     void enterRawMode();
+    void askColours();
     void handleSignalFlags();
     void checkSize();
     void redraw();
     void giveBack(const Screen& screen);
     void writeScreen(const std::string& bytes);
+    void refreshFinishBytes();
     int pollTimeout(std::optional<MonoTime> deadline) const;
     bool readInput(std::vector<Key>& keys);
+    void takeReplies(std::string_view bytes, std::string& typed);
+    bool bytesPending() const;
     void takeLoneEscape(std::vector<Key>& keys);
     bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from);
 
@@ -96,6 +102,11 @@ private:
     bool modesChanged_ = false;
     bool finished_ = false;
     bool tooSmall_ = false;
+    bool shown_ = false;         // something was drawn: the notice, a frame, a bell
+    bool askWindowSize_ = false;
+    WindowGrowth growth_;
+    bool askingColours_ = false; // until the device attributes answer
+    ReplyRecogniser replies_;
     bool endOfInput_ = false;
     std::optional<Screen> last_;
     CursorShape lastCursor_ = CursorShape::Hidden;

@@ -35,6 +35,10 @@ constexpr std::string_view kCursorColourFamilies[] = {
 };
 // Multiplexers that drop 24-bit colours whatever the outer terminal can do.
 constexpr std::string_view kNoTrueColourFamilies[] = {"screen"};
+// Multiplexers: their window is not the terminal's, and what they answer
+// about colours is the outer terminal's, not theirs.
+constexpr std::string_view kMultiplexerFamilies[] = {"tmux", "screen"};
+constexpr std::string_view kMultiplexerVariables[] = {"TMUX", "STY"};
 // Longer keypad strings are taken as damaged: they must fit the bytes
 // prebuilt for the signal handlers.
 constexpr std::size_t kMaxKeypadString = 16;
@@ -98,16 +102,31 @@ std::string_view environment(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     return value ? std::string_view(value) : std::string_view();
 }
+
+bool insideMultiplexer() {
+    for (std::string_view name : kMultiplexerVariables)
+        if (!environment(name).empty()) return true;
+    return false;
+}
 }  // namespace
 
 TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     TerminalCapabilities caps;
     caps.colours = detectedColours(d);
-    for (const ForcedChoice& choice : kForcedChoices)
-        if (d.forcedColours == choice.value) caps.colours = choice.colours;
+    bool forced = false;
+    for (const ForcedChoice& choice : kForcedChoices) {
+        if (d.forcedColours != choice.value) continue;
+        caps.colours = choice.colours;
+        forced = true;
+    }
     caps.utf8 = isUtf8Codeset(d.codeset);
     caps.linuxConsole = d.term.substr(0, kLinuxConsolePrefix.size()) == kLinuxConsolePrefix;
     caps.cursorColour = !caps.linuxConsole && isOneOf(family(d.term), kCursorColourFamilies);
+    // Only a terminal that parses what it does not know is asked anything.
+    const bool mayAsk = caps.cursorColour && !d.insideMultiplexer &&
+                        !isOneOf(family(d.term), kMultiplexerFamilies);
+    caps.windowSizeRequest = mayAsk;
+    caps.askColours = mayAsk && !forced && caps.colours <= kSixteen;
     // Keypad mode only where it can be left again.
     caps.keypadOn = keypadString(d.keypadOn);
     caps.keypadOff = keypadString(d.keypadOff);
@@ -130,6 +149,7 @@ TerminalCapabilities capabilitiesFromTerminfo(int fd) {
     description.terminfoTrueColour = terminfo.trueColour;
     description.keypadOn = terminfo.keypadOn;
     description.keypadOff = terminfo.keypadOff;
+    description.insideMultiplexer = insideMultiplexer();
     return capabilitiesFrom(description);
 }
 

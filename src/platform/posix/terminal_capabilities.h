@@ -21,6 +21,7 @@ struct TerminalDescription {
     bool terminfoTrueColour = false; // terminfo's RGB or Tc
     std::string_view keypadOn;       // terminfo's smkx
     std::string_view keypadOff;      // terminfo's rmkx
+    bool insideMultiplexer = false;  // TMUX or STY set
 };
 
 TerminalCapabilities capabilitiesFrom(const TerminalDescription& description);

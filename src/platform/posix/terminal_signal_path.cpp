@@ -40,6 +40,7 @@ volatile sig_atomic_t gFinishLength = 0;
 volatile sig_atomic_t gChildGroup = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
+volatile sig_atomic_t gStopped = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
@@ -123,6 +124,7 @@ void wake() {
 // take the terminal again and redraw.
 void onStopSignal(int) {
     const int savedErrno = errno;
+    if (gActive) gStopped = 1;
     giveBackFromHandler();
     struct sigaction ours {};
     struct sigaction stop {};
@@ -193,6 +195,7 @@ void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) 
     gChildGroup = 0;
     gResized = 0;
     gContinued = 0;
+    gStopped = 0;
     gActive = 1;
 
     struct sigaction action {};
@@ -234,8 +237,6 @@ void TerminalSignalPath::setFinishBytes(std::string_view bytes) {
     gFinishLength = static_cast<sig_atomic_t>(length);
 }
 
-bool TerminalSignalPath::hasFinishBytes() const { return gFinishLength > 0; }
-
 void TerminalSignalPath::markGivenBack() { gActive = 0; }
 
 void TerminalSignalPath::setChildProcessGroup(pid_t group) { gChildGroup = group; }
@@ -253,6 +254,12 @@ bool TerminalSignalPath::takeContinued() {
     if (!gContinued) return false;
     gContinued = 0;
     gResized = 0;
+    return true;
+}
+
+bool TerminalSignalPath::takeStopped() {
+    if (!gStopped) return false;
+    gStopped = 0;
     return true;
 }
 

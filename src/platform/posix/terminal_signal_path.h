@@ -37,7 +37,6 @@ public:
     // Only while WritingSignalsHeld: the bytes a handler writes to give the
     // screen back; cut to what the handlers keep room for.
     void setFinishBytes(std::string_view bytes);
-    bool hasFinishBytes() const;
     // The main flow gave the terminal back: the handlers leave it alone.
     void markGivenBack();
 
@@ -52,6 +51,8 @@ public:
     // continue covers any resize meanwhile.
     bool takeContinued();
     bool takeResized();
+    // Whether the continue came after a stop that gave the terminal back.
+    bool takeStopped();
 
 private:
     // What each signal did before, and whether this path replaced it.

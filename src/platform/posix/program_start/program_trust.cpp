@@ -148,7 +148,7 @@ std::string openInterpreter(OpenedProgram& program, const Operator& op) {
 // The file at the end of the links, opened without following a link that
 // was put there since it was looked at.
 TrustCheck openFile(int directory, const std::string& name, const std::string& shown, std::string_view candidate,
-                    const Operator& op) {
+                    const Operator& op, ExecuteBit executeBit) {
     UniqueDescriptor file = aboveStandardStreams(
         openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) return refused(about(shown, candidate, errno == ELOOP ? "changed while checked" : "not readable"));
@@ -159,7 +159,8 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
         return refused(problemText({d, shown, info.st_gid}, candidate));
     // A script is started through its interpreter, so the kernel would not
     // ask this itself.
-    if (!mayExecute(info, op)) return refused(about(shown, candidate, "not executable"));
+    if (executeBit == ExecuteBit::Required && !mayExecute(info, op))
+        return refused(about(shown, candidate, "not executable"));
     OpenedProgram program{std::move(file), std::string(candidate), {}, {}};
     if (std::string problem = openInterpreter(program, op); !problem.empty()) return refused(std::move(problem));
     return {std::move(program), ""};
@@ -215,7 +216,8 @@ Distrust ancestorDistrust(mode_t mode) {
     return (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0 ? Distrust::OpenAncestor : Distrust::None;
 }
 
-TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name, const Operator& op) {
+TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name, const Operator& op,
+                       ExecuteBit executeBit) {
     const std::string candidate = joined(shownDirectory, name);
     UniqueDescriptor ownDirectory;
     int current = directory;
@@ -228,7 +230,7 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
         struct stat info {};
         if (fstatat(current, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return refused(about(shownEntry, candidate, "not readable"));
-        if (S_ISREG(info.st_mode)) return openFile(current, entry, shownEntry, candidate, op);
+        if (S_ISREG(info.st_mode)) return openFile(current, entry, shownEntry, candidate, op, executeBit);
         if (!S_ISLNK(info.st_mode)) return refused(about(shownEntry, candidate, "not a regular file"));
         if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op); d != Distrust::None)
             return refused(problemText({d, shownEntry, info.st_gid}, candidate));

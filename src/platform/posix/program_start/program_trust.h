@@ -61,8 +61,11 @@ struct TrustCheck {
 // directory above those may be writable by everyone without the sticky bit.
 // A script's interpreter must be an absolute path that passes the same
 // rules and is no script itself. `shownDirectory` names the directory in
-// messages.
-TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name, const Operator& op);
+// messages. The file must be executable by the operator unless it is read
+// to be run otherwise (a DOS program, run in an emulator).
+enum class ExecuteBit { Required, NotNeeded };
+TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name, const Operator& op,
+                       ExecuteBit executeBit = ExecuteBit::Required);
 
 // The same for a path as written: absolute, or from the current directory.
 TrustCheck openTrustedPath(std::string_view path, const Operator& op);

@@ -1,6 +1,7 @@
 // The terminal port on a real pseudo-terminal: this process holds the
 // master side and plays the operator's terminal.
 #include "platform/posix/posix_terminal.h"
+#include "terminal/colour_query.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,23 @@ const TerminalCapabilities kCaps{16, true, false};
 const TerminalCapabilities kXtermCaps{256, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
 const std::string kTakenModes = "\x1b[?1h\x1b=\x1b]12;rgb:aa/aa/aa\x07";
 const std::string kGivenBackModes = "\x1b[?1l\x1b>\x1b]112;\x07";
+constexpr std::string_view kGrowTo80x25 = "\x1b[8;25;80t";
+constexpr std::string_view kBackTo80x24 = "\x1b[8;24;80t";
+
+TerminalCapabilities with(TerminalCapabilities caps, bool windowSizeRequest, bool askColours) {
+    caps.windowSizeRequest = windowSizeRequest;
+    caps.askColours = askColours;
+    return caps;
+}
+
+// The window-size requests among the bytes, in order.
+std::vector<std::string> resizeRequests(const std::string& text) {
+    static const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), request); it != std::sregex_iterator(); ++it)
+        found.push_back(it->str());
+    return found;
+}
 
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -441,6 +460,149 @@ TEST(PosixTerminal, EscDelayFromTheEnvironment) {
     unsetenv("ESCDELAY");
 }
 
+// ---- Asking the window to grow ------------------------------------------
+
+// As the terminal: the request comes with the notice, and the window is
+// asked back to its size at the end only if it is still the size asked for.
+TEST(PosixTerminalWindowSize, SmallWindowIsAskedOnceToGrowAndAskedBackAtTheEnd) {
+    struct Case {
+        const char* what;
+        bool capable;
+        unsigned short rowsAfter, columnsAfter;  // 0: the terminal does nothing
+        std::string_view request;
+        std::string_view givenBack;
+    };
+    const Case cases[] = {
+        {"grows", true, 25, 80, kGrowTo80x25, kBackTo80x24},
+        {"refuses", true, 0, 0, kGrowTo80x25, ""},
+        {"grows, then resized by hand", true, 30, 100, kGrowTo80x25, ""},
+        {"a terminal that is not asked", false, 25, 80, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty(24, 80);
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), with(kCaps, c.capable, false));
+        const std::string start = pty.screenOutput("25 rows");
+        EXPECT_NE(start.find("80 columns by 25 rows"), std::string::npos) << "until it grows";
+        std::vector<std::string> expected;
+        if (!c.request.empty()) expected.emplace_back(c.request);
+        EXPECT_EQ(resizeRequests(start), expected);
+
+        const Screen screen = screenWithText("Option");
+        port.present(screen, CursorShape::Hidden);
+        if (c.rowsAfter != 0) {
+            pty.resize(c.rowsAfter, c.columnsAfter);
+            raise(SIGWINCH);  // this process is not in the pty's session
+        }
+        std::vector<Key> keys;
+        port.waitInput(clock.now(), keys);
+        if (c.rowsAfter != 0) pty.screenOutput("Option");
+        raise(SIGWINCH);  // a second look at a window still too small asks nothing
+        port.waitInput(clock.now(), keys);
+        const std::size_t beforeEnd = pty.screenOutput().size();
+
+        port.restore(screen);
+        pty.screenOutput("\x1b[?25h", beforeEnd);
+        if (!c.givenBack.empty()) expected.emplace_back(c.givenBack);
+        EXPECT_EQ(resizeRequests(pty.received), expected) << "asked once, given back once";
+        if (!c.givenBack.empty()) {
+            // Last, after the screen is handed back.
+            const std::string tail = pty.screenOutput(c.givenBack, beforeEnd).substr(beforeEnd);
+            EXPECT_EQ(tail.substr(tail.size() - c.givenBack.size()), c.givenBack);
+        }
+    }
+}
+
+// ---- Asking the terminal about its colours --------------------------------
+
+const std::string kPalette256 = "\x1b]4;255;rgb:eeee/eeee/eeee\a";
+const std::string kAnswer256 = "\x1bP1+r636F6C6F7273=323536\x1b\\";
+const std::string kAnswerRgb = "\x1bP1+r524742=382F382F38\x1b\\";
+const std::string kLacksRgb = "\x1bP0+r524742\x1b\\";
+const std::string kAttributes = "\x1b[?64;1;22c";
+
+// The first frame goes out at once in terminfo's colours, whether or not
+// anything answers; a better answer redraws the screen in the better form.
+// Keys typed among the answers stay keys.
+TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
+    struct Case {
+        const char* what;
+        std::string answers;  // a key 'k' is typed in their middle
+        const char* redrawnWith;  // nullptr: no redraw
+    };
+    const Case cases[] = {
+        {"256 colours by the palette", kPalette256 + "k" + kLacksRgb + kAttributes, "\x1b[38;5;"},
+        {"256 colours by the capability", kAnswer256 + "k" + kLacksRgb + kAttributes, "\x1b[38;5;"},
+        {"direct colour", kAnswer256 + kAnswerRgb + "k" + kAttributes, "\x1b[38;2;"},
+        {"only the device attributes", "k" + kAttributes, nullptr},
+        {"nothing", "k", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), with(kCaps, false, true));
+        port.present(screenWithText("Option"), CursorShape::Hidden);
+        // No answer was given, and none is waited for: the frame is there.
+        const std::string first = pty.screenOutput();
+        EXPECT_EQ(first.find(colourQuery()), 0u);
+        EXPECT_NE(first.find("Option"), std::string::npos);
+        EXPECT_EQ(first.find("\x1b[38;"), std::string::npos) << "terminfo's 8 colours";
+
+        pty.type(c.answers);
+        EXPECT_EQ(keysFrom(port, clock, 1), std::vector<Key>{Key::character('k')});
+        std::vector<Key> more;
+        port.waitInput(clock.now() + 50ms, more);
+        EXPECT_TRUE(more.empty()) << "the answers made no keys";
+        const std::string after = pty.screenOutput(c.redrawnWith ? "Option" : "", first.size())
+                                      .substr(first.size());
+        if (c.redrawnWith) {
+            EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
+            EXPECT_NE(after.find(c.redrawnWith), std::string::npos);
+        } else {
+            EXPECT_EQ(after, "");
+        }
+    }
+}
+
+// While answers are still awaited, what only looks like the start of one is
+// typed keys, the same as when nothing was asked.
+TEST(PosixTerminalColours, KeysThatLookLikeTheStartOfAnAnswerStayKeys) {
+    const std::string typed[] = {"\x1b", "\x1b[A", "\x1bPx", "\x1b\x1b[D", "\x1bP1", "\x1b[?1;2R!"};
+    for (const std::string& bytes : typed) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        KeyDecoder decoder;
+        std::vector<Key> expected;
+        decoder.feed(bytes, expected);
+        decoder.flushPending(expected);
+        ASSERT_FALSE(expected.empty());
+        Pty pty;
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), with(kCaps, false, true));
+        pty.type(bytes);
+        EXPECT_EQ(keysFrom(port, clock, expected.size()), expected);
+    }
+}
+
+// The answers would come in on a terminal whose keys are not read.
+TEST(PosixTerminalColours, NotAskedWhenKeysComeFromElsewhere) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Pty pty;
+    TerminalSetup setup = pty.setup();
+    setup.inputFd = fds[0];
+    setup.inputIsConsole = false;
+    SystemClock clock;
+    {
+        PosixTerminal port(clock, setup, with(kCaps, false, true));
+        port.present(screenWithText("Option"), CursorShape::Hidden);
+        EXPECT_EQ(pty.screenOutput("Option").find("\x1bP"), std::string::npos);
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
+
 // ---- Signals, in a child process that owns the port ---------------------
 
 // A child that takes the pty, draws, reports ready, then waits for keys
@@ -448,8 +610,9 @@ TEST(PosixTerminal, EscDelayFromTheEnvironment) {
 class PortChild {
 public:
     // `ignored`: a signal ignored when the program starts (0: none).
+    // `drawn`: what shows once the child has drawn.
     explicit PortChild(Pty& pty, bool withCommand = false, int ignored = 0,
-                       const TerminalCapabilities& caps = kCaps)
+                       const TerminalCapabilities& caps = kCaps, std::string_view drawn = "Drawn")
         : pty_(pty) {
         int ready[2];
         if (pipe(ready) != 0) std::abort();
@@ -458,7 +621,7 @@ public:
         close(ready[1]);
         if (read(ready[0], &commandGroup, sizeof commandGroup) != sizeof commandGroup) commandGroup = -1;
         close(ready[0]);
-        pty_.screenOutput("Drawn");
+        pty_.screenOutput(drawn);
     }
 
     // How the child ended; 0 if it did not end in time.
@@ -657,6 +820,42 @@ TEST(PosixTerminalSignals, HangupEndsTheProgram) {
         FAIL() << "the program went on without its terminal";
     }
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// A grown window is asked back to its size by a fatal signal and by a stop,
+// and asked to grow again on continuing.
+TEST(PosixTerminalSignals, SignalsAskAGrownWindowBackToItsSize) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Pty pty(24, 80);
+        PortChild child(pty, false, 0, with(kCaps, true, false), kGrowTo80x25);
+        ASSERT_NE(pty.received.find(kGrowTo80x25), std::string::npos);
+        pty.resize(25, 80);  // the terminal grows
+        kill(child.pid, SIGWINCH);
+        std::size_t mark = pty.screenOutput("Drawn").size();
+
+        kill(child.pid, SIGTSTP);
+        int status = 0;
+        ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        EXPECT_NE(pty.screenOutput(kBackTo80x24, mark).find(kBackTo80x24, mark), std::string::npos)
+            << "on stop";
+        pty.resize(24, 80);  // the terminal shrinks back
+        mark = pty.received.size();
+        kill(child.pid, SIGCONT);
+        EXPECT_NE(pty.screenOutput(kGrowTo80x25, mark).find(kGrowTo80x25, mark), std::string::npos)
+            << "on continuing";
+        pty.resize(25, 80);
+        kill(child.pid, SIGWINCH);
+        mark = pty.screenOutput("Drawn", mark).size();
+
+        kill(child.pid, sig);
+        status = child.reap();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+        const std::string end = pty.screenOutput(kBackTo80x24, mark).substr(mark);
+        ASSERT_GE(end.size(), kBackTo80x24.size());
+        EXPECT_EQ(end.substr(end.size() - kBackTo80x24.size()), kBackTo80x24) << "last";
+    }
 }
 
 }  // namespace

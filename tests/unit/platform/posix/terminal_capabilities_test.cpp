@@ -117,6 +117,47 @@ TEST(TerminalCapabilities, KeypadModeOnlyWhereItCanBeLeftAgain) {
     }
 }
 
+// Only a terminal of its own window, that parses what it does not know, is
+// asked to grow; of those, only one that terminfo gives 8 or 16 colours and
+// the forced choice leaves alone is asked about its colours.
+TEST(TerminalCapabilities, WhichTerminalsAreAskedToGrowAndAboutColours) {
+    struct Case {
+        const char* term;
+        int terminfoColours;
+        const char* forced;
+        bool insideMultiplexer;
+        bool windowSizeRequest;
+        bool askColours;
+    };
+    const Case cases[] = {
+        {"xterm", 8, "", false, true, true},
+        {"putty", 8, "", false, true, true},
+        {"xterm-16color", 16, "", false, true, true},
+        {"xterm-256color", 256, "", false, true, false},
+        {"xterm", 8, "8", false, true, false},
+        {"xterm", 8, "16", false, true, false},
+        {"xterm", 8, "lots", false, true, true},  // not a choice
+        {"xterm", 8, "", true, false, false},      // TERM kept inside tmux
+        {"screen", 8, "", false, false, false},
+        {"tmux-256color", 256, "", false, false, false},
+        {"linux", 8, "", false, false, false},
+        {"vt100", -1, "", false, false, false},
+        {"dumb", -1, "", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " forced=" + c.forced +
+                     (c.insideMultiplexer ? " inside a multiplexer" : ""));
+        TerminalDescription d;
+        d.term = c.term;
+        d.terminfoColours = c.terminfoColours;
+        d.forcedColours = c.forced;
+        d.insideMultiplexer = c.insideMultiplexer;
+        const TerminalCapabilities caps = capabilitiesFrom(d);
+        EXPECT_EQ(caps.windowSizeRequest, c.windowSizeRequest);
+        EXPECT_EQ(caps.askColours, c.askColours);
+    }
+}
+
 // Sets environment variables for a test and puts back what was there.
 class ScopedVariable {
 public:
@@ -155,6 +196,8 @@ TEST(TerminalCapabilities, ReadFromTheTerminfoEntry) {
         {"no-such-terminal", nullptr, 8, ""},
     };
     ScopedVariable forced(kColoursVariable.data(), nullptr);
+    ScopedVariable tmux("TMUX", nullptr);
+    ScopedVariable screen("STY", nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
         ScopedVariable term("TERM", c.term);
@@ -163,6 +206,21 @@ TEST(TerminalCapabilities, ReadFromTheTerminfoEntry) {
         EXPECT_EQ(caps.colours, c.colours);
         EXPECT_EQ(caps.keypadOn, c.keypadOn);
         EXPECT_EQ(caps.keypadOff.empty(), caps.keypadOn.empty());
+    }
+}
+
+TEST(TerminalCapabilities, TheMultiplexersOwnVariablesCount) {
+    ScopedVariable forced(kColoursVariable.data(), nullptr);
+    ScopedVariable term("TERM", "xterm");
+    for (const char* name : {"TMUX", "STY"}) {
+        SCOPED_TRACE(name);
+        ScopedVariable other(name[0] == 'T' ? "STY" : "TMUX", nullptr);
+        {
+            ScopedVariable inside(name, "/tmp/tmux-0/default,1,0");
+            EXPECT_FALSE(capabilitiesFromTerminfo(-1).windowSizeRequest);
+        }
+        ScopedVariable outside(name, nullptr);
+        EXPECT_TRUE(capabilitiesFromTerminfo(-1).windowSizeRequest);
     }
 }
 

@@ -1,0 +1,80 @@
+#include "interpreter/dos_program_kind.h"
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include <unistd.h>
+
+#include "interpreter/dos_names.h"
+
+namespace vorsk::cmd {
+namespace {
+
+constexpr std::size_t kNewHeaderPointer = 0x3C;
+constexpr std::array<std::string_view, 2> kDosSignatures = {"MZ", "ZM"};
+// The formats that reuse the MZ header as a stub: Windows and OS/2 programs.
+constexpr std::array<std::string_view, 4> kNewerSignatures = {std::string_view("PE\0\0", 4), "NE", "LE", "LX"};
+constexpr std::array<std::string_view, 2> kNativeStarts = {"#!", "\x7f" "ELF"};
+
+bool startsWithAny(std::string_view text, const auto& prefixes) {
+    for (std::string_view prefix : prefixes) {
+        if (text.starts_with(prefix)) return true;
+    }
+    return false;
+}
+
+bool endsWithIgnoreCase(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && equalsIgnoreCase(name.substr(name.size() - ending.size()), ending);
+}
+
+std::string readAt(int file, std::size_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(file, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+bool hasDosEnding(std::string_view name) {
+    return endsWithIgnoreCase(name, ".COM") || endsWithIgnoreCase(name, ".EXE") || endsWithIgnoreCase(name, ".BAT");
+}
+
+std::optional<std::uint32_t> newHeaderOffset(std::string_view start) {
+    if (!startsWithAny(start, kDosSignatures) || start.size() < kNewHeaderPointer + 4) return std::nullopt;
+    std::uint32_t offset = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        offset = offset << 8 | static_cast<unsigned char>(start[kNewHeaderPointer + i]);
+    }
+    return offset;
+}
+
+ProgramKind programKind(std::string_view name, std::string_view start, std::string_view atNewHeader) {
+    if (endsWithIgnoreCase(name, ".COM")) {
+        return startsWithAny(start, kNativeStarts) ? ProgramKind::Native : ProgramKind::DosExecutable;
+    }
+    if (endsWithIgnoreCase(name, ".EXE")) {
+        if (!startsWithAny(start, kDosSignatures)) return ProgramKind::Native;
+        return startsWithAny(atNewHeader, kNewerSignatures) ? ProgramKind::Native : ProgramKind::DosExecutable;
+    }
+    if (endsWithIgnoreCase(name, ".BAT")) {
+        return start.starts_with("#!") ? ProgramKind::Native : ProgramKind::DosBatch;
+    }
+    return ProgramKind::Native;
+}
+
+ProgramKind readProgramKind(int file, std::string_view name) {
+    const std::string start = readAt(file, 0, kHeaderBytes);
+    const auto offset = newHeaderOffset(start);
+    const std::string atNewHeader = offset ? readAt(file, *offset, 4) : std::string();
+    return programKind(name, start, atNewHeader);
+}
+
+}  // namespace vorsk::cmd

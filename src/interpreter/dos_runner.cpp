@@ -1,0 +1,281 @@
+#include "interpreter/dos_runner.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "interpreter/dosbox_setup.h"
+#include "interpreter/externals.h"
+#include "interpreter/output.h"
+#include "platform/posix/program_start/program_start.h"
+
+extern char** environ;
+
+namespace vorsk::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kEmulatorName = "dosbox";
+constexpr std::string_view kConfigurationFile = "dosbox.conf";
+constexpr std::string_view kLogFile = "dosbox.log";
+constexpr std::string_view kHomeFolder = "home";
+constexpr std::string_view kWorkFolder = "work";
+constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
+constexpr std::string_view kFallbackTemporary = "/tmp";
+constexpr std::string_view kNoEmulator = " is a DOS program; install dosbox to run it";
+constexpr std::string_view kNotRun = " could not be run in dosbox";
+constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
+// How long the emulator has after SIGTERM to close its files before it is killed.
+constexpr std::time_t kGraceSeconds = 10;
+constexpr int kInterruptedStatus = 128 + SIGINT;
+
+// The private folder: HOME, configuration and drive D: of one run, gone
+// with this object.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string base = temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
+        std::string pattern = base + "/" + std::string(kFolderTemplate);
+        if (!fitsConfiguration(pattern)) pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
+        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;  // mkdtemp makes it 0700
+    }
+    ~PrivateFolder() {
+        if (root_.empty()) return;
+        std::error_code error;
+        fs::remove_all(root_, error);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool made() const { return !root_.empty(); }
+    fs::path path(std::string_view name) const { return root_ / name; }
+
+private:
+    fs::path root_;
+};
+
+bool writeFile(const fs::path& path, std::string_view text) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0) return false;
+    const bool written = writeText(file, text);
+    return ::close(file) == 0 && written;
+}
+
+// The checked file's bytes, read from its descriptor, never by its name.
+bool copyProgram(int from, const fs::path& to) {
+    std::string bytes;
+    std::array<char, 65536> block{};
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(from, block.data(), block.size(), offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        bytes.append(block.data(), static_cast<std::size_t>(got));
+        offset += got;
+    }
+    return writeFile(to, bytes);
+}
+
+std::optional<std::string> readWhole(const fs::path& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) return std::nullopt;
+    std::string text;
+    std::array<char, 4096> block{};
+    for (;;) {
+        const ssize_t got = ::read(file, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(block.data(), static_cast<std::size_t>(got));
+    }
+    ::close(file);
+    return text;
+}
+
+// The emulator must be a program this host runs, trusted like any other:
+// the one the variable names, else dosbox along the search path (never the
+// current directory, which is the game's).
+std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
+    std::vector<std::string> names;
+    const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
+    if (chosen != nullptr && *chosen != '\0') {
+        names.push_back(resolvePath(session, chosen).string());
+    } else {
+        for (const fs::path& directory : searchPathDirectories(session)) {
+            names.push_back((directory / kEmulatorName).string());
+        }
+    }
+    for (const std::string& name : names) {
+        Lookup lookup = findExternal(name, session);
+        for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
+        if (lookup.program && lookup.program->kind == ProgramKind::Native) return std::move(lookup.program);
+    }
+    return std::nullopt;
+}
+
+struct EmulatorEnd {
+    int status = 1;     // the emulator's own; DOSBox's says nothing of the program
+    int interrupt = 0;  // SIGINT or SIGQUIT when the operator broke in
+    int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
+};
+
+// Only async-signal-safe calls: the child of fork().
+[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment, const char* directory, int log,
+                                const sigset_t& mask) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::sigaction(signal, &standard, nullptr);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (::chdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 && ::dup2(log, 1) == 1 &&
+        ::dup2(log, 2) == 2) {
+        startProgram(program, environment);
+    }
+    ::_exit(127);
+}
+
+int exitStatus(int raw) {
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
+}
+
+// Takes every ending signal still pending, so that none strikes when they
+// are unblocked.
+void drainSignals(const sigset_t& signals) {
+    const timespec now{0, 0};
+    while (::sigtimedwait(&signals, nullptr, &now) > 0) {
+    }
+}
+
+// Waits for the emulator with the ending signals held back: Ctrl+C (which
+// the terminal also sends the emulator, which ignores it) and the
+// interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
+// closes its files and ends; SIGKILL only if it has not ended in time.
+EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
+    EmulatorEnd end;
+    bool terminated = false;
+    for (;;) {
+        int raw = 0;
+        const pid_t reaped = ::waitpid(emulator, &raw, WNOHANG);
+        if (reaped == emulator || (reaped < 0 && errno != EINTR)) {
+            end.status = reaped == emulator ? exitStatus(raw) : 1;
+            return end;
+        }
+        const timespec grace{kGraceSeconds, 0};
+        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace) : ::sigwaitinfo(&signals, nullptr);
+        if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
+        if (signal <= 0 || signal == SIGCHLD) continue;
+        if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
+        if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
+        if (!terminated) ::kill(emulator, SIGTERM);
+        terminated = true;
+    }
+}
+
+EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder, const Session& session) {
+    const std::string configuration = folder.path(kConfigurationFile).string();
+    const ProgramStart program = planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
+    std::vector<std::string> inherited;
+    for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
+    std::vector<std::string> entries = emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
+    std::vector<char*> environment;
+    for (std::string& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    const std::string directory = session.currentDirectory.string();
+    const int log = ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (log < 0) return {};
+
+    sigset_t signals;
+    sigset_t saved;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&signals, signal);
+    ::sigprocmask(SIG_BLOCK, &signals, &saved);
+    const pid_t child = ::fork();
+    if (child == 0) startEmulator(program, environment.data(), directory.c_str(), log, saved);
+    ::close(log);
+    EmulatorEnd end;
+    if (child > 0) end = waitForEmulator(child, signals);
+    drainSignals(signals);
+    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+    return end;
+}
+
+bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail, const PrivateFolder& folder) {
+    std::error_code error;
+    const fs::path work = folder.path(kWorkFolder);
+    if (!fs::create_directory(folder.path(kHomeFolder), error) || !fs::create_directory(work, error)) return false;
+    return copyProgram(program.file, work / copyName) &&
+           writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail)) &&
+           writeFile(folder.path(kConfigurationFile), emulatorConfiguration(work.string()));
+}
+
+// Ends the interpreter the way the signal meant, now that the folder is gone.
+void passOn(int ending) {
+    if (ending == 0) return;
+    ::signal(ending, SIG_DFL);
+    ::raise(ending);
+}
+
+int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
+                const Session& session, const Streams& streams, int& ending) {
+    const PrivateFolder folder;
+    if (!folder.made()) {
+        writeLine(streams.err, kNoPrivateFolder);
+        return 1;
+    }
+    const std::string copyName = dosFileName(program.name, program.kind);
+    if (!prepare(program, copyName, tail.text, folder)) {
+        writeLine(streams.err, kNoPrivateFolder);
+        return 1;
+    }
+    const EmulatorEnd end = runEmulator(emulator, folder, session);
+    ending = end.ending;
+    const fs::path work = folder.path(kWorkFolder);
+    if (const auto output = readWhole(work / kOutputFile); output && !output->empty()) {
+        if (!writeText(streams.out, fromDosText(*output))) {
+            writeLine(streams.err, writeErrorMessage(errno));
+            return 1;
+        }
+    }
+    if (end.interrupt != 0 || end.ending != 0) return kInterruptedStatus;
+    const auto recorded = readWhole(work / kStatusFile);
+    const auto status = recorded ? readStatus(*recorded) : std::nullopt;
+    if (!status) {
+        writeLine(streams.err, program.name + std::string(kNotRun));
+        return 1;
+    }
+    return *status;
+}
+
+}  // namespace
+
+int runDosProgram(const DosProgram& program, std::string_view words, const Session& session, const Streams& streams) {
+    const DosTail tail = dosTail(words);
+    if (tail.problem != TailProblem::None) {
+        writeLine(streams.err, tailProblemText(tail.problem));
+        return 1;
+    }
+    const auto emulator = findEmulator(session, streams);
+    if (!emulator) {
+        writeLine(streams.err, program.name + std::string(kNoEmulator));
+        return 1;
+    }
+    int ending = 0;
+    const int status = runInFolder(program, tail, *emulator, session, streams, ending);
+    passOn(ending);
+    return status;
+}
+
+}  // namespace vorsk::cmd

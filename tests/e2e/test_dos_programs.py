@@ -1,0 +1,135 @@
+"""The game's own tools as DOS programs (built from tests/dos with nasm):
+B and C run them in the emulator on the game's files, vorskcmd brings back
+their output and exit code, Ctrl+C ends a DOS program that waits for ever,
+and nothing of the emulator is left behind."""
+import os
+import shutil
+import subprocess
+
+from game_scratch import DECOY_DIRS, DECOYS, GameScratch
+from harness import BUILD_DIR, E2ETestCase, binary
+
+DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
+# The emulator's start dominates a run; on a loaded machine it takes seconds.
+DOS_TIMEOUT = 90
+
+
+def emulators_started_in(temporary):
+    """Ids of running processes whose command line names `temporary`: the
+    emulators of one test, whose configuration lives there."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                words = f.read().split(b"\0")
+        except OSError:
+            continue
+        if any(word.startswith(temporary.encode()) for word in words[1:]):
+            found.append(int(pid))
+    return found
+
+
+class DosProgramTest(E2ETestCase):
+    def setUp(self):
+        if not os.path.isdir(DOS_PROGRAMS):
+            self.skipTest("nasm was not found when the build was configured: no DOS test programs")
+        if shutil.which("dosbox") is None:
+            self.skipTest("dosbox is not installed (make deps installs it)")
+        self.root = self.scratch_dir()
+        self.temporary = os.path.join(self.root, "tmp")
+        os.makedirs(self.temporary)
+
+    def install(self, program, folder, name):
+        """A test program copied as from a DOS disk: mode 644."""
+        target = os.path.join(folder, name)
+        shutil.copyfile(os.path.join(DOS_PROGRAMS, program), target)
+        os.chmod(target, 0o644)
+        return target
+
+    def env(self, path):
+        return {"PATH": path, "TMPDIR": self.temporary}
+
+    def assertNothingLeft(self):
+        self.assertEqual(emulators_started_in(self.temporary), [], "an emulator is still running")
+        self.assertEqual(os.listdir(self.temporary), [], "the private folder is left behind")
+
+    def test_uninstall_and_reindex_run_the_games_dos_tools(self):
+        scratch = GameScratch(os.path.join(self.root, "scratch"))
+        self.install("tail_recorder.com", scratch.game, "IGM.COM")
+        self.install("exit_code.exe", scratch.game, "INDEXALL.EXE")
+        s = self.session(env=self.env(scratch.env["PATH"]))
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_row(1, "Lord II Directory?")
+        s.type(scratch.game)
+        s.send("Enter")
+        lines = s.wait_for(lambda lines: lines[4].rstrip() == "Complete...", DOS_TIMEOUT, what="Complete...")
+        self.assertEqual(lines[2].rstrip(), "Uninstalling....")
+        self.assertEqual(lines[3].rstrip(), "", "Igm's output went to NUL")
+        with open(os.path.join(scratch.game, "TAIL.TXT"), "rb") as f:
+            self.assertEqual(f.read(), b" Vorskl")
+        self.assertEqual(scratch.remaining(),
+                         set(DECOYS) | set(DECOY_DIRS) | {"IGM.COM", "INDEXALL.EXE", "TAIL.TXT"})
+        self.assertEqual(scratch.log_lines(), [], "the stand-in Igm on PATH ran instead")
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for(lambda lines: os.path.exists(os.path.join(scratch.game, "CREATED.TXT")), DOS_TIMEOUT,
+                   what="INDEXALL.EXE to create its file")
+        self.wait_option_screen(s, DOS_TIMEOUT)
+        self.assertEqual(scratch.log_lines(), [], "the stand-in INDEXALL on PATH ran instead")
+        self.assertNothingLeft()
+
+    def test_vorskcmd_gives_back_output_and_exit_code_and_refuses_a_pipe_in_the_tail(self):
+        game = os.path.join(self.root, "game")
+        os.makedirs(game)
+        self.install("exit_code.exe", game, "TOOL.EXE")
+        env = dict(os.environ, **self.env(os.environ.get("PATH", "/usr/bin:/bin")))
+        ran = subprocess.run([binary("vorskcmd"), "/C", "tool 9"], cwd=game, env=env, capture_output=True,
+                             timeout=DOS_TIMEOUT)
+        self.assertEqual((ran.stdout, ran.stderr, ran.returncode), (b"DOS program ran\n", b"", 9))
+        os.remove(os.path.join(game, "CREATED.TXT"))
+        refused = subprocess.run([binary("vorskcmd"), "/C", 'tool "a|b"'], cwd=game, env=env,
+                                 capture_output=True, timeout=DOS_TIMEOUT)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn(b"cannot hold <, >, |", refused.stderr)
+        self.assertFalse(os.path.exists(os.path.join(game, "CREATED.TXT")), "the program ran")
+        self.assertNothingLeft()
+
+    def test_ctrl_c_ends_a_dos_program_that_waits_for_a_key(self):
+        game = os.path.join(self.root, "game")
+        os.makedirs(game)
+        self.install("key_waiter.com", game, "INDEXALL.COM")
+        s = self.session(cwd=game, env=self.env(os.environ.get("PATH", "/usr/bin:/bin")))
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator to start")
+        s.send("C-c")
+        self.wait_option_screen(s, DOS_TIMEOUT)
+        self.assertNothingLeft()
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+    def test_a_dos_program_in_a_folder_anyone_may_write_is_skipped(self):
+        world = os.path.join(self.root, "world")
+        os.makedirs(world)
+        os.chmod(world, 0o777)
+        planted = self.install("tail_recorder.com", world, "INDEXALL.COM")
+        bin_dir = os.path.join(self.root, "bin")
+        os.makedirs(bin_dir)
+        # The operator's own INDEXALL waits for Enter, so that the screen can
+        # be read before the option screen is back.
+        own = os.path.join(bin_dir, "INDEXALL")
+        with open(own, "w") as f:
+            f.write("#!/bin/sh\necho trusted indexall\nread answer\n")
+        os.chmod(own, 0o755)
+        s = self.session(cwd=world, env=self.env(bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")))
+        self.wait_option_screen(s)
+        s.type("c")
+        lines = s.wait_for("trusted indexall", what="the operator's own INDEXALL")
+        message = f"Skipped {planted}: directory {world} is writable by everyone"
+        self.assertIn(message, "".join(line.ljust(80) for line in lines))
+        s.send("Enter")
+        self.wait_option_screen(s)
+        self.assertFalse(os.path.exists(os.path.join(world, "TAIL.TXT")), "the planted DOS program ran")
+        self.assertNothingLeft()
