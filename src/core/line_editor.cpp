@@ -33,6 +33,12 @@ enum class EditAction {
 constexpr std::uint8_t kFirstPrintable = 32;
 constexpr std::size_t kTabStop = 8;
 
+struct ScanRange {
+    std::uint8_t first, last;
+};
+// Alt with a letter row by row, and Alt with the digit row, minus and equals.
+constexpr ScanRange kAltCharacterKeys[] = {{16, 25}, {30, 38}, {44, 50}, {scan::AltOne, scan::AltOne + 11}};
+
 // The meaning of each character code below 32. Code 0 only comes from a
 // redirected file; it cannot live in the line.
 constexpr EditAction kControlCodes[32] = {
@@ -70,13 +76,13 @@ constexpr EditAction kControlCodes[32] = {
     EditAction::Bell,                   // 31 Ctrl+minus
 };
 
-struct ScanRange {
+struct ScanAction {
     std::uint8_t first, last;
     EditAction action;
 };
 
 // Extended keys by scan code; any code not listed is ignored silently.
-constexpr ScanRange kExtendedKeys[] = {
+constexpr ScanAction kExtendedKeys[] = {
     {scan::CtrlBreak, scan::CtrlBreak, EditAction::Break},
     {scan::CtrlTwo, scan::CtrlTwo, EditAction::Bell},
     {scan::ShiftTab, scan::ShiftTab, EditAction::Bell},
@@ -224,6 +230,14 @@ EditEffect act(EditLine& line, EditAction action) {
 
 bool isTypedCharacter(Key key) { return actionFor(key) == EditAction::Place; }
 
+bool mayHideTypedCharacter(Key key) {
+    if (key.kind == KeyKind::Nothing) return true;
+    if (key.kind != KeyKind::Extended) return false;
+    return std::ranges::any_of(kAltCharacterKeys, [key](ScanRange range) {
+        return key.scan >= range.first && key.scan <= range.last;
+    });
+}
+
 EditEffect placeGroup(EditLine& line, std::string_view group) {
     EditEffect effect;
     if (group.empty()) return effect;
@@ -272,7 +286,8 @@ EditEffect LineEditor::feed(Key key, bool anotherKeyWaiting) {
     pending_.clear();
     if (isTypedCharacter(key)) return effect;
 
-    const EditEffect keyEffect = applyKey(line_, key);
+    const bool hidesCharacter = use_ == AnswerUse::Named && mayHideTypedCharacter(key);
+    const EditEffect keyEffect = applyKey(line_, hidesCharacter ? Key::refused() : key);
     if (keyEffect.redrawFrom)
         effect.redrawFrom = std::min(effect.redrawFrom.value_or(*keyEffect.redrawFrom),
                                      *keyEffect.redrawFrom);

@@ -53,10 +53,23 @@ EditEffect applyKey(EditLine& line, Key key);
 // Moves the cursor to the end of the text, writing the tail again.
 EditEffect moveToEnd(EditLine& line);
 
+// What becomes of the line once accepted: a pause throws it away, a
+// directory answer names something.
+enum class AnswerUse { Discarded, Named };
+
+// Whether the key may be an Esc that arrived together with the character
+// typed after it, and so stands for a character lost from the line: a key
+// that reads as nothing (Esc with punctuation or a character beyond ASCII),
+// or Alt with a letter, digit, minus or equals.
+bool mayHideTypedCharacter(Key key);
+
 // The editor with its pending group: typed characters are held while more
-// keys wait, and placed before anything else happens.
+// keys wait, and placed before anything else happens. Where the answer is
+// named, a key that may hide a typed character is refused like one.
 class LineEditor {
 public:
+    explicit LineEditor(AnswerUse use = AnswerUse::Discarded) : use_(use) {}
+
     // Takes one key from the keyboard. `anotherKeyWaiting` tells whether a
     // further key is already waiting; it matters only for typed characters.
     EditEffect feed(Key key, bool anotherKeyWaiting);
@@ -65,6 +78,7 @@ public:
     EditLine& line() { return line_; }
 
 private:
+    AnswerUse use_;
     EditLine line_;
     std::string pending_;
 };

@@ -56,11 +56,11 @@ void show(Console& console, const EditLine& line, std::size_t shownCursor,
 
 // Shows the prompt and edits one line until Enter; the print position is
 // then at column 1 of the row below the cursor's row.
-EditLine editLine(Console& console, std::string_view prompt) {
+EditLine editLine(Console& console, std::string_view prompt, AnswerUse use) {
     console.setCursorShape(CursorShape::Hidden);
     writeText(console, prompt);
     settleCursor(console);
-    LineEditor editor;
+    LineEditor editor(use);
     std::size_t thrownAway = console.keysThrownAway();
     for (;;) {
         console.setCursorShape(editor.line().insert ? CursorShape::HalfBlock
@@ -85,23 +85,10 @@ EditLine editLine(Console& console, std::string_view prompt) {
         }
     }
 }
-}  // namespace
 
-std::string LineInput(Console& console, std::string_view prompt) {
-    return LineInputAnswer(console, prompt, copyAnswer).text;
-}
-
-std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
-    return LineInputAnswer(console, prompt, store).text;
-}
-
-LineAnswer LineInputAnswer(Console& console, std::string_view prompt) {
-    return LineInputAnswer(console, prompt, copyAnswer);
-}
-
-LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store) {
+LineAnswer ask(Console& console, std::string_view prompt, StoreAnswer store, AnswerUse use) {
     for (;;) {
-        const EditLine line = editLine(console, prompt);
+        const EditLine line = editLine(console, prompt, use);
         if (const std::optional<std::string_view> answer = readAnswer(line.text)) {
             try {
                 return LineAnswer{store(*answer), line.lossy};
@@ -113,6 +100,23 @@ LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswe
         console.newLine();
         console.printText(kRedoFromStart, LineEnd::NewLine);
     }
+}
+}  // namespace
+
+std::string LineInput(Console& console, std::string_view prompt) {
+    return LineInput(console, prompt, copyAnswer);
+}
+
+std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
+    return ask(console, prompt, store, AnswerUse::Discarded).text;
+}
+
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt) {
+    return LineInputAnswer(console, prompt, copyAnswer);
+}
+
+LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store) {
+    return ask(console, prompt, store, AnswerUse::Named);
 }
 
 }  // namespace vorsk

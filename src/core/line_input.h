@@ -10,9 +10,10 @@ class Console;
 // and returns it read as one answer.
 std::string LineInput(Console& console, std::string_view prompt);
 
-// The answer, and whether a typed character was refused on its line, so
-// that it is not what the operator typed. An answer that will name
-// something must not be used then.
+// For an answer that names something: the answer, and whether a typed
+// character was refused on its line (or a key came that may hide one: see
+// mayHideTypedCharacter), so that it is not what the operator typed. Such
+// an answer must not be used.
 struct LineAnswer {
     std::string text;
     bool lossy = false;

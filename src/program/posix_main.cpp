@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     vorsk::Console console(port, clock);
     vorsk::PosixCommandExecutor executor(
         port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); },
-        {port.eventDescriptor(), [&port] { port.handleEvents(); }});
+        {port.eventDescriptor(), [&port] { port.handleEvents(); }},
+        [&port](std::string_view bytes) { port.returnTypedBytes(bytes); });
     vorsk::AppContext app{console, {}, executor};
     return vorsk::runProgram(app);
 }

@@ -456,7 +456,34 @@ class KeysWithoutCodeTest(FaultTestCase):
         s.wait_row(1, "Lord II Directory?")
 
 
-class UnheldCharacterTest(FaultTestCase):
+def make_games(games):
+    """Directories holding the add-on's files."""
+    for game in games:
+        os.makedirs(game, exist_ok=True)
+        for name in ADDON_FILES:
+            open(os.path.join(game, name), "w").close()
+
+
+class LostCharacterTestCase(FaultTestCase):
+    def assert_lossy_answer_runs_nothing(self, s, output, enter_answer, shown, games):
+        """At D's prompt `enter_answer` enters an answer (Enter included)
+        that loses a character and shows as `shown`: a bell, "Path not
+        found", and every game directory keeps its files."""
+        self.wait_option_screen(s)
+        rung = bells(output)
+        s.type("d")
+        s.wait_for(lambda lines: lines[1].startswith("->"))
+        enter_answer()
+        lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
+        self.assertRow(lines, 2, "->" + shown)
+        self.assertRow(lines, 3, "Path not found")
+        self.assertGreater(bells(output), rung, "a bell for the lost character")
+        for game in games:
+            self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES), game)
+        s.send("Enter")
+
+
+class UnheldCharacterTest(LostCharacterTestCase):
     """Characters that code page 437 lacks cannot enter a prompt's line. A
     directory answer that lost one is never used: what is left of it may
     name another directory, which must stay as it is."""
@@ -472,28 +499,48 @@ class UnheldCharacterTest(FaultTestCase):
     def test_directory_answer_with_a_character_the_code_page_lacks_deletes_nothing(self):
         root = self.scratch_dir()
         games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2", "lord2")]
-        for game in games:
-            os.makedirs(game)
-            for name in ADDON_FILES:
-                open(os.path.join(game, name), "w").close()
+        make_games(games)
         s = self.session(cwd=root)
         output = record_output(s)
         for name, (answer, shortened) in self.ANSWERS.items():
             with self.subTest(answer=name):
-                self.wait_option_screen(s)
-                rung = bells(output)
-                s.type("d")
-                s.wait_for(lambda lines: lines[1].startswith("->"))
-                s.type(os.path.join(root, answer))
-                s.wait_row(2, "->" + os.path.join(root, shortened))
-                s.send("Enter")
-                lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....",
-                                   what="Complete....")
-                self.assertRow(lines, 3, "Path not found")
-                self.assertGreater(bells(output), rung, "a bell for the refused character")
-                for game in games:
-                    self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES), game)
-                s.send("Enter")
+                def enter_answer():
+                    s.type(os.path.join(root, answer))
+                    s.send("Enter")
+                self.assert_lossy_answer_runs_nothing(s, output, enter_answer,
+                                                      os.path.join(root, shortened), games)
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class MergedEscapeTest(LostCharacterTestCase):
+    """Esc followed at once by the answer arrives as one read (a paste, an
+    ssh link that groups bytes): the decoder takes Esc with the first
+    character for one Alt key. The answer without that character names
+    another directory, which must stay as it is, and so must the one meant:
+    "Path not found" shows."""
+
+    def test_esc_merged_with_the_answer_deletes_nothing(self):
+        root = self.scratch_dir()
+        start = os.path.join(root, "start")
+        meant = os.path.join(root, "g7")
+        # (what follows Esc, the directory that answer without its first
+        # character names from the working directory)
+        cases = {
+            "absolute": (meant, os.path.join(start, meant.lstrip("/"))),
+            "relative": ("lord2", os.path.join(start, "ord2")),
+        }
+        games = [meant, os.path.join(start, "lord2")] + [twin for _, twin in cases.values()]
+        make_games(games)
+        # A long Esc delay: the bytes are read together however busy the machine.
+        s = self.session(cwd=start, env={"ESCDELAY": "1000"})
+        output = record_output(s)
+        for name, (answer, _) in cases.items():
+            with self.subTest(case=name):
+                self.assert_lossy_answer_runs_nothing(
+                    s, output, lambda: s.send_bytes(b"\x1b" + answer.encode() + b"\r"),
+                    answer[1:], games)
         self.wait_option_screen(s)
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)

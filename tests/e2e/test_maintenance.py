@@ -1,6 +1,8 @@
 """Uninstall, reindex and reset quest on a real terminal, against a scratch
 game directory with decoys: exactly the add-on's files go, nothing else."""
 import os
+import stat
+import time
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES, GameScratch
 from harness import E2ETestCase, cell_styles
@@ -145,4 +147,70 @@ class RunningCommandTest(E2ETestCase):
         s.type("ok")
         s.send("Enter")
         s.wait_for("got ok")
+        self.wait_option_screen(s)
+
+
+# An Igm that tells it has started, then waits (bounded) for the test's go
+# and either reads a line from the terminal or reads nothing.
+TYPE_AHEAD_IGM = """#!/bin/sh
+touch {started}
+i=0
+while [ ! -e {go} ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done
+{read}
+"""
+
+
+class TypeAheadTest(E2ETestCase):
+    """Keys typed while a command runs: those it reads are its own, those it
+    leaves unread come back and reach the next prompt, as the PC's keyboard
+    buffer keeps them."""
+
+    def run_uninstall_typing(self, read, typed, enter=False):
+        scratch = GameScratch(self.scratch_dir())
+        started = os.path.join(scratch.root, "started")
+        go = os.path.join(scratch.root, "go")
+        igm = os.path.join(scratch.root, "bin", "Igm")
+        with open(igm, "w") as f:
+            f.write(TYPE_AHEAD_IGM.format(started=started, go=go, read=read.format(log=scratch.log)))
+        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        s = self.session(env=scratch.env)
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.type(scratch.game)
+        s.send("Enter")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(started):
+            self.assertLess(time.monotonic(), deadline, "Igm did not start")
+            time.sleep(0.01)
+        s.type(typed)
+        if enter:
+            s.send("Enter")
+        # The command's terminal echoes what reached it.
+        s.wait_for(typed)
+        open(go, "w").close()
+        return s, scratch
+
+    def test_keys_the_command_leaves_unread_reach_the_next_prompt(self):
+        s, scratch = self.run_uninstall_typing("", "xyz")
+        # Echoed by the command's terminal on row 4, then the prompt's own.
+        s.wait_row(5, "Complete...xyz")
+        self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
+        # They are keys of the prompt: they can be edited like typed ones.
+        s.send("BSpace")
+        s.wait_row(5, "Complete...xy")
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_keys_the_command_reads_stay_read(self):
+        s, scratch = self.run_uninstall_typing("read line; echo \"read $line\" >> {log}", "abc",
+                                               enter=True)
+        s.wait_for(lambda lines: any(l.startswith("Complete...") for l in lines), what="Complete...")
+        # A key typed now is the prompt's first: nothing came back before it.
+        s.type("k")
+        s.wait_for(lambda lines: "Complete...k" in [l.rstrip() for l in lines],
+                   what="Complete... with k alone")
+        self.assertEqual(scratch.log_lines(), ["read abc"])
+        self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
+        s.send("Enter")
         self.wait_option_screen(s)

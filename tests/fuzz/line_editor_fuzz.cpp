@@ -57,8 +57,8 @@ bool endsThePrompt(Key key) {
 
 // Every step of the editor alone; a finished line starts a fresh editor, as
 // the next prompt would.
-void checkEditor(const std::vector<Burst>& bursts) {
-    vorsk::LineEditor editor;
+void checkEditor(const std::vector<Burst>& bursts, vorsk::AnswerUse use) {
+    vorsk::LineEditor editor(use);
     for (const Burst& burst : bursts) {
         for (std::size_t i = 0; i < burst.keys.size(); ++i) {
             const Key key = burst.keys[i];
@@ -73,6 +73,9 @@ void checkEditor(const std::vector<Burst>& bursts) {
             if (key.kind == vorsk::KeyKind::Refused || (key.kind == vorsk::KeyKind::Character && key.code == 0))
                 check(line.lossy && effect.bells > 0);
             if (!lossyBefore && line.lossy) check(effect.bells > 0);
+            // Where the answer is named, a key that may hide a character does too.
+            if (use == vorsk::AnswerUse::Named && vorsk::mayHideTypedCharacter(key))
+                check(line.lossy && effect.bells > 0);
 
             check(line.text.size() <= vorsk::kMaxLineLength);
             check(line.cursor <= line.text.size());
@@ -89,7 +92,7 @@ void checkEditor(const std::vector<Burst>& bursts) {
                 // A held or refused key, or a plain cursor move.
                 check(line.text == before);
             }
-            if (effect.outcome != vorsk::EditOutcome::Editing) editor = vorsk::LineEditor{};
+            if (effect.outcome != vorsk::EditOutcome::Editing) editor = vorsk::LineEditor(use);
         }
     }
 }
@@ -161,7 +164,8 @@ void checkScreen(std::vector<Burst> bursts, int startRow) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<Burst> bursts = decode(data, size);
-    checkEditor(bursts);
+    checkEditor(bursts, vorsk::AnswerUse::Discarded);
+    checkEditor(bursts, vorsk::AnswerUse::Named);
     checkScreen(bursts, size > 0 && (data[0] & 1) ? vorsk::kWindowBottom : 1);
     return 0;
 }

@@ -49,6 +49,8 @@ constexpr std::size_t kDrainBytes = 256 * 1024;
 constexpr std::chrono::milliseconds kSessionCheckTime{500};
 constexpr int kChildStartFailed = 127;
 constexpr int kFallbackDescriptorLimit = 65536;
+// A terminal's input queue holds a few KiB; more than this is not typing.
+constexpr std::size_t kMaxUnreadKeys = 64 * 1024;
 
 class Descriptor {
 public:
@@ -75,6 +77,7 @@ StartResult startResultFor(int error) {
 struct Pty {
     Descriptor master;
     Descriptor slave;
+    std::string slaveName;  // to read back what the program left unread
 };
 
 // Line editing on the pty follows the operator's terminal: its erase key
@@ -97,6 +100,7 @@ int openPty(Pty& pty) {
         return errno;
     std::array<char, PATH_MAX> name{};
     if (ptsname_r(pty.master.get(), name.data(), name.size()) != 0) return errno;
+    pty.slaveName = name.data();
     pty.slave.reset(open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!pty.slave.valid()) return errno;
     const winsize size{kPtyRows, kPtyColumns, 0, 0};
@@ -410,14 +414,42 @@ bool pump(Session& session) {
 }
 
 bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
+
+// The keys passed on that the program never read still wait in its
+// terminal's input queue, which outlives the program while we hold the
+// master side. Opened again and switched out of line mode, the slave side
+// gives them back in order. Where the line discipline made Enter a line
+// feed, it becomes Enter again.
+std::string unreadKeys(const std::string& slaveName) {
+    const Descriptor slave(open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    termios modes{};
+    if (!slave.valid() || tcgetattr(slave.get(), &modes) != 0) return {};
+    const bool enterBecameLineFeed = (modes.c_iflag & ICRNL) && !(modes.c_iflag & IGNCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    if (tcsetattr(slave.get(), TCSANOW, &modes) != 0) return {};
+    std::string keys;
+    std::array<char, kChunk> buffer{};
+    for (;;) {
+        const ssize_t n = read(slave.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || keys.size() >= kMaxUnreadKeys) break;
+        keys.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (enterBecameLineFeed) std::ranges::replace(keys, '\n', '\r');
+    return keys;
+}
 }  // namespace
 
 PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
                                            std::function<void(pid_t)> noteChildGroup,
-                                           TerminalEvents events)
+                                           TerminalEvents events,
+                                           std::function<void(std::string_view)> returnUnreadKeys)
     : inputDescriptor_(inputDescriptor),
       noteChildGroup_(std::move(noteChildGroup)),
-      events_(std::move(events)) {}
+      events_(std::move(events)),
+      returnUnreadKeys_(std::move(returnUnreadKeys)) {}
 
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
@@ -468,6 +500,11 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     while (pump(session)) {
     }
     if (noteChildGroup_) noteChildGroup_(0);
+    if (terminalInput && returnUnreadKeys_) {
+        // Keys read from the operator but not yet passed on came after those.
+        const std::string unread = unreadKeys(pty.slaveName) + session.pendingKeys;
+        if (!unread.empty()) returnUnreadKeys_(unread);
+    }
     return StartResult::Started;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a program on a pseudo-terminal of 25 rows by 80 columns that this
 // program owns: the program's output is drawn into the console's screen
-// model, the operator's keys are passed to it unchanged, and its break key
+// model, the operator's keys are passed to it unchanged (those it leaves
+// unread are handed back when it ends), and its break key
 // reaches it through the pseudo-terminal, never this program. Nothing the
 // program does can hold us for ever: programs it leaves behind lose the
 // pseudo-terminal shortly after its end, and a process of its session that
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <string_view>
 
 #include "core/command_executor.h"
 
@@ -31,9 +33,13 @@ public:
     // `noteChildGroup`: told the program's process group while it runs and 0
     // once it has ended, so that a fatal signal can end it too.
     // `events`: watched and handled for as long as the program runs.
+    // `returnUnreadKeys`: given the keys passed on that the program had not
+    // read when it ended, as the bytes typed, so that they reach our next
+    // key read instead of being lost.
     explicit PosixCommandExecutor(int inputDescriptor,
                                   std::function<void(pid_t)> noteChildGroup = {},
-                                  TerminalEvents events = {});
+                                  TerminalEvents events = {},
+                                  std::function<void(std::string_view)> returnUnreadKeys = {});
 
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
                         Console& console) override;
@@ -42,6 +48,7 @@ private:
     int inputDescriptor_;
     std::function<void(pid_t)> noteChildGroup_;
     TerminalEvents events_;
+    std::function<void(std::string_view)> returnUnreadKeys_;
 };
 
 }  // namespace vorsk

@@ -297,9 +297,16 @@ bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from
     return true;
 }
 
+void PosixTerminal::returnTypedBytes(std::string_view bytes) {
+    decoder_.feed(bytes, returnedKeys_);
+    lastByteAt_ = clock_.now();
+}
+
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
     InputResult result;
+    keys.insert(keys.end(), returnedKeys_.begin(), returnedKeys_.end());
+    returnedKeys_.clear();
     for (;;) {
         handleSignalFlags();
         takeLoneEscape(keys);
@@ -334,6 +341,7 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
 void PosixTerminal::discardInput() {
     if (!inputIsTerminal_) return;  // redirected input is read on, as it stands
     tcflush(setup_.inputFd, TCIFLUSH);
+    returnedKeys_.clear();
     replies_.release();
     std::vector<Key> dropped;
     decoder_.flushPending(dropped);

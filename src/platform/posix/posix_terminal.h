@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/terminal_port.h"
 #include "platform/posix/terminal_signal_path.h"
@@ -68,6 +70,9 @@ public:
     // without waiting for the command to end.
     int eventDescriptor() const;
     void handleEvents();
+    // Bytes typed while a command ran that it never read: they are the
+    // next keys, ahead of anything still waiting on the terminal.
+    void returnTypedBytes(std::string_view bytes);
 
 private:
     void enterRawMode();
@@ -89,6 +94,7 @@ private:
     TerminalSetup setup_;
     TerminalWriter writer_;
     KeyDecoder decoder_;
+    std::vector<Key> returnedKeys_;  // given back by a command, not yet read
     int ttyFd_ = -1;             // the terminal whose modes are changed
     bool inputIsTerminal_ = false;
     termios saved_{};

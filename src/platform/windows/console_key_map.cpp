@@ -13,6 +13,8 @@ constexpr DWORD kShift = SHIFT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr std::uint8_t kNone = 0xFF;  // no key in that column of a table
+constexpr wchar_t kLowSurrogateFirst = 0xDC00, kLowSurrogateLast = 0xDFFF;
+constexpr std::uint8_t kDelete = 127;
 
 enum Form : std::size_t { Plain, Shifted, Ctrl, Alt };
 
@@ -82,11 +84,23 @@ bool isAltGraph(const KEY_EVENT_RECORD& event) {
            event.uChar.UnicodeChar >= L' ';
 }
 
-std::optional<Key> characterKey(wchar_t character) {
+// Typed or pasted text, or a code composed with Alt and keypad digits.
+enum class Source { Typed, Composed };
+
+// A character the code page lacks is refused, never dropped unseen: what
+// is left of a directory answer without it may name another directory. A
+// character beyond the first plane comes as two halves; the first is
+// refused and the second reads as nothing, so it rings once. A typed or
+// pasted picture of a control code must not act as Enter or Backspace;
+// composed, it is how the operator asks for that code.
+std::optional<Key> characterKey(wchar_t character, Source source = Source::Typed) {
     if (character == 0) return std::nullopt;
     if (character < 0x80) return Key::character(static_cast<std::uint8_t>(character));
+    if (character >= kLowSurrogateFirst && character <= kLowSurrogateLast) return std::nullopt;
     const std::optional<std::uint8_t> code = unicodeToCp437(static_cast<char32_t>(character));
-    if (!code) return std::nullopt;
+    if (!code) return Key::refused();
+    const bool control = *code < ' ' || *code == kDelete;
+    if (control && source == Source::Typed) return Key::refused();
     return Key::character(*code);
 }
 
@@ -153,8 +167,8 @@ std::optional<Key> keyForPress(const KEY_EVENT_RECORD& event) {
 void appendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys) {
     if (!event.bKeyDown) {
         if (event.wVirtualKeyCode == VK_MENU && event.uChar.UnicodeChar != 0) {
-            if (const std::optional<Key> typed = characterKey(event.uChar.UnicodeChar))
-                keys.push_back(*typed);
+            if (const std::optional<Key> composed = characterKey(event.uChar.UnicodeChar, Source::Composed))
+                keys.push_back(*composed);
         }
         return;
     }

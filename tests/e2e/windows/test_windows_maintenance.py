@@ -1,6 +1,7 @@
 """Uninstall, reindex and reset quest through wine's cmd.exe against a
 scratch game directory: the add-on's files go whatever their case, decoys
-stay, and a directory that cannot be made current runs nothing."""
+stay, a directory that cannot be made current (or an answer that lost a
+character) runs nothing, and keys typed during a command are not lost."""
 import os
 
 from wine_harness import TIMEOUT, WineTestCase, windows_path
@@ -13,6 +14,20 @@ DECOYS = ["Vorskl3.Idf", "Vorskl.Igm.bak", "LORD2.EXE", "notes.txt"]
 # argument and the directory they ran in.
 STAND_INS = ["Igm.bat", "INDEXALL.bat"]
 STAND_IN = "@echo {name} %1 @ %CD% >> {log}\r\n"
+
+# An Igm that waits (bounded) for the test's go, then reads a line from the
+# console or reads nothing.
+TYPE_AHEAD_IGM = (
+    "@echo off\r\n"
+    "echo started> {started}\r\n"
+    "set i=0\r\n"
+    ":wait\r\n"
+    "set /a i+=1 >nul\r\n"
+    "if exist {go} goto done\r\n"
+    "if %i% LSS 100000 goto wait\r\n"
+    ":done\r\n"
+    "{read}\r\n"
+)
 
 
 class WindowsMaintenanceTest(WineTestCase):
@@ -99,3 +114,58 @@ class WindowsMaintenanceTest(WineTestCase):
         self.wait_option_screen(s)
         s.send("Escape")
         self.assertEqual(s.wait_exit(TIMEOUT), 0)
+
+    def test_answer_with_a_character_the_code_page_lacks_runs_nothing(self):
+        # Without the euro sign the answer names the game directory itself.
+        s = self.session(cwd=self.work)
+        before = self.remaining()
+        answer = windows_path(self.root) + "\\lo\u20acrd2"
+        self.answer_directory(s, "d", answer)
+        lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", TIMEOUT,
+                           what="Complete....")
+        self.assertEqual(lines[1].rstrip(), "->" + windows_path(self.game))
+        self.assertEqual(lines[2].rstrip(), "Path not found")
+        self.assertEqual(self.remaining(), before)
+        self.assertTrue(os.path.exists(self.outside))
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.send("Escape")
+        self.assertEqual(s.wait_exit(TIMEOUT), 0)
+
+    # Keys typed while a command runs share the console's input buffer with
+    # it: those it leaves unread reach the next prompt, those it reads are
+    # gone.
+    def run_uninstall_typing(self, read, typed, enter=False):
+        started = os.path.join(self.root, "started")
+        go = os.path.join(self.root, "go")
+        with open(os.path.join(self.game, "Igm.bat"), "w", newline="") as f:
+            f.write(TYPE_AHEAD_IGM.format(started=windows_path(started), go=windows_path(go),
+                                          read=read.format(log=windows_path(self.log))))
+        s = self.session(cwd=self.work)
+        self.answer_directory(s, "b", windows_path(self.game))
+        s.wait_for(lambda lines: os.path.exists(started), TIMEOUT, what="Igm to start")
+        s.type(typed)
+        if enter:
+            s.send("Enter")
+        open(go, "w").close()
+        return s
+
+    def test_keys_the_command_leaves_unread_reach_the_next_prompt(self):
+        s = self.run_uninstall_typing("rem", "xyz")
+        s.wait_for(lambda lines: "Complete...xyz" in [l.rstrip() for l in lines], TIMEOUT * 2,
+                   what="Complete... with the keys typed during the command")
+        self.assertEqual(self.remaining(), set(DECOYS) | set(STAND_INS))
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_keys_the_command_reads_stay_read(self):
+        s = self.run_uninstall_typing("set /p line=\r\necho read %line%>> {log}", "abc", enter=True)
+        s.wait_for(lambda lines: any(l.startswith("Complete...") for l in lines), TIMEOUT * 2,
+                   what="Complete...")
+        # A key typed now is the prompt's first: nothing was left before it.
+        s.type("k")
+        s.wait_for(lambda lines: "Complete...k" in [l.rstrip() for l in lines], TIMEOUT,
+                   what="Complete... with k alone")
+        self.assertEqual(self.log_lines(), ["read abc"])
+        s.send("Enter")
+        self.wait_option_screen(s)

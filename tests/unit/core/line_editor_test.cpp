@@ -312,6 +312,40 @@ TEST(LineEditorRefusals, MarkTheLineLossyUntilItIsErasedWhole) {
     }
 }
 
+// Esc arriving together with the next character reads as Alt with it: a
+// key without a code for punctuation, Alt with a letter otherwise. Where
+// the answer is named, that character counts as lost; a pause keeps the
+// key table as it is.
+TEST(LineEditorRefusals, KeysThatMayHideACharacterSpoilANamedAnswerOnly) {
+    struct Case {
+        std::string keys;
+        std::string line;
+        int namedBells, discardedBells;
+        bool namedLossy;
+    };
+    const Case cases[] = {
+        {"<Nothing>tmp/x", "tmp/x", 1, 0, true},  // Esc and "/" merged
+        {"<AltG>ames", "ames", 1, 1, true},
+        {"ab<Alt1>", "ab", 1, 1, true},
+        {"ab<AltEquals>", "ab", 1, 1, true},
+        {"<Nothing><Esc>/tmp/x", "/tmp/x", 1, 0, false},  // erased whole afterwards
+        // Keys that cannot stand for a typed character change nothing.
+        {"ab<Up><F1><CtrlPgUp><AltF10>", "ab", 3, 3, false},
+        {"ab<AltEnter><Keypad5>", "ab", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (const AnswerUse use : {AnswerUse::Named, AnswerUse::Discarded}) {
+            LineEditor editor(use);
+            int bells = 0;
+            for (Key key : keyScript(c.keys)) bells += editor.feed(key, false).bells;
+            const bool named = use == AnswerUse::Named;
+            EXPECT_EQ(editor.line().text, c.line) << c.keys;
+            EXPECT_EQ(bells, named ? c.namedBells : c.discardedBells) << c.keys << " named " << named;
+            EXPECT_EQ(editor.line().lossy, named && c.namedLossy) << c.keys << " named " << named;
+        }
+    }
+}
+
 TEST(LineEditorRefusals, ARefusalPlacesTheWaitingGroupFirst) {
     LineEditor editor;
     editor.feed(Key::character('a'), true);

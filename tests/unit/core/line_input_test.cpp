@@ -127,7 +127,10 @@ TEST(LineInput, AnswerSaysWhetherATypedCharacterWasRefused) {
     const Case cases[] = {
         {"/tmp/x/<Refused>/lord2<Enter>", "/tmp/x//lord2", true, 1},
         {"g<Refused>me<Enter>", "gme", true, 1},
-        {"game<Nothing><Enter>", "game", false, 0},
+        // Esc merged with the next character: that character is lost.
+        {"game<Nothing><Enter>", "game", true, 1},
+        {"<Nothing>tmp/x<Enter>", "tmp/x", true, 1},
+        {"<Nothing><Esc>/tmp/x<Enter>", "/tmp/x", false, 1},
         {"a<Refused>,b<Enter>game<Enter>", "game", false, 1},  // re-asked
         {"ab<Refused><Esc>game<Enter>", "game", false, 1},
     };

@@ -54,6 +54,7 @@ inline constexpr NamedKey kNamedKeys[] = {
     {"AltQ", Key::extendedKey(16)},  {"AltP", Key::extendedKey(25)},
     {"AltA", Key::extendedKey(30)},  {"AltL", Key::extendedKey(38)},
     {"AltZ", Key::extendedKey(44)},  {"AltM", Key::extendedKey(50)},
+    {"AltG", Key::extendedKey(34)},
     {"Alt1", Key::extendedKey(scan::AltOne)},       {"Alt0", Key::extendedKey(scan::AltOne + 9)},
     {"AltMinus", Key::extendedKey(scan::AltOne + 10)},
     {"AltEquals", Key::extendedKey(scan::AltOne + 11)},

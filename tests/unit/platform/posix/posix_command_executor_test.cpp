@@ -304,6 +304,44 @@ TEST_F(PosixCommandExecutorTest, TerminalEventsAreHandledWhileTheProgramRuns) {
     EXPECT_EQ(rowTrimmed(console.screen(), 1), "seen") << "handled while the program ran";
 }
 
+// The program reads one line (byte by byte, so no further) and ends; what
+// was typed after that line waits unread in its terminal and comes back as
+// typed, Enter as Enter, escape sequences whole; edited by the erase key as
+// the program's terminal edits a line. Keys it read never come back.
+TEST_F(PosixCommandExecutorTest, KeysTheProgramLeftUnreadAreHandedBackInOrder) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string returned;
+    };
+    const Case cases[] = {
+        {"a part line", "first\rxyz", "xyz"},
+        {"whole lines", "first\rsecond\rthird\r", "second\rthird\r"},
+        {"an arrow key", "first\rab\x1b[Dc", "ab\x1b[Dc"},
+        {"erased in the line", "first\rxyq\x7f", "xy"},
+        {"everything read", "first\r", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clearScreen();
+        OperatorTerminal operatorTerminal;
+        ASSERT_GE(operatorTerminal.slave, 0);
+        operatorTerminal.setEraseKey(0x7f);
+        operatorTerminal.type(c.typed);
+        std::string returned;
+        int calls = 0;
+        PosixCommandExecutor executor(operatorTerminal.slave, {}, {}, [&](std::string_view bytes) {
+            returned += bytes;
+            ++calls;
+        });
+        const std::string script = "timeout --foreground 5 sh -c 'read -r line; printf \"<%s>\" \"$line\"'";
+        ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
+        EXPECT_NE(screenText().find("<first>"), std::string::npos) << screenText();
+        EXPECT_EQ(returned, c.returned);
+        EXPECT_EQ(calls, c.returned.empty() ? 0 : 1);
+    }
+}
+
 TEST_F(PosixCommandExecutorTest, KeysAreNotTakenFromAnInputThatIsNotATerminal) {
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);

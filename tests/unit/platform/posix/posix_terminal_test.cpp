@@ -218,6 +218,25 @@ TEST(PosixTerminal, TypedBytesArriveAsKeys) {
     }
 }
 
+// Keys a command left unread come before anything typed since, decoded
+// as typed keys are; the break's discard drops them too.
+TEST(PosixTerminal, BytesACommandLeftUnreadAreTheNextKeys) {
+    Pty pty;
+    SystemClock clock;
+    PosixTerminal port(clock, pty.setup(), kCaps);
+    pty.type("c");
+    port.returnTypedBytes("a\x1b[Ab");
+    EXPECT_EQ(keysFrom(port, clock, 4),
+              (std::vector<Key>{Key::character('a'), Key::extendedKey(scan::Up), Key::character('b'),
+                                Key::character('c')}));
+
+    port.returnTypedBytes("xyz");
+    port.discardInput();
+    std::vector<Key> keys;
+    port.waitInput(clock.now(), keys);
+    EXPECT_TRUE(keys.empty());
+}
+
 TEST(PosixTerminal, WaitReturnsAtTheDeadlineWithoutKeys) {
     Pty pty;
     SystemClock clock;

@@ -136,8 +136,25 @@ TEST(ConsoleKeyMap, KeysTheReadsReportAsNothing) {
         {"PrtSc alone", press(VK_SNAPSHOT), std::nullopt},
         // Taken from the control event instead.
         {"Ctrl+Break's key record", press(VK_CANCEL, 0, kCtrl), std::nullopt},
-        {"a character the code page lacks", press(0, L'\u20AC'), std::nullopt},
         {"no key and no character", press(0, 0), std::nullopt},
+    });
+}
+
+// Refused, never reported as nothing: what is left of a directory answer
+// without the character may name another directory.
+TEST(ConsoleKeyMap, CharactersTheCodePageLacksAreRefused) {
+    expectKeys({
+        {"euro sign", press(0, L'\u20AC'), Key::refused()},
+        {"a macron", press('A', L'\u0101'), Key::refused()},
+        {"a combining accent", press(0, L'\u0301'), Key::refused()},
+        {"a check mark through AltGr", press('V', L'\u2713', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED),
+         Key::refused()},
+        {"the first half of a character beyond the first plane", press(0, 0xD83D), Key::refused()},
+        {"the second half reads as nothing", press(0, 0xDE00), std::nullopt},
+        // Typed or pasted, a note must not act as Enter, a bullet as Backspace.
+        {"the picture of code 13", press(0, L'\u266A'), Key::refused()},
+        {"the picture of code 8", press(0, L'\u25D8'), Key::refused()},
+        {"the picture of code 127", press(0, L'\u2302'), Key::refused()},
     });
 }
 
@@ -163,6 +180,25 @@ TEST(ConsoleKeyMap, EventsAppendRepeatsNothingOnReleaseAndAltKeypadCodes) {
     altRelease.bKeyDown = FALSE;
     appendKeys(altRelease, keys);
     EXPECT_EQ(keys, (std::vector<Key>{Key::unreported(), ch(130)}));
+
+    // Composed codes: a picture of a control code gives that code, a
+    // character the code page lacks (a code past 255 among them) is refused.
+    const struct {
+        const char* name;
+        wchar_t character;
+        Key key;
+    } composed[] = {
+        {"the picture of code 1", L'\u263A', ch(1)},
+        {"the picture of code 13", L'\u266A', ch(13)},
+        {"a code the code page lacks", L'\u0100', Key::refused()},
+        {"a code past 255", L'\u4E00', Key::refused()},
+    };
+    for (const auto& c : composed) {
+        keys.clear();
+        altRelease.uChar.UnicodeChar = c.character;
+        appendKeys(altRelease, keys);
+        EXPECT_EQ(keys, std::vector<Key>{c.key}) << c.name;
+    }
 }
 
 }  // namespace
