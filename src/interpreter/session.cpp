@@ -1,11 +1,39 @@
 #include "interpreter/session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace vorsk::cmd {
 
-std::filesystem::path resolvePath(const Session& session, std::string_view name) {
-    if (name.empty()) return session.currentDirectory;
-    const std::filesystem::path typed{std::string(name)};
-    return typed.is_absolute() ? typed : session.currentDirectory / typed;
+namespace {
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+}  // namespace
+
+Session sessionIn(const std::string& path) {
+    Session session;
+    session.directory.reset(::open(path.c_str(), kDirectoryFlags));
+    // getcwd copes with a name longer than the system's path limit.
+    const std::unique_ptr<char, decltype(&std::free)> working(path == "." ? ::getcwd(nullptr, 0) : nullptr,
+                                                              &std::free);
+    session.directoryName = working ? std::string(working.get()) : path;
+    return session;
 }
+
+UniqueDescriptor openDirectory(const Session& session, std::string_view name) {
+    return UniqueDescriptor(::openat(session.directory.get(), atName(name).c_str(), kDirectoryFlags));
+}
+
+std::string shownPath(const Session& session, std::string_view name) {
+    if (name.empty()) return session.directoryName;
+    if (name.starts_with('/')) return std::string(name);
+    std::string shown = session.directoryName;
+    if (!shown.ends_with('/')) shown += '/';
+    return shown + std::string(name);
+}
+
+std::string atName(std::string_view name) { return name.empty() ? std::string(".") : std::string(name); }
 
 }  // namespace vorsk::cmd
