@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -45,15 +46,15 @@ using BuiltinRun = int (*)(const BuiltinCall&, Session&, const Streams&, Printer
 
 // --- DEL, ERASE ---
 
-// Regular files and links to anything but a directory; unlink() removes the
-// link itself and can never remove a directory.
-bool isRemovable(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status own = fs::symlink_status(path, error);
-    if (error) return false;
-    if (fs::is_regular_file(own)) return true;
-    if (!fs::is_symlink(own)) return false;
-    return !fs::is_directory(fs::status(path, error));
+// Regular files and links to anything but a directory; unlinkat() removes
+// the link itself and can never remove a directory.
+bool isRemovable(int directory, const std::string& name) {
+    struct stat own {};
+    if (::fstatat(directory, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISREG(own.st_mode)) return true;
+    if (!S_ISLNK(own.st_mode)) return false;
+    struct stat target {};
+    return ::fstatat(directory, name.c_str(), &target, 0) != 0 || !S_ISDIR(target.st_mode);
 }
 
 // A file named like a device is treated as that device, never as a file.
@@ -67,17 +68,18 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
         return false;
     }
     const NameParts parts = splitName(name);
-    const fs::path directory = resolvePath(session, parts.directory);
-    const auto names = listDirectory(directory);
+    // Held open while it is listed and its entries go, so that nothing
+    // renamed meanwhile can lead the deletions elsewhere.
+    const UniqueDescriptor directory = openDirectory(session, parts.directory);
+    const auto names = directory.valid() ? listDirectory(directory.get()) : std::nullopt;
     const bool whole = namesWholeDirectory(parts.leaf);
     if (names && whole && !confirmWholeDirectory(streams)) return false;
     const std::string pattern = parts.leaf == "." ? "*" : parts.leaf;
     int removed = 0;
     bool denied = false;
     for (const std::string& entry : names && !pattern.empty() ? *names : std::vector<std::string>{}) {
-        const fs::path path = directory / entry;
-        if (!matchesWildcard(entry, pattern) || !isFileName(entry) || !isRemovable(path)) continue;
-        if (::unlink(path.c_str()) == 0) {
+        if (!matchesWildcard(entry, pattern) || !isFileName(entry) || !isRemovable(directory.get(), entry)) continue;
+        if (::unlinkat(directory.get(), entry.c_str(), 0) == 0) {
             ++removed;
         } else {
             denied = true;
@@ -104,67 +106,72 @@ int runDel(const BuiltinCall& call, Session& session, const Streams& streams, Pr
 
 int runCd(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     if (call.arguments.empty()) {
-        out.line(session.currentDirectory.string());
+        out.line(session.directoryName);
         return 0;
     }
     if (call.arguments.size() > 1) {
         out.line(kTooManyParameters);
         return 1;
     }
-    std::error_code error;
-    const fs::path target = fs::canonical(resolvePath(session, call.arguments.front()), error);
-    if (error || !fs::is_directory(target, error) || ::access(target.c_str(), X_OK) != 0) {
+    // From where it is, never by a path rebuilt from its name.
+    const std::string& typed = call.arguments.front();
+    UniqueDescriptor target = openDirectory(session, typed);
+    if (!target.valid() || ::faccessat(target.get(), ".", X_OK, 0) != 0) {
         out.line(kInvalidDirectory);
         return 1;
     }
-    session.currentDirectory = target;
+    session.directoryName = directoryName(target.get(), fs::path(shownPath(session, typed)).lexically_normal().string());
+    session.directory = std::move(target);
     return 0;
 }
 
 // --- DIR ---
 
 struct Listing {
-    fs::path directory;
+    UniqueDescriptor directory;
+    std::string shown;
     std::string pattern;
     bool wholeDirectory;  // an empty one is listed, not "not found"
 };
 
 Listing listingFor(const BuiltinCall& call, const Session& session) {
-    if (call.arguments.empty()) return {session.currentDirectory, "*", true};
-    const fs::path named = resolvePath(session, call.arguments.front());
-    std::error_code error;
-    if (isFileName(call.arguments.front()) && fs::is_directory(named, error)) return {named, "*", true};
-    const NameParts parts = splitName(call.arguments.front());
-    return {resolvePath(session, parts.directory), parts.leaf, false};
+    if (call.arguments.empty()) return {openDirectory(session, ""), session.directoryName, "*", true};
+    const std::string& typed = call.arguments.front();
+    if (isFileName(typed)) {
+        if (UniqueDescriptor named = openDirectory(session, typed); named.valid())
+            return {std::move(named), shownPath(session, typed), "*", true};
+    }
+    const NameParts parts = splitName(typed);
+    return {openDirectory(session, parts.directory), shownPath(session, parts.directory), parts.leaf, false};
 }
 
-std::string dirLine(const fs::path& path, const std::string& name, std::uintmax_t& bytes, int& files) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status)) return "<DIR>          " + name;
-    const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, error) : 0;
-    bytes += error ? 0 : size;
+std::string dirLine(int directory, const std::string& name, std::uintmax_t& bytes, int& files) {
+    struct stat info {};
+    const bool known = ::fstatat(directory, name.c_str(), &info, 0) == 0;
+    if (known && S_ISDIR(info.st_mode)) return "<DIR>          " + name;
+    const std::uintmax_t size = known && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+    bytes += size;
     ++files;
-    std::string count = std::to_string(error ? 0 : size);
+    std::string count = std::to_string(size);
     return std::string(count.size() < 14 ? 14 - count.size() : 0, ' ') + count + " " + name;
 }
 
 int runDir(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     const Listing listing = listingFor(call, session);
-    const auto names = listDirectory(listing.directory);
+    const auto names = listing.directory.valid() ? listDirectory(listing.directory.get()) : std::nullopt;
     std::vector<std::string> lines;
     std::uintmax_t bytes = 0;
     int files = 0;
     for (const std::string& name : names ? *names : std::vector<std::string>{}) {
         if (matchesWildcard(name, listing.pattern) && isFileName(name)) {
-            lines.push_back(dirLine(listing.directory / name, name, bytes, files));
+            lines.push_back(dirLine(listing.directory.get(), name, bytes, files));
         }
     }
     if (!names || (lines.empty() && !listing.wholeDirectory)) {
         out.line(kFileNotFound);
         return 1;
     }
-    out.line(" Directory of " + listing.directory.string());
+    out.line(" Directory of " + listing.shown);
     out.line("");
     for (const std::string& line : lines) out.line(line);
     out.line("  " + std::to_string(files) + " file(s)  " + std::to_string(bytes) + " bytes");
@@ -210,8 +217,8 @@ bool copyFrom(int fd, std::size_t limit, Printer& out) {
 // Regular files only: a FIFO or device could block forever. Only the bytes
 // the file held when opened are copied: with the output appended to the
 // same file, reading to its end would never finish.
-bool copyFile(const fs::path& path, Printer& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+bool copyFile(const Session& session, const std::string& name, Printer& out) {
+    const int fd = ::openat(session.directory.get(), atName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -242,7 +249,7 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
                 out.line(std::string(kNoDevice) + name);
                 status = 1;
             }
-        } else if (!copyFile(resolvePath(session, name), out)) {
+        } else if (!copyFile(session, name, out)) {
             out.line(kFileNotFound);
             status = 1;
         }

@@ -1,19 +1,33 @@
 #include "interpreter/directory_listing.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
+#include <string_view>
 
 namespace vorsk::cmd {
 
-std::optional<std::vector<std::string>> listDirectory(const std::filesystem::path& directory) {
-    std::error_code error;
-    std::filesystem::directory_iterator it(directory, error);
-    if (error) return std::nullopt;
-    std::vector<std::string> names;
-    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-        names.push_back(it->path().filename().string());
+std::optional<std::vector<std::string>> listDirectory(int directory) {
+    // Its own reading descriptor: the one given may be a path-only one.
+    const int reading = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (reading < 0) return std::nullopt;
+    DIR* stream = ::fdopendir(reading);
+    if (stream == nullptr) {
+        ::close(reading);
+        return std::nullopt;
     }
-    if (error) return std::nullopt;
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const bool failed = errno != 0;
+    ::closedir(stream);
+    if (failed) return std::nullopt;
     std::sort(names.begin(), names.end());
     return names;
 }

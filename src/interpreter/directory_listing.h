@@ -1,14 +1,13 @@
 #pragma once
 // The names in one directory, sorted by their bytes so that every choice
 // made from them is repeatable.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vorsk::cmd {
 
-// Nothing when the directory cannot be read.
-std::optional<std::vector<std::string>> listDirectory(const std::filesystem::path& directory);
+// `directory` is a descriptor of it; nothing when it cannot be read.
+std::optional<std::vector<std::string>> listDirectory(int directory);
 
 }  // namespace vorsk::cmd

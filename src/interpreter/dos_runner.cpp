@@ -110,11 +110,13 @@ std::optional<std::string> readWhole(const fs::path& path) {
 std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
     std::vector<std::string> names;
     const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
-    if (chosen != nullptr && *chosen != '\0') {
-        names.push_back(resolvePath(session, chosen).string());
+    const std::string wanted = chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
+    if (wanted.find('/') != std::string::npos) {
+        names.push_back(wanted);
     } else {
-        for (const fs::path& directory : searchPathDirectories(session)) {
-            names.push_back((directory / kEmulatorName).string());
+        // Only absolute entries: a relative one would lead into the game's folder.
+        for (const std::string& entry : searchPathEntries(session)) {
+            if (entry.starts_with('/')) names.push_back((fs::path(entry) / wanted).string());
         }
     }
     for (const std::string& name : names) {
@@ -132,14 +134,14 @@ struct EmulatorEnd {
 };
 
 // Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment, const char* directory, int log,
+[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment, int directory, int log,
                                 const sigset_t& mask) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::sigaction(signal, &standard, nullptr);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     const int nothing = ::open("/dev/null", O_RDONLY);
-    if (::chdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 && ::dup2(log, 1) == 1 &&
+    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 && ::dup2(log, 1) == 1 &&
         ::dup2(log, 2) == 2) {
         startProgram(program, environment);
     }
@@ -193,7 +195,6 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     std::vector<char*> environment;
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const std::string directory = session.currentDirectory.string();
     const int log = ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (log < 0) return {};
 
@@ -203,7 +204,7 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
     const pid_t child = ::fork();
-    if (child == 0) startEmulator(program, environment.data(), directory.c_str(), log, saved);
+    if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
     ::close(log);
     EmulatorEnd end;
     if (child > 0) end = waitForEmulator(child, signals);

@@ -66,38 +66,29 @@ bool preferred(const Candidate& a, const Candidate& b) {
 constexpr std::string_view kSkipped = "Skipped ";
 
 // Fills in the lookup's program when this directory supplies one.
-void findIn(const fs::path& directory, std::string_view name, const Session& session, Lookup& lookup) {
-    const auto names = listDirectory(directory);
+void findIn(int directory, const std::string& shown, std::string_view name, const Session& session, Lookup& lookup) {
+    const auto names = directory >= 0 ? listDirectory(directory) : std::nullopt;
     if (!names) return;
     std::vector<Candidate> candidates;
     for (const std::string& entry : *names) {
         if (auto candidate = asCandidate(entry, name)) candidates.push_back(std::move(*candidate));
     }
     std::sort(candidates.begin(), candidates.end(), preferred);
-    const UniqueDescriptor opened(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.valid()) return;
     for (const Candidate& candidate : candidates) {
-        if (!mayRun(opened.get(), candidate.name)) continue;
-        const fs::path path = directory / candidate.name;
+        if (!mayRun(directory, candidate.name)) continue;
+        const fs::path path = fs::path(shown) / candidate.name;
         const bool dosName = hasDosEnding(candidate.name);
-        TrustCheck trust = openTrusted(opened.get(), directory.string(), candidate.name, session.runner,
+        TrustCheck trust = openTrusted(directory, shown, candidate.name, session.runner,
                                        dosName ? ExecuteBit::NotNeeded : ExecuteBit::Required);
         if (trust.program) {
             const ProgramKind kind =
                 dosName ? readProgramKind(trust.program->file.get(), candidate.name) : ProgramKind::Native;
-            if (kind == ProgramKind::Native && !isExecutable(opened.get(), candidate.name)) continue;
+            if (kind == ProgramKind::Native && !isExecutable(directory, candidate.name)) continue;
             lookup.program = ExternalProgram{path, std::move(*trust.program), kind};
             return;
         }
         lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);
     }
-}
-
-std::vector<fs::path> searchDirectories(const Session& session) {
-    std::vector<fs::path> directories{session.currentDirectory};
-    const std::vector<fs::path> along = searchPathDirectories(session);
-    directories.insert(directories.end(), along.begin(), along.end());
-    return directories;
 }
 
 // --- starting ---
@@ -110,14 +101,13 @@ struct StartReport {
 };
 
 // Only async-signal-safe calls from here on: the child of fork().
-[[noreturn]] void startChild(const ProgramStart& program, const char* directory, const Streams& streams,
-                             int reportFd) {
+[[noreturn]] void startChild(const ProgramStart& program, int directory, const Streams& streams, int reportFd) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGINT, &standard, nullptr);
     ::sigaction(SIGQUIT, &standard, nullptr);
     StartReport report{StartStage::ChangeDirectory, 0};
-    if (::chdir(directory) == 0) {
+    if (::fchdir(directory) == 0) {
         report.stage = StartStage::Execute;
         if (streams.in != 0) ::dup2(streams.in, 0);
         if (streams.out != 1) ::dup2(streams.out, 1);
@@ -173,12 +163,15 @@ Lookup findExternal(std::string_view name, const Session& session) {
     const NameParts parts = splitName(name);
     if (parts.leaf.empty()) return lookup;
     if (name.find('/') != std::string_view::npos) {
-        findIn(resolvePath(session, parts.directory), parts.leaf, session, lookup);
+        const UniqueDescriptor directory = openDirectory(session, parts.directory);
+        findIn(directory.get(), shownPath(session, parts.directory), parts.leaf, session, lookup);
         return lookup;
     }
-    for (const fs::path& directory : searchDirectories(session)) {
-        findIn(directory, parts.leaf, session, lookup);
+    findIn(session.directory.get(), session.directoryName, parts.leaf, session, lookup);
+    for (const std::string& entry : searchPathEntries(session)) {
         if (lookup.program) break;
+        const UniqueDescriptor directory = openDirectory(session, entry);
+        findIn(directory.get(), shownPath(session, entry), parts.leaf, session, lookup);
     }
     return lookup;
 }
@@ -188,7 +181,10 @@ Lookup findExternal(std::string_view name, const Session& session) {
 // still gets the name it was found by as its own.
 int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments, const Session& session,
                 const Streams& streams) {
-    const std::string directory = session.currentDirectory.string();
+    // A directory removed since it was entered has no place for a program.
+    struct stat directory {};
+    if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
+        return reportFailure({StartStage::ChangeDirectory, ENOENT}, program.path, streams);
     std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const ProgramStart start = planStart(program.opened, std::move(words));
@@ -197,7 +193,7 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program.path, streams);
     const IgnoredInterrupts ignored;
     const pid_t child = ::fork();
-    if (child == 0) startChild(start, directory.c_str(), streams, report[1]);
+    if (child == 0) startChild(start, session.directory.get(), streams, report[1]);
     ::close(report[1]);
     if (child < 0) {
         ::close(report[0]);

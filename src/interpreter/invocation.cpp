@@ -22,7 +22,11 @@ constexpr std::string_view kHelpText =
     "Built-in commands: CD (CHDIR), DEL (ERASE), DIR, ECHO, EXIT, REM, TYPE.\n"
     "Redirections: >, >> and <; NUL is the null device, CON the terminal.\n"
     "Other commands are looked up in the current directory, then along PATH,\n"
-    "in any case; a program that others could have changed is skipped.\n"
+    "in any case; a program that others could have changed is skipped: it\n"
+    "must be owned by you or root, writable by no one else but your own\n"
+    "groups, and in directories that not everyone may change. What starts is\n"
+    "the file that was checked. Names are taken from the current directory\n"
+    "itself, never from a path rebuilt from its name.\n"
     "\n"
     "More: man vorskcmd\n";
 

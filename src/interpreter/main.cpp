@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,10 +31,7 @@ void openStandardDescriptors() {
 }
 
 Session startSession() {
-    Session session;
-    std::error_code error;
-    session.currentDirectory = std::filesystem::current_path(error);
-    if (error) session.currentDirectory = ".";
+    Session session = sessionIn(".");
     if (const char* path = std::getenv("PATH")) session.searchPath = path;
     return session;
 }
@@ -60,7 +56,7 @@ int interactive(Session& session) {
     bool promptLost = false;
     std::string line;
     for (;;) {
-        if (session.echoOn && !writeText(1, session.currentDirectory.string() + ">")) promptLost = true;
+        if (session.echoOn && !writeText(1, session.directoryName + ">")) promptLost = true;
         if (!readLine(line)) break;
         status = runLine(line, session, Streams{});
         if (session.exitRequested) return session.exitStatus;

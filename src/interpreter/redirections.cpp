@@ -30,10 +30,10 @@ int openFlags(RedirectionKind kind) {
     return O_WRONLY | O_CREAT | O_TRUNC | common;
 }
 
-int openRetrying(const char* path, int flags) {
+int openRetrying(int directory, const char* path, int flags) {
     int fd = -1;
     do {
-        fd = ::open(path, flags, 0666);
+        fd = ::openat(directory, path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -70,13 +70,15 @@ OpenResult usable(int fd) {
 OpenResult openFile(const Redirection& redirection, const Session& session) {
     // An empty quoted name must not fall back to the current directory.
     if (redirection.target.empty()) return {};
-    const std::string path = resolvePath(session, redirection.target).string();
+    // From the current directory itself, never a path rebuilt from its name.
+    const int directory = session.directory.get();
+    const char* name = redirection.target.c_str();
     // Other kinds are refused before they are opened at all.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    if (::fstatat(directory, name, &info, 0) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
         return {-1, S_ISDIR(info.st_mode) ? Opened::Missing : Opened::NotAFile};
     }
-    const int fd = openRetrying(path.c_str(), openFlags(redirection.kind));
+    const int fd = openRetrying(directory, name, openFlags(redirection.kind));
     if (fd < 0) return {-1, errno == ENXIO ? Opened::NotAFile : Opened::Missing};
     return usable(fd);
 }
@@ -96,9 +98,9 @@ RedirectedStreams::~RedirectedStreams() {
 int openDevice(Device device, bool forReading, const Session& session) {
     const int flags = (forReading ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
     switch (device) {
-        case Device::Null: return openRetrying(kNullDevice, flags);
+        case Device::Null: return openRetrying(AT_FDCWD, kNullDevice, flags);
         case Device::Console: {
-            const int fd = openRetrying(session.consolePath.c_str(), flags | O_NONBLOCK);
+            const int fd = openRetrying(AT_FDCWD, session.consolePath.c_str(), flags | O_NONBLOCK);
             return fd < 0 ? -1 : usable(fd).fd;
         }
         case Device::Other:

@@ -1,12 +1,12 @@
 #pragma once
 // What the interpreter keeps from one line to the next, and the three
 // descriptors a command runs with.
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix/program_start/program_trust.h"
+#include "platform/posix/program_start/unique_descriptor.h"
 
 namespace vorsk::cmd {
 
@@ -17,10 +17,13 @@ struct Streams {
 };
 
 struct Session {
-    // Kept here rather than in the process, so that the interpreter's own
-    // working directory never matters; external commands are started in it.
-    std::filesystem::path currentDirectory;
-    std::string searchPath;  // the PATH value, colon-separated
+    // The current directory, held open: every name is taken relative to it,
+    // never to a path rebuilt from it, so renames around it (or a path too
+    // long for the system) change nothing; a started program gets it as its
+    // own. The interpreter's own working directory never matters.
+    UniqueDescriptor directory;
+    std::string directoryName;  // for the prompt, CD and DIR only
+    std::string searchPath;     // the PATH value, colon-separated
     bool echoOn = true;
     bool exitRequested = false;
     int exitStatus = 0;
@@ -30,11 +33,21 @@ struct Session {
     std::string consolePath = "/dev/tty";
 };
 
-// A name as typed, taken relative to the session's current directory.
-std::filesystem::path resolvePath(const Session& session, std::string_view name);
+// A session in the directory `path` names (or the working directory for ".").
+Session sessionIn(const std::string& path);
 
-// The search path's directories in order, each resolved as above; empty
-// entries are left out.
-std::vector<std::filesystem::path> searchPathDirectories(const Session& session);
+// A name as typed, relative to the session's directory (empty: that
+// directory), opened as a directory; invalid when it names none.
+UniqueDescriptor openDirectory(const Session& session, std::string_view name);
+
+// A name as typed, for messages: joined to the directory's name unless it
+// is absolute.
+std::string shownPath(const Session& session, std::string_view name);
+
+// The name typed, as the *at() calls take it: "." for an empty one.
+std::string atName(std::string_view name);
+
+// The search path's entries in order, as written; empty ones are left out.
+std::vector<std::string> searchPathEntries(const Session& session);
 
 }  // namespace vorsk::cmd

@@ -8,12 +8,13 @@ import os
 import random
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
-from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, countdown, vorskutil_command
+from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, binary, countdown, vorskutil_command
 from test_maintenance import ADDON_FILES
 from test_screen_saver import shows_a_caption
 
@@ -645,32 +646,75 @@ class ClosedStandardDescriptorTest(FaultTestCase):
                 s.close()
 
 
-class UnstartableInterpreterTest(FaultTestCase):
-    """An interpreter that exists but cannot be run is reported like a
-    missing one, before anything is deleted."""
+# What an interpreter that ran anyway would do in the game directory.
+DELETES_ALL = "#!/bin/sh\nrm -f -- *\n"
 
-    # kind: (script text, mode), or None for a directory of that name
+
+def foreign_group():
+    """A group this process is not in, or None."""
+    own = set(os.getgroups()) | {os.getegid()}
+    return next((gid for gid in (65534, 65533, 12345) if gid not in own), None)
+
+
+class UnstartableInterpreterTest(FaultTestCase):
+    """An interpreter that exists but cannot or may not be run is reported
+    like a missing one, before anything is deleted."""
+
+    # kind: (script text or None for a directory of that name, mode, how it
+    # is set up: "path" in COMSPEC, "bare" name in COMSPEC planted in the
+    # game directory only, "bundled" beside a copy of vorskutil, "group" of
+    # another group, "owner" another user's)
     INTERPRETERS = {
-        "directory": None,
-        "empty file": ("", 0o755),
-        "not executable": ("#!/bin/sh\nexit 0\n", 0o644),
-        "missing script interpreter": ("#!/no/such/shell\nexit 0\n", 0o755),
+        "directory": (None, 0o755, "path"),
+        "empty file": ("", 0o755, "path"),
+        "not executable": ("#!/bin/sh\nexit 0\n", 0o644, "path"),
+        "missing script interpreter": ("#!/no/such/shell\nexit 0\n", 0o755, "path"),
+        "writable by everyone": (DELETES_ALL, 0o757, "path"),
+        "writable by a group the operator is not in": (DELETES_ALL, 0o775, "group"),
+        "owned by another user": (DELETES_ALL, 0o755, "owner"),
+        "bare name found only in the game directory": (DELETES_ALL, 0o755, "bare"),
+        "bundled interpreter writable by everyone": (DELETES_ALL, 0o777, "bundled"),
     }
 
+    def place(self, root, game, script, mode, how):
+        """Lays the interpreter out; returns the session's command and
+        environment, and the files besides the add-on's in the game."""
+        if how == "group" and (os.geteuid() != 0 or foreign_group() is None):
+            self.skipTest("giving a file to a group the operator is not in needs root")
+        if how == "owner" and os.geteuid() != 0:
+            self.skipTest("giving a file to another user needs root")
+        if how == "bare":
+            os.chmod(game, 0o777)
+            write_script(os.path.join(game, "vorskint"), script, mode)
+            return vorskutil_command(), {"COMSPEC": "vorskint"}, ["vorskint"]
+        if how == "bundled":
+            app = os.path.join(root, "app")
+            os.makedirs(app)
+            shutil.copy(binary("vorskutil"), app)
+            write_script(os.path.join(app, "vorskcmd"), script, mode)
+            os.chmod(os.path.join(app, "vorskcmd"), mode)
+            return shlex.quote(os.path.join(app, "vorskutil")), {}, []
+        interpreter = os.path.join(root, "interpreter")
+        if script is None:
+            os.makedirs(interpreter)
+        else:
+            write_script(interpreter, script, mode)
+        if how == "group":
+            os.chown(interpreter, -1, foreign_group())
+        if how == "owner":
+            os.chown(interpreter, 65534, -1)
+        return vorskutil_command(), {"COMSPEC": interpreter}, []
+
     def test_failure_report_and_nothing_deleted(self):
-        for kind, script in self.INTERPRETERS.items():
+        for kind, (script, mode, how) in self.INTERPRETERS.items():
             with self.subTest(kind=kind):
                 root = self.scratch_dir()
                 game = os.path.join(root, "lord2")
                 os.makedirs(game)
                 for name in ADDON_FILES:
                     open(os.path.join(game, name), "w").close()
-                interpreter = os.path.join(root, "interpreter")
-                if script is None:
-                    os.makedirs(interpreter)
-                else:
-                    write_script(interpreter, *script)
-                s = self.session(env={"COMSPEC": interpreter})
+                command, env, planted = self.place(root, game, script, mode, how)
+                s = self.session(command, env=env)
                 self.wait_option_screen(s)
                 s.type("b")
                 s.wait_for(lambda lines: lines[1].startswith("->"))
@@ -680,7 +724,7 @@ class UnstartableInterpreterTest(FaultTestCase):
                 self.assertIn("Illegal function call in module KRALTH   at address 1000:", s.text())
                 self.assertEqual(s.answer_key_prompt(), 1)
                 self.assertTrue(s.stty_unchanged())
-                self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES))
+                self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES + planted))
                 s.close()
 
 

@@ -4,9 +4,10 @@ add-on's ten files go from that directory and nothing else goes, neither the
 decoys inside it nor same-named files next to it or in the working
 directory."""
 import os
+import shlex
 
-from harness import E2ETestCase
-from test_maintenance import ADDON_FILES, DECOY_DIRS, DECOYS
+from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
+from test_maintenance import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES
 
 IGM_STAND_IN = """#!/bin/sh
 pwd -P >> {log}
@@ -81,3 +82,54 @@ class GamePathTest(E2ETestCase):
                 s.send("Enter")
                 self.wait_option_screen(s)
                 s.close()
+
+
+class DeepGameDirectoryTest(E2ETestCase):
+    """A game directory whose full name is longer than the system's path
+    limit, entered one step at a time: D with the answer "." removes the
+    four quest files there, and C runs INDEXALL there."""
+
+    STEP = "d" * 199
+    LEVELS = os.pathconf("/", "PC_PATH_MAX") // 200 + 2
+
+    def deep_tree(self, root):
+        fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+        for _ in range(self.LEVELS):
+            os.mkdir(self.STEP, dir_fd=fd)
+            deeper = os.open(self.STEP, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = deeper
+        self.addCleanup(os.close, fd)
+        for name in ADDON_FILES:
+            os.close(os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+        return fd
+
+    def test_reset_quest_and_reindex_there(self):
+        root = os.path.realpath(self.scratch_dir())
+        deep = self.deep_tree(root)
+        bin_dir = os.path.join(root, "bin")
+        os.makedirs(bin_dir)
+        with open(os.path.join(bin_dir, "INDEXALL"), "w") as f:
+            f.write("#!/bin/sh\n: > indexall-ran\n")
+        os.chmod(os.path.join(bin_dir, "INDEXALL"), 0o755)
+        # The shell's cd goes by the whole name, which is too long here.
+        start = os.path.join(root, "start")
+        with open(start, "w") as f:
+            f.write(f"import os\nfor _ in range({self.LEVELS}):\n    os.chdir({self.STEP!r})\n"
+                    f"os.execv({binary('vorskutil')!r}, ['vorskutil'])\n")
+        env = {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+        s = self.session(f"python3 {shlex.quote(start)}", env=env, cwd=root)
+        self.wait_option_screen(s)
+        s.type("d")
+        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.type(".")
+        s.send("Enter")
+        s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
+        self.assertEqual(set(os.listdir(deep)), set(ADDON_FILES) - QUEST_FILES)
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for(lambda lines: "indexall-ran" in os.listdir(deep), DEFAULT_TIMEOUT, what="INDEXALL to run there")
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)

@@ -210,14 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!safeToRun(line)) return 0;
     const Scratch& tree = scratch();
     resetWork(tree);
-    vorsk::cmd::Session session{tree.work, "", true, false, 0};
+    vorsk::cmd::Session session = vorsk::cmd::sessionIn(tree.work.string());
     // CON would otherwise read and write the terminal the fuzzer runs in.
     session.consolePath = "/dev/null";
     const vorsk::cmd::Streams streams{tree.devNull, tree.devNull, tree.devNull};
     const int freeBefore = lowestFreeDescriptor(tree.devNull);
     vorsk::cmd::runLine(line, session, streams);
     check(lowestFreeDescriptor(tree.devNull) == freeBefore);
-    check(session.currentDirectory.string().starts_with(tree.work.string()));
+    check(session.directoryName.starts_with(tree.work.string()));
     checkRoot(tree);
     checkWork(tree);
     return 0;

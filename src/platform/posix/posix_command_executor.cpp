@@ -464,7 +464,8 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
 
     // Exactly the file that passed the checks is started, whatever its name
     // leads to by then.
-    const TrustCheck program = openTrustedPath(path, currentOperator());
+    const char* searchPath = getenv("PATH");
+    const TrustCheck program = openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
     const ChildPlan plan{start, pty.slave.get(), terminalInput, reportWrite.get(), descriptorLimit()};

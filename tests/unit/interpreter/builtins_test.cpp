@@ -276,16 +276,16 @@ TEST_F(BuiltinCommands, CdChangesTheSessionDirectoryOnly) {
 
     EXPECT_EQ(run("cd").out, scratch_.game().string() + "\n");
     EXPECT_EQ(run("CD Sub").status, 0);
-    EXPECT_EQ(session_.currentDirectory, scratch_.game() / "Sub");
+    EXPECT_EQ(session_.directoryName, (scratch_.game() / "Sub").string());
     EXPECT_EQ(run("chdir Deeper").status, 0);
     EXPECT_EQ(run("CD..").status, 0);
-    EXPECT_EQ(session_.currentDirectory, scratch_.game() / "Sub");
+    EXPECT_EQ(session_.directoryName, (scratch_.game() / "Sub").string());
     EXPECT_EQ(run("cd " + scratch_.root().string()).status, 0);
     EXPECT_EQ(run("CHDIR").out, scratch_.root().string() + "\n");
     EXPECT_EQ(run("cd Missing").status, 1);
-    EXPECT_EQ(session_.currentDirectory, scratch_.root());
+    EXPECT_EQ(session_.directoryName, (scratch_.root()).string());
     EXPECT_EQ(run("cd/").status, 0);
-    EXPECT_EQ(session_.currentDirectory, fs::path("/"));
+    EXPECT_EQ(session_.directoryName, (fs::path("/")).string());
     EXPECT_EQ(fs::current_path(), before);
 }
 

@@ -46,7 +46,7 @@ public:
     // CON leads to root/console, never to the terminal the tests run in.
     fs::path console() const { return root_ / "console"; }
     Session session() const {
-        Session made{game(), "", true, false, 0};
+        Session made = sessionIn(game().string());
         made.consolePath = console().string();
         return made;
     }

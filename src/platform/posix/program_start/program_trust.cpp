@@ -257,6 +257,29 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     return check;
 }
 
+TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath, const Operator& op) {
+    if (command.empty()) return refused("no program named");
+    if (command.find('/') != std::string_view::npos) return openTrustedPath(command, op);
+    std::string problem = std::string(command) + " is not on the search path";
+    const std::string name(command);
+    while (!searchPath.empty()) {
+        const std::size_t colon = searchPath.find(':');
+        const std::string_view entry = searchPath.substr(0, colon);
+        searchPath = colon == std::string_view::npos ? std::string_view() : searchPath.substr(colon + 1);
+        if (!entry.starts_with('/')) continue;  // empty or relative: the current directory's
+        const UniqueDescriptor directory(open(std::string(entry).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!directory.valid() || fstatat(directory.get(), name.c_str(), &info, 0) != 0) continue;
+        TrustCheck check = openTrusted(directory.get(), directoryName(directory.get(), entry), name, op);
+        if (check.program) {
+            check.program->name = name;
+            return check;
+        }
+        problem = std::move(check.problem);
+    }
+    return refused(std::move(problem));
+}
+
 std::string directoryName(int directory, std::string_view fallback) {
     std::array<char, PATH_MAX> buffer{};
     const std::string link = "/proc/self/fd/" + std::to_string(directory);

@@ -70,6 +70,12 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
 // The same for a path as written: absolute, or from the current directory.
 TrustCheck openTrustedPath(std::string_view path, const Operator& op);
 
+// A command as a program is named to be started: a path with a slash as
+// written; a bare name only in the absolute directories of `searchPath`
+// (colon-separated), in order, never in the current directory. The first
+// trusted file found wins; others are passed over.
+TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath, const Operator& op);
+
 // The name of the directory `directory` refers to, as the system knows it;
 // `fallback` when the system cannot say (a name longer than it handles).
 std::string directoryName(int directory, std::string_view fallback);

@@ -1,0 +1,125 @@
+"""Another local account races the operator (root): it exchanges a program
+or the operator's current directory with something of its own, over and
+over, while vorskcmd runs a few hundred times. Not one run may start that
+account's program or delete outside the directory the operator is in. The
+account is made for the test and removed afterwards, whatever happens."""
+import os
+import shutil
+import pwd
+import subprocess
+import tempfile
+import unittest
+
+from harness import binary
+
+RUNS = 200
+# The other account cannot reach an interpreter under root's home.
+SYSTEM_PYTHON = "/usr/bin/python3"
+# The swapper gives up by itself after this long, should nobody stop it.
+SWAP_SECONDS = 120
+
+# Exchanges two names for ever, as renameat2(RENAME_EXCHANGE) does it.
+SWAPPER = r"""
+import ctypes, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+first, second = sys.argv[1].encode(), sys.argv[2].encode()
+end = time.monotonic() + float(sys.argv[3])
+while time.monotonic() < end:
+    libc.renameat2(-100, first, -100, second, 2)
+"""
+
+
+def write_script(path, body, mode=0o755):
+    with open(path, "w") as f:
+        f.write(body)
+    os.chmod(path, mode)
+
+
+class HostileAccountTest(unittest.TestCase):
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a second local account needs root")
+        if shutil.which("useradd") is None or shutil.which("userdel") is None:
+            self.skipTest("useradd and userdel are not installed")
+        if not os.access(SYSTEM_PYTHON, os.X_OK):
+            self.skipTest(f"{SYSTEM_PYTHON} is not installed")
+        self.name = f"vorskrace{os.getpid() % 100000}"
+        made = subprocess.run(["useradd", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
+                               "--shell", "/usr/sbin/nologin", self.name], capture_output=True, text=True)
+        if made.returncode != 0:
+            self.skipTest(f"the test account cannot be made: {made.stderr.strip()}")
+        self.addCleanup(self.remove_account)
+        entry = pwd.getpwnam(self.name)
+        self.uid, self.gid = entry.pw_uid, entry.pw_gid
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="vorsk-race-"))
+        self.addCleanup(shutil.rmtree, self.root, True)
+        os.chmod(self.root, 0o755)  # the other account must reach its folders
+
+    def remove_account(self):
+        subprocess.run(["userdel", self.name], capture_output=True)
+        subprocess.run(["groupdel", self.name], capture_output=True)
+
+    def swap(self, first, second):
+        """Starts the other account exchanging the two names; stopped at the
+        end of the test."""
+        swapper = subprocess.Popen([SYSTEM_PYTHON, "-c", SWAPPER, first, second, str(SWAP_SECONDS)],
+                                   user=self.uid, group=self.gid, extra_groups=[], cwd="/")
+        self.addCleanup(swapper.wait)
+        self.addCleanup(swapper.kill)
+
+    def vorskcmd(self, line, env=None, directory=None):
+        return subprocess.run([binary("vorskcmd"), "/C", line], env=env, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=30,
+                              preexec_fn=(lambda: os.fchdir(directory)) if directory is not None else None)
+
+    def test_program_exchanged_in_a_group_shared_folder_never_runs(self):
+        # The sysop shares the game folder with a group the other account is
+        # in, as the manual allows; root's INDEXALL lives there.
+        shared = os.path.join(self.root, "G")
+        os.makedirs(shared)
+        os.chown(shared, 0, self.gid)
+        os.chmod(shared, 0o2775)
+        work = os.path.join(self.root, "work")
+        os.makedirs(work)
+        right_log = os.path.join(self.root, "right")
+        wrong_log = os.path.join(self.root, "wrong")
+        write_script(os.path.join(shared, "indexall"), f"#!/bin/sh\necho ran >> {right_log}\n")
+        theirs = os.path.join(shared, "theirs")
+        write_script(theirs, f"#!/bin/sh\necho ran >> {wrong_log}\n")
+        os.chown(theirs, self.uid, self.gid)
+        self.swap(os.path.join(shared, "indexall"), theirs)
+        entered = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, entered)
+        statuses = [self.vorskcmd("INDEXALL", env={"PATH": shared}, directory=entered).returncode
+                    for _ in range(RUNS)]
+        self.assertFalse(os.path.exists(wrong_log), "the other account's program ran as root")
+        with open(right_log) as f:
+            right = len(f.read().splitlines())
+        self.assertGreater(right, 0, "root's own INDEXALL never ran")
+        self.assertEqual(statuses.count(0), right)
+
+    def test_current_directory_exchanged_with_a_link_deletes_nothing_elsewhere(self):
+        # The operator has entered ~other/lord2; the other account owns its
+        # home and exchanges lord2 with a link to a directory of root's.
+        home = os.path.join(self.root, "home")
+        game = os.path.join(home, "lord2")
+        os.makedirs(game)
+        victim = os.path.join(self.root, "victim")
+        os.makedirs(victim)
+        open(os.path.join(victim, "Vorskl.Igm"), "w").close()
+        os.symlink(victim, os.path.join(home, "lord2x"))
+        for path in (home, game):
+            os.chown(path, self.uid, self.gid)
+        os.lchown(os.path.join(home, "lord2x"), self.uid, self.gid)
+        entered = os.open(game, os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, entered)
+        self.swap(game, os.path.join(home, "lord2x"))
+        wrong = 0
+        for _ in range(RUNS):
+            os.close(os.open("Vorskl.Igm", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=entered))
+            self.vorskcmd("Del Vorskl.Igm >nul", directory=entered)
+            if not os.path.exists(os.path.join(victim, "Vorskl.Igm")):
+                wrong += 1
+                open(os.path.join(victim, "Vorskl.Igm"), "w").close()
+            self.assertNotIn("Vorskl.Igm", os.listdir(entered), "the file in the directory entered stayed")
+        self.assertEqual(wrong, 0, f"deleted outside the directory entered in {wrong} of {RUNS} runs")
