@@ -35,7 +35,7 @@ constexpr int kChildCheckMilliseconds = 50;
 // this long and this much in all: a program it left behind that keeps
 // writing must not hold us.
 constexpr std::chrono::milliseconds kDrainTime{250};
-constexpr std::size_t kDrainBytes = 256 * 1024;
+constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
 // A program that stops again this soon after being continued is ended.
 constexpr std::chrono::milliseconds kStopAgainTime{1000};
 constexpr int kChildStartFailed = 127;
