@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -119,7 +118,7 @@ void wake() {
     sigaction(sig, &action, nullptr);
     const sigset_t only = signalSet({sig});
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
+    raise(sig);  // NOLINT(cert-err33-c): should it fail, _exit ends the process all the same
     _exit(128 + sig);
 }
 
@@ -146,6 +145,7 @@ void onStopSignal(int) {
     sigaction(SIGTSTP, &stop, &ours);
     const sigset_t only = signalSet({SIGTSTP});
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // NOLINTNEXTLINE(cert-err33-c): should it fail, the program simply carries on
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     gContinued = 1;
@@ -368,7 +368,7 @@ void PosixTerminal::writeScreen(const std::string& bytes) {
     const bool written = writeAll(setup_.screenFd, bytes);
     const std::string finish = writer_.emergencyFinish();
     const std::size_t length = std::min(finish.size(), sizeof gFinish);
-    std::memcpy(gFinish, finish.data(), length);
+    std::copy_n(finish.data(), length, gFinish);
     gFinishLength = static_cast<sig_atomic_t>(length);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (!written) endOnHangup();
