@@ -14,7 +14,9 @@
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
-#include "interpreter/program_trust.h"
+#include "platform/posix/program_start/program_start.h"
+
+extern char** environ;
 
 namespace vorsk::cmd {
 namespace {
@@ -41,9 +43,12 @@ std::optional<Candidate> asCandidate(const std::string& entry, std::string_view 
     return std::nullopt;
 }
 
-bool isRunnable(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+// Regular (through links) and executable; whether it may run is decided on
+// the open file.
+bool isRunnable(int directory, const std::string& name) {
+    struct stat info {};
+    return fstatat(directory, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode) &&
+           faccessat(directory, name.c_str(), X_OK, 0) == 0;
 }
 
 // Preference: ending order, then a name typed in the stored case, then bytes.
@@ -64,12 +69,14 @@ void findIn(const fs::path& directory, std::string_view name, const Session& ses
         if (auto candidate = asCandidate(entry, name)) candidates.push_back(std::move(*candidate));
     }
     std::sort(candidates.begin(), candidates.end(), preferred);
+    const UniqueDescriptor opened(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid()) return;
     for (const Candidate& candidate : candidates) {
+        if (!isRunnable(opened.get(), candidate.name)) continue;
         const fs::path path = directory / candidate.name;
-        if (!isRunnable(path)) continue;
-        const TrustCheck trust = checkTrust(path, session.operatorId);
+        TrustCheck trust = openTrusted(opened.get(), directory.string(), candidate.name, session.runner);
         if (trust.program) {
-            lookup.program = ExternalProgram{path, trust.program->real};
+            lookup.program = ExternalProgram{path, std::move(*trust.program)};
             return;
         }
         lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);
@@ -98,7 +105,7 @@ struct StartReport {
 };
 
 // Only async-signal-safe calls from here on: the child of fork().
-[[noreturn]] void startChild(const char* program, char* const* argv, const char* directory, const Streams& streams,
+[[noreturn]] void startChild(const ProgramStart& program, const char* directory, const Streams& streams,
                              int reportFd) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
@@ -110,7 +117,7 @@ struct StartReport {
         if (streams.in != 0) ::dup2(streams.in, 0);
         if (streams.out != 1) ::dup2(streams.out, 1);
         if (streams.err != 2) ::dup2(streams.err, 2);
-        ::execv(program, argv);
+        startProgram(program, environ);
     }
     report.error = errno;
     [[maybe_unused]] const ssize_t written = ::write(reportFd, &report, sizeof report);
@@ -180,25 +187,21 @@ Lookup findExternal(std::string_view name, const Session& session) {
     return lookup;
 }
 
-// The checked file is what runs, not the name it was found by: a link
-// re-pointed after the check changes nothing. The program still gets the
-// name it was found by as its own.
+// The checked, open file is what runs, not a name looked up again: a link
+// re-pointed or a file swapped after the check changes nothing. The program
+// still gets the name it was found by as its own.
 int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments, const Session& session,
                 const Streams& streams) {
-    const std::string programText = program.real.string();
     const std::string directory = session.currentDirectory.string();
     std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const ProgramStart start = planStart(program.opened, std::move(words));
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program.path, streams);
     const IgnoredInterrupts ignored;
     const pid_t child = ::fork();
-    if (child == 0) startChild(programText.c_str(), argv.data(), directory.c_str(), streams, report[1]);
+    if (child == 0) startChild(start, directory.c_str(), streams, report[1]);
     ::close(report[1]);
     if (child < 0) {
         ::close(report[0]);

@@ -1,7 +1,9 @@
 #pragma once
 // Finding a program by its DOS-style name and running it, waited for.
-// Nothing is ever handed to /bin/sh: the found file is started by its exact
-// path with the words as its arguments.
+// Nothing is ever handed to /bin/sh: the file found is opened once, checked
+// on the open descriptor and started from that descriptor with the words as
+// its arguments, so that renaming or swapping names meanwhile changes
+// nothing about what runs.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,12 +11,13 @@
 #include <vector>
 
 #include "interpreter/session.h"
+#include "platform/posix/program_start/program_trust.h"
 
 namespace vorsk::cmd {
 
 struct ExternalProgram {
     std::filesystem::path path;  // where it was found: the program's own name
-    std::filesystem::path real;  // the checked file that runs, links followed
+    OpenedProgram opened;        // the checked file, which is what runs
 };
 
 struct Lookup {

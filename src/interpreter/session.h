@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
-#include <unistd.h>
+#include "platform/posix/program_start/program_trust.h"
 
 namespace vorsk::cmd {
 
@@ -25,7 +24,7 @@ struct Session {
     bool exitRequested = false;
     int exitStatus = 0;
     // Whose programs may run: the operator's own and root's.
-    uid_t operatorId = ::geteuid();
+    Operator runner = currentOperator();
     // The terminal that CON stands for.
     std::string consolePath = "/dev/tty";
 };

@@ -10,8 +10,10 @@ QUEST_FILES = {"vorskl1.idf", "VORSKL2.IDF", "VORGOOD.idf", "vorbath.IDF"}
 DECOYS = ["Vorskl3.Idf", "Vorskl.Igm.bak", "LORD2.EXE", "notes.txt"]
 DECOY_DIRS = ["Vorskl.Dat", "VORSKL.Sav"]
 
+# A script is started from its checked descriptor, so its $0 is /dev/fd/N:
+# each stand-in carries its own name.
 STAND_IN = """#!/bin/sh
-echo "$(basename "$0")${{*:+ $*}} @ $(pwd)" >> {log}
+echo "{name}${{*:+ $*}} @ $(pwd)" >> {log}
 """
 
 
@@ -39,7 +41,7 @@ class GameScratch:
         for name in ("Igm", "INDEXALL"):
             path = os.path.join(bin_dir, name)
             with open(path, "w") as f:
-                f.write(STAND_IN.format(log=self.log))
+                f.write(STAND_IN.format(name=name, log=self.log))
             os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
         self.env = {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
 

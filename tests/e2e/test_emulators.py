@@ -16,7 +16,7 @@ BLACK, WHITE = (0, 0, 0), (255, 255, 255)
 ROWS, BANNER_COLUMNS = 25, 77
 
 STAND_IN = """#!/bin/sh
-echo "$(basename "$0")${{*:+ $*}} @ $(pwd)" >> {log}
+echo "Igm${{*:+ $*}} @ $(pwd)" >> {log}
 """
 
 XTERM = ["xterm", "-T", "{title}", "-geometry", "80x25+0+0", "-tn", "xterm-256color"]

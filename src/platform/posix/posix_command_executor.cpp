@@ -22,6 +22,9 @@
 
 #include "core/child_output.h"
 #include "core/console.h"
+#include "platform/posix/program_start/program_start.h"
+
+extern char** environ;
 
 namespace vorsk {
 
@@ -100,8 +103,7 @@ int openPty(Pty& pty) {
 // Everything the child needs, prepared before the fork so that the child
 // only makes system calls.
 struct ChildPlan {
-    const char* path;
-    std::vector<char*> argv;
+    const ProgramStart& start;
     int slave;
     bool terminalInput;
     int reportDescriptor;
@@ -145,7 +147,7 @@ void resetSignals() {
     giveDescriptor(plan, STDOUT_FILENO);
     giveDescriptor(plan, STDERR_FILENO);
     closeOursOnStart(plan);
-    execv(plan.path, plan.argv.data());
+    startProgram(plan.start, environ);
     failChild(plan);
 }
 
@@ -379,10 +381,12 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     Descriptor reportRead(reportPipe[0]);
     Descriptor reportWrite(reportPipe[1]);
 
-    ChildPlan plan{path.c_str(), {}, pty.slave.get(), terminalInput, reportWrite.get(),
-                   descriptorLimit()};
-    for (const std::string& arg : args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
-    plan.argv.push_back(nullptr);
+    // Exactly the file that passed the checks is started, whatever its name
+    // leads to by then.
+    const TrustCheck program = openTrustedPath(path, currentOperator());
+    if (!program.program) return StartResult::Failed;
+    const ProgramStart start = planStart(*program.program, args);
+    const ChildPlan plan{start, pty.slave.get(), terminalInput, reportWrite.get(), descriptorLimit()};
 
     const ChildSignals childSignals;
     // No signal handler of ours may run in the child before it has reset

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <initializer_list>
-#include <iterator>
 #include <vector>
 
 #include "base/failure.h"
@@ -18,21 +16,6 @@
 namespace vorsk {
 
 namespace {
-// Signals whose default action ends the process. Faults of the process
-// itself come apart: they are never held off, as a held one ends the
-// process at once, the terminal left as it is.
-constexpr int kEndingSignals[] = {
-    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-constexpr int kOtherHandled[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 constexpr std::size_t kReadChunk = 256;
 constexpr std::chrono::milliseconds kDefaultEscDelay{25};
 constexpr int kMinRows = 25;
@@ -41,151 +24,6 @@ constexpr char kBell = '\a';
 constexpr std::string_view kTerminalDevice = "/dev/tty";
 constexpr std::string_view kNullDevice = "/dev/null";
 constexpr std::string_view kEscDelayVariable = "ESCDELAY";
-
-// State shared with the signal handlers. Set up before the handlers are
-// installed; gFinish is only changed while those handlers are held off.
-volatile sig_atomic_t gActive = 0;
-int gTtyFd = -1;
-int gScreenFd = -1;
-termios gSaved{};
-char gFinish[128];
-volatile sig_atomic_t gFinishLength = 0;
-volatile sig_atomic_t gChildGroup = 0;
-volatile sig_atomic_t gResized = 0;
-volatile sig_atomic_t gContinued = 0;
-int gWakeRead = -1;
-int gWakeWrite = -1;
-
-sigset_t signalSet(std::initializer_list<int> signals) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : signals) sigaddset(&set, sig);
-    return set;
-}
-
-// Every signal this port handles: the real-time ones too, as their default
-// also ends the process.
-std::vector<int> handledSignals() {
-    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
-    signals.insert(signals.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
-    signals.insert(signals.end(), std::begin(kOtherHandled), std::end(kOtherHandled));
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-    return signals;
-}
-
-// Signals whose handlers write to the terminal; held off while a frame is
-// written so that they never land inside an escape sequence.
-sigset_t writingHandlers() {
-    sigset_t set = signalSet({SIGTSTP});
-    for (int sig : kEndingSignals) sigaddset(&set, sig);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
-    return set;
-}
-
-void writeFromHandler(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
-// Async-signal-safe: the prebuilt bytes, then the saved modes.
-void giveBackFromHandler() {
-    if (!gActive) return;
-    if (gScreenFd >= 0)
-        writeFromHandler(gScreenFd, gFinish, static_cast<std::size_t>(gFinishLength));
-    if (gTtyFd >= 0) {
-        tcflush(gTtyFd, TCIFLUSH);
-        tcsetattr(gTtyFd, TCSANOW, &gSaved);
-    }
-}
-
-void wake() {
-    if (gWakeWrite < 0) return;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);
-}
-
-[[noreturn]] void dieBy(int sig) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
-    const sigset_t only = signalSet({sig});
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);  // NOLINT(cert-err33-c): should it fail, _exit ends the process all the same
-    _exit(128 + sig);
-}
-
-[[noreturn]] void onFatalSignal(int sig) {
-    const pid_t group = gChildGroup;
-    if (group > 0) {
-        kill(-group, sig == SIGHUP ? SIGHUP : SIGTERM);
-        kill(-group, SIGCONT);  // a stopped command takes it only once continued
-    }
-    giveBackFromHandler();
-    gActive = 0;
-    dieBy(sig);
-}
-
-// Gives the terminal back, stops, and on continuing asks the main flow to
-// take the terminal again and redraw.
-void onStopSignal(int) {
-    const int savedErrno = errno;
-    giveBackFromHandler();
-    struct sigaction ours {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &ours);
-    const sigset_t only = signalSet({SIGTSTP});
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    // NOLINTNEXTLINE(cert-err33-c): should it fail, the program simply carries on
-    raise(SIGTSTP);
-    sigaction(SIGTSTP, &ours, nullptr);
-    gContinued = 1;
-    wake();
-    errno = savedErrno;
-}
-
-void onContinue(int) {
-    const int savedErrno = errno;
-    gContinued = 1;
-    wake();
-    errno = savedErrno;
-}
-
-void onResize(int) {
-    const int savedErrno = errno;
-    gResized = 1;
-    wake();
-    errno = savedErrno;
-}
-
-// Writing to a closed pipe then fails with EPIPE instead of killing the
-// process with the terminal still raw. Commands get the default back at exec.
-void onBrokenPipe(int) {}
-
-using Handler = void (*)(int);
-
-Handler handlerFor(int sig) {
-    switch (sig) {
-        case SIGTSTP: return onStopSignal;
-        case SIGCONT: return onContinue;
-        case SIGWINCH: return onResize;
-        case SIGPIPE: return onBrokenPipe;
-        default: return onFatalSignal;
-    }
-}
-
-// A signal ignored when the program started (nohup, a background job)
-// stays ignored.
-bool keepsIgnored(int sig) { return sig != SIGCONT && sig != SIGWINCH && sig != SIGPIPE; }
 
 // Writes everything; false when the descriptor fails.
 bool writeAll(int fd, std::string_view bytes) {
@@ -204,16 +42,6 @@ bool writeAll(int fd, std::string_view bytes) {
         return false;
     }
     return true;
-}
-
-// The terminal is gone: end as a hangup would, giving back what still can
-// be given back.
-[[noreturn]] void endOnHangup() { onFatalSignal(SIGHUP); }
-
-void drainWakePipe() {
-    char buffer[64];
-    while (read(gWakeRead, buffer, sizeof buffer) > 0) {
-    }
 }
 
 std::chrono::milliseconds escDelayFromEnvironment() {
@@ -277,7 +105,7 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
 
-    installHandlers();
+    signals_.install(ttyFd_, setup_.screenFd, saved_);
     enterRawMode();
     if (setup_.screenFd >= 0) checkSize();
 }
@@ -285,55 +113,6 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
 PosixTerminal::~PosixTerminal() {
     restore(last_ ? *last_ : Screen{});
     if (setup_.ownsScreenFd && setup_.screenFd >= 0) close(setup_.screenFd);
-}
-
-void PosixTerminal::installHandlers() {
-    int wakePipe[2];
-    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
-        gWakeRead = wakePipe[0];
-        gWakeWrite = wakePipe[1];
-    }
-    gTtyFd = ttyFd_;
-    gScreenFd = setup_.screenFd;
-    gSaved = saved_;
-    gFinishLength = 0;
-    gChildGroup = 0;
-    gResized = 0;
-    gContinued = 0;
-    gActive = 1;
-
-    struct sigaction action {};
-    action.sa_mask = writingHandlers();
-    // SIGTTOU held: the handlers may run in the background.
-    for (int sig : {SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&action.sa_mask, sig);
-    action.sa_flags = SA_RESTART;
-    for (int sig : handledSignals()) {
-        sigaction(sig, nullptr, &previous_[sig]);
-        if (keepsIgnored(sig) && previous_[sig].sa_handler == SIG_IGN) continue;
-        action.sa_handler = handlerFor(sig);
-        replaced_[sig] = sigaction(sig, &action, nullptr) == 0;
-    }
-    handlersInstalled_ = true;
-}
-
-void PosixTerminal::removeHandlers() {
-    if (!handlersInstalled_) return;
-    const sigset_t held = writingHandlers();
-    sigset_t old;
-    sigprocmask(SIG_BLOCK, &held, &old);
-    gActive = 0;
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (replaced_[sig]) sigaction(sig, &previous_[sig], nullptr);
-        replaced_[sig] = false;
-    }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    handlersInstalled_ = false;
-    gTtyFd = -1;
-    gScreenFd = -1;
-    gChildGroup = 0;
-    if (gWakeRead >= 0) close(gWakeRead);
-    if (gWakeWrite >= 0) close(gWakeWrite);
-    gWakeRead = gWakeWrite = -1;
 }
 
 void PosixTerminal::enterRawMode() {
@@ -344,12 +123,12 @@ void PosixTerminal::enterRawMode() {
     modesChanged_ = true;
 }
 
-void PosixTerminal::setChildProcessGroup(pid_t group) { gChildGroup = group; }
+void PosixTerminal::setChildProcessGroup(pid_t group) { signals_.setChildProcessGroup(group); }
 
-int PosixTerminal::eventDescriptor() const { return gWakeRead; }
+int PosixTerminal::eventDescriptor() const { return signals_.eventDescriptor(); }
 
 void PosixTerminal::handleEvents() {
-    if (gWakeRead >= 0) drainWakePipe();
+    signals_.drainEvents();
     handleSignalFlags();
 }
 
@@ -362,15 +141,12 @@ void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
 }
 
 void PosixTerminal::writeScreen(const std::string& bytes) {
-    const sigset_t held = writingHandlers();
-    sigset_t old;
-    sigprocmask(SIG_BLOCK, &held, &old);
-    const bool written = writeAll(setup_.screenFd, bytes);
-    const std::string finish = writer_.emergencyFinish();
-    const std::size_t length = std::min(finish.size(), sizeof gFinish);
-    std::copy_n(finish.data(), length, gFinish);
-    gFinishLength = static_cast<sig_atomic_t>(length);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    bool written = false;
+    {
+        const WritingSignalsHeld held;
+        written = writeAll(setup_.screenFd, bytes);
+        signals_.setFinishBytes(writer_.emergencyFinish());
+    }
     if (!written) endOnHangup();
 }
 
@@ -393,16 +169,11 @@ void PosixTerminal::redraw() {
 
 void PosixTerminal::handleSignalFlags() {
     if (finished_) return;
-    if (gContinued) {
-        gContinued = 0;
-        gResized = 0;
+    if (signals_.takeContinued()) {
         enterRawMode();
         if (setup_.screenFd >= 0) checkSize();
     }
-    if (gResized) {
-        gResized = 0;
-        if (setup_.screenFd >= 0) checkSize();
-    }
+    if (signals_.takeResized() && setup_.screenFd >= 0) checkSize();
 }
 
 int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
@@ -473,11 +244,12 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
         // Redirected input is not the operator's typing: it waits, unread,
         // until the screen can be seen again.
         const bool holdInput = tooSmall_ && !inputIsTerminal_;
-        pollfd watched[2] = {{holdInput ? -1 : setup_.inputFd, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        pollfd watched[2] = {{holdInput ? -1 : setup_.inputFd, POLLIN, 0},
+                             {signals_.eventDescriptor(), POLLIN, 0}};
         const int ready = poll(watched, 2, pollTimeout(deadline));
         if (ready < 0 && errno != EINTR) raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         if (ready > 0) {
-            if (watched[1].revents & POLLIN) drainWakePipe();
+            if (watched[1].revents & POLLIN) signals_.drainEvents();
             if (watched[0].revents != 0 && !readInput(keys)) {
                 endOfInput_ = true;
                 result.endOfInput = true;
@@ -514,9 +286,14 @@ void PosixTerminal::restore(const Screen& screen) {
     finished_ = true;
     // Held off throughout, so a signal finds the terminal either still ours
     // or wholly given back.
-    const sigset_t held = writingHandlers();
-    sigset_t old;
-    sigprocmask(SIG_BLOCK, &held, &old);
+    {
+        const WritingSignalsHeld held;
+        giveBack(screen);
+    }
+    signals_.remove();
+}
+
+void PosixTerminal::giveBack(const Screen& screen) {
     // Nothing drawn yet: the terminal shows what it showed, so it keeps it;
     // only a notice shown meanwhile has modes to give back.
     // On the way out a terminal that fails can only be left as it is.
@@ -525,16 +302,14 @@ void PosixTerminal::restore(const Screen& screen) {
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);
         writeAll(setup_.screenFd, bytes);
-    } else if (setup_.screenFd >= 0 && gFinishLength > 0) {
+    } else if (setup_.screenFd >= 0 && signals_.hasFinishBytes()) {
         writeAll(setup_.screenFd, writer_.emergencyFinish());
     }
     if (ttyFd_ >= 0) {
         tcflush(ttyFd_, TCIFLUSH);
         if (modesChanged_) tcsetattr(ttyFd_, TCSANOW, &saved_);
     }
-    gActive = 0;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    removeHandlers();
+    signals_.markGivenBack();
 }
 
 }  // namespace vorsk

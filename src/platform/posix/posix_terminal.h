@@ -8,14 +8,13 @@
 #include <sys/types.h>
 #include <termios.h>
 
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <string>
 
-#include "terminal/key_decoder.h"
 #include "core/terminal_port.h"
+#include "platform/posix/terminal_signal_path.h"
+#include "terminal/key_decoder.h"
 #include "terminal/terminal_writer.h"
 
 namespace vorsk {
@@ -70,11 +69,10 @@ public:
 
 private:
     void enterRawMode();
-    void installHandlers();
-    void removeHandlers();
     void handleSignalFlags();
     void checkSize();
     void redraw();
+    void giveBack(const Screen& screen);
     void writeScreen(const std::string& bytes);
     int pollTimeout(std::optional<MonoTime> deadline) const;
     bool readInput(std::vector<Key>& keys);
@@ -96,10 +94,7 @@ private:
     std::optional<Screen> last_;
     CursorShape lastCursor_ = CursorShape::Hidden;
     MonoTime lastByteAt_{};
-    // What each signal did before, and whether this port replaced it.
-    std::array<struct sigaction, NSIG> previous_{};
-    std::array<bool, NSIG> replaced_{};
-    bool handlersInstalled_ = false;
+    TerminalSignalPath signals_;
 };
 
 }  // namespace vorsk

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "interpreter/externals.h"
-#include "interpreter/program_trust.h"
+#include "platform/posix/program_start/program_trust.h"
 #include "scratch_directory.h"
 
 namespace vorsk::cmd {
@@ -36,6 +36,14 @@ protected:
     std::string recorded() const { return readFile(record()); }
 
     LineResult run(std::string_view line) { return runCaptured(line, session_, scratch_); }
+
+    // Whether the opened program is the file at `path` (links followed).
+    static bool isFile(const OpenedProgram& opened, const fs::path& path) {
+        struct stat held {};
+        struct stat named {};
+        return ::fstat(opened.file.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+               held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    }
 
     ScratchDirectory scratch_;
     Session session_ = scratch_.session();
@@ -76,7 +84,7 @@ TEST_P(FindExternal, MatchesWithoutRegardToCase) {
     if (GetParam().found) {
         ASSERT_TRUE(lookup.program.has_value());
         EXPECT_EQ(lookup.program->path.lexically_normal(), scratch_.root() / *GetParam().found);
-        EXPECT_EQ(lookup.program->real, scratch_.root() / *GetParam().found);
+        EXPECT_TRUE(isFile(lookup.program->opened, scratch_.root() / *GetParam().found));
     } else {
         EXPECT_FALSE(lookup.program.has_value()) << lookup.program->path;
     }
@@ -206,10 +214,14 @@ TEST_F(ExternalCommands, VanishedCurrentDirectoryStopsTheStart) {
 
 constexpr uid_t kOperator = 1000;
 constexpr uid_t kOther = 1001;
+constexpr gid_t kOwnGroup = 1000;
+constexpr gid_t kSharedGroup = 50;  // one the operator is in too
+constexpr gid_t kForeignGroup = 1001;
 
 struct RuleCase {
     const char* what;
     uid_t owner;
+    gid_t group;
     mode_t mode;
     Distrust file;       // as the program or a link to it
     Distrust directory;  // as the directory it was found in
@@ -220,9 +232,10 @@ void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.what; }
 
 class TrustRules : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(TrustRules, ForOwnerAndMode) {
+TEST_P(TrustRules, ForOwnerGroupAndMode) {
     const RuleCase& c = GetParam();
-    EXPECT_EQ(fileDistrust(c.owner, c.mode, kOperator), c.file);
+    const Operator op{kOperator, {kOwnGroup, kSharedGroup}};
+    EXPECT_EQ(fileDistrust(c.owner, c.group, c.mode, op), c.file);
     EXPECT_EQ(directoryDistrust(c.mode), c.directory);
     EXPECT_EQ(ancestorDistrust(c.mode), c.ancestor);
 }
@@ -230,18 +243,26 @@ TEST_P(TrustRules, ForOwnerAndMode) {
 constexpr Distrust kNone = Distrust::None;
 
 INSTANTIATE_TEST_SUITE_P(Table, TrustRules, ::testing::Values(
-    RuleCase{"operator's 755", kOperator, S_IFREG | 0755, kNone, kNone, kNone},
-    RuleCase{"root's 755", 0, S_IFDIR | 0755, kNone, kNone, kNone},
-    RuleCase{"group-writable 775", kOperator, S_IFDIR | 0775, kNone, kNone, kNone},
-    RuleCase{"another user's 755", kOther, S_IFREG | 0755, Distrust::ForeignOwner, kNone, kNone},
-    RuleCase{"another user's 777", kOther, S_IFREG | 0777, Distrust::ForeignOwner, Distrust::OpenDirectory,
+    RuleCase{"operator's 755", kOperator, kOwnGroup, S_IFREG | 0755, kNone, kNone, kNone},
+    RuleCase{"root's 755", 0, 0, S_IFDIR | 0755, kNone, kNone, kNone},
+    // A group may share in changing a program only when the operator is in it.
+    RuleCase{"own group's 775", kOperator, kOwnGroup, S_IFREG | 0775, kNone, kNone, kNone},
+    RuleCase{"root's 775 of a shared group", 0, kSharedGroup, S_IFREG | 0775, kNone, kNone, kNone},
+    RuleCase{"root's 775 of a foreign group", 0, kForeignGroup, S_IFREG | 0775, Distrust::ForeignGroup, kNone,
+             kNone},
+    RuleCase{"root's 2775 directory of a foreign group", 0, kForeignGroup, S_IFDIR | 02775, Distrust::ForeignGroup,
+             kNone, kNone},
+    RuleCase{"root's 755 of a foreign group", 0, kForeignGroup, S_IFREG | 0755, kNone, kNone, kNone},
+    RuleCase{"another user's 755", kOther, kOwnGroup, S_IFREG | 0755, Distrust::ForeignOwner, kNone, kNone},
+    RuleCase{"another user's 777", kOther, kOwnGroup, S_IFREG | 0777, Distrust::ForeignOwner, Distrust::OpenDirectory,
              Distrust::OpenAncestor},
-    RuleCase{"world-writable 757", kOperator, S_IFREG | 0757, Distrust::WritableByAll, Distrust::OpenDirectory,
+    RuleCase{"world-writable 757", kOperator, kOwnGroup, S_IFREG | 0757, Distrust::WritableByAll,
+             Distrust::OpenDirectory, Distrust::OpenAncestor},
+    RuleCase{"sticky 1777", 0, 0, S_IFDIR | 01777, Distrust::WritableByAll, Distrust::OpenDirectory, kNone},
+    RuleCase{"operator's link", kOperator, kForeignGroup, S_IFLNK | 0777, kNone, Distrust::OpenDirectory,
              Distrust::OpenAncestor},
-    RuleCase{"sticky 1777", 0, S_IFDIR | 01777, Distrust::WritableByAll, Distrust::OpenDirectory, kNone},
-    RuleCase{"operator's link", kOperator, S_IFLNK | 0777, kNone, Distrust::OpenDirectory, Distrust::OpenAncestor},
-    RuleCase{"another user's link", kOther, S_IFLNK | 0777, Distrust::ForeignOwner, Distrust::OpenDirectory,
-             Distrust::OpenAncestor}));
+    RuleCase{"another user's link", kOther, kOwnGroup, S_IFLNK | 0777, Distrust::ForeignOwner,
+             Distrust::OpenDirectory, Distrust::OpenAncestor}));
 
 // A tree of directories whose modes and owners the cases set; the search
 // path is `trusted`, which holds a good INDEXALL.BAT.
@@ -274,7 +295,7 @@ protected:
         const Lookup lookup = findExternal(typed, session_);
         ASSERT_TRUE(lookup.program.has_value());
         EXPECT_EQ(lookup.program->path, candidate);
-        EXPECT_EQ(lookup.program->real, real);
+        EXPECT_TRUE(isFile(lookup.program->opened, real));
         EXPECT_TRUE(lookup.skipped.empty()) << lookup.skipped.front();
     }
 };
@@ -382,14 +403,91 @@ TEST_F(ProgramTrust, SkippedProgramIsReportedAndNeverRun) {
     EXPECT_FALSE(fs::exists(game() / "planted-ran"));
 }
 
-// The program is started by the file that was checked, not by a name whose
-// links could be re-pointed in between.
-TEST_F(ProgramTrust, TheCheckedFileIsWhatRuns) {
-    writeScript(trusted() / "Real", "printf '%s\\n' \"$0\" > '" + record().string() + "'");
-    fs::create_symlink(trusted() / "Real", game() / "Igm");
-    EXPECT_EQ(run("igm").status, 0);
-    EXPECT_EQ(recorded(), (trusted() / "Real").string() + "\n");
+// What starts is the file that was opened and checked, not a name looked up
+// again: exchanging the file or re-pointing a link after the check changes
+// nothing about what runs.
+struct SwapCase {
+    const char* what;
+    bool throughLink;  // Igm is a link to trusted/Real, re-pointed after the check
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
+
+class SwapAfterCheck : public ProgramTrust, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwapAfterCheck, StartsTheCheckedFile) {
+    const std::string writes = "echo \"$1\" > '" + record().string() + "'; echo ";
+    const fs::path checked = GetParam().throughLink ? trusted() / "Real" : game() / "Igm";
+    writeScript(checked, writes + "checked >> '" + record().string() + "'");
+    writeScript(game() / "other", writes + "other >> '" + record().string() + "'");
+    if (GetParam().throughLink) fs::create_symlink(checked, game() / "Igm");
+    const Lookup lookup = findExternal("igm", session_);
+    ASSERT_TRUE(lookup.program.has_value());
+
+    if (GetParam().throughLink) {
+        fs::remove(game() / "Igm");
+        fs::create_symlink(game() / "other", game() / "Igm");
+    } else {
+        fs::rename(game() / "other", game() / "Igm");
+    }
+    const int out = ::open((scratch_.capture() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_EQ(runExternal(*lookup.program, {"word"}, session_, Streams{0, out, out}), 0);
+    ::close(out);
+    EXPECT_EQ(recorded(), "word\nchecked\n");
+    EXPECT_EQ(readFile(scratch_.capture() / "out"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SwapAfterCheck, ::testing::Values(
+    SwapCase{"file exchanged", false}, SwapCase{"link re-pointed", true}));
+
+// A script's interpreter passes the same rule; the script gets its own
+// words after the checked script itself.
+struct InterpreterCase {
+    const char* what;
+    std::string firstLine;       // "@" stands for the tools directory
+    unsigned interpreterMode;    // of tools/sh, a copy of the system shell
+    std::string problem;         // "" when the script runs; "@" as above
+};
+
+void PrintTo(const InterpreterCase& c, std::ostream* os) { *os << c.what; }
+
+class ScriptInterpreter : public ProgramTrust, public ::testing::WithParamInterface<InterpreterCase> {
+protected:
+    fs::path tools() const { return scratch_.root() / "tools"; }
+    static std::string placed(std::string text, const fs::path& tools) {
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@'))
+            text.replace(at, 1, tools.string());
+        return text;
+    }
+};
+
+TEST_P(ScriptInterpreter, PassesTheSameRule) {
+    const InterpreterCase& c = GetParam();
+    fs::create_directory(tools());
+    fs::copy_file("/bin/sh", tools() / "sh");
+    setMode(tools() / "sh", c.interpreterMode);
+    writeScript(tools() / "script-shell", "exec /bin/sh \"$@\"");
+    writeFile(game() / "Igm", placed(c.firstLine, tools()) + "\nprintf '%s\\n' \"$@\" > '" + record().string() + "'\n");
+    setMode(game() / "Igm", 0755);
+    const LineResult result = run("igm a b");
+    if (c.problem.empty()) {
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(recorded(), "a\nb\n");
+    } else {
+        EXPECT_EQ(result.err, "Skipped " + (game() / "Igm").string() + ": " + placed(c.problem, tools()) +
+                                  "\nBad command or file name\n");
+        EXPECT_FALSE(fs::exists(record()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptInterpreter, ::testing::Values(
+    InterpreterCase{"trusted", "#!@/sh", 0755, ""},
+    InterpreterCase{"with an argument and spaces", "#! @/sh  -e ", 0755, ""},
+    InterpreterCase{"writable by everyone", "#!@/sh", 0757, "interpreter @/sh: writable by everyone"},
+    InterpreterCase{"relative", "#!sh", 0755, "interpreter sh is not an absolute path"},
+    InterpreterCase{"missing", "#!@/none", 0755, "interpreter @/none: not readable"},
+    InterpreterCase{"a script itself", "#!@/script-shell", 0755, "interpreter @/script-shell is a script itself"}));
 
 }  // namespace
 }  // namespace vorsk::cmd

@@ -1,0 +1,267 @@
+#include "platform/posix/terminal_signal_path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
+namespace vorsk {
+
+namespace {
+// Signals whose default action ends the process. Faults of the process
+// itself come apart: they are never held off, as a held one ends the
+// process at once, the terminal left as it is.
+constexpr int kEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr int kOtherHandled[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+
+// State shared with the signal handlers. Set up before the handlers are
+// installed; gFinish is only changed while those handlers are held off.
+volatile sig_atomic_t gActive = 0;
+int gTtyFd = -1;
+int gScreenFd = -1;
+termios gSaved{};
+char gFinish[128];
+volatile sig_atomic_t gFinishLength = 0;
+volatile sig_atomic_t gChildGroup = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+sigset_t signalSet(std::initializer_list<int> signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : signals) sigaddset(&set, sig);
+    return set;
+}
+
+// Every signal this path handles: the real-time ones too, as their default
+// also ends the process.
+std::vector<int> handledSignals() {
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    signals.insert(signals.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
+    signals.insert(signals.end(), std::begin(kOtherHandled), std::end(kOtherHandled));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
+
+// Signals whose handlers write to the terminal.
+sigset_t writingHandlers() {
+    sigset_t set = signalSet({SIGTSTP});
+    for (int sig : kEndingSignals) sigaddset(&set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+    return set;
+}
+
+void writeFromHandler(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: the prebuilt bytes, then the saved modes.
+void giveBackFromHandler() {
+    if (!gActive) return;
+    if (gScreenFd >= 0)
+        writeFromHandler(gScreenFd, gFinish, static_cast<std::size_t>(gFinishLength));
+    if (gTtyFd >= 0) {
+        tcflush(gTtyFd, TCIFLUSH);
+        tcsetattr(gTtyFd, TCSANOW, &gSaved);
+    }
+}
+
+void wake() {
+    if (gWakeWrite < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);
+}
+
+[[noreturn]] void dieBy(int sig) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    const sigset_t only = signalSet({sig});
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);  // NOLINT(cert-err33-c): should it fail, _exit ends the process all the same
+    _exit(128 + sig);
+}
+
+[[noreturn]] void onFatalSignal(int sig) {
+    const pid_t group = gChildGroup;
+    if (group > 0) {
+        kill(-group, sig == SIGHUP ? SIGHUP : SIGTERM);
+        kill(-group, SIGCONT);  // a stopped command takes it only once continued
+    }
+    giveBackFromHandler();
+    gActive = 0;
+    dieBy(sig);
+}
+
+// Gives the terminal back, stops, and on continuing asks the main flow to
+// take the terminal again and redraw.
+void onStopSignal(int) {
+    const int savedErrno = errno;
+    giveBackFromHandler();
+    struct sigaction ours {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    const sigset_t only = signalSet({SIGTSTP});
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // NOLINTNEXTLINE(cert-err33-c): should it fail, the program simply carries on
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    gContinued = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    gResized = 1;
+    wake();
+    errno = savedErrno;
+}
+
+// Writing to a closed pipe then fails with EPIPE instead of killing the
+// process with the terminal still raw. Commands get the default back at exec.
+void onBrokenPipe(int) {}
+
+using Handler = void (*)(int);
+
+Handler handlerFor(int sig) {
+    switch (sig) {
+        case SIGTSTP: return onStopSignal;
+        case SIGCONT: return onContinue;
+        case SIGWINCH: return onResize;
+        case SIGPIPE: return onBrokenPipe;
+        default: return onFatalSignal;
+    }
+}
+
+// A signal ignored when the program started (nohup, a background job)
+// stays ignored.
+bool keepsIgnored(int sig) { return sig != SIGCONT && sig != SIGWINCH && sig != SIGPIPE; }
+}  // namespace
+
+WritingSignalsHeld::WritingSignalsHeld() {
+    const sigset_t held = writingHandlers();
+    sigprocmask(SIG_BLOCK, &held, &old_);
+}
+
+WritingSignalsHeld::~WritingSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) {
+    int wakePipe[2];
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+        gWakeRead = wakePipe[0];
+        gWakeWrite = wakePipe[1];
+    }
+    gTtyFd = ttyFd;
+    gScreenFd = screenFd;
+    gSaved = saved;
+    gFinishLength = 0;
+    gChildGroup = 0;
+    gResized = 0;
+    gContinued = 0;
+    gActive = 1;
+
+    struct sigaction action {};
+    action.sa_mask = writingHandlers();
+    // SIGTTOU held: the handlers may run in the background.
+    for (int sig : {SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&action.sa_mask, sig);
+    action.sa_flags = SA_RESTART;
+    for (int sig : handledSignals()) {
+        sigaction(sig, nullptr, &previous_[sig]);
+        if (keepsIgnored(sig) && previous_[sig].sa_handler == SIG_IGN) continue;
+        action.sa_handler = handlerFor(sig);
+        replaced_[sig] = sigaction(sig, &action, nullptr) == 0;
+    }
+    installed_ = true;
+}
+
+void TerminalSignalPath::remove() {
+    if (!installed_) return;
+    {
+        const WritingSignalsHeld held;
+        gActive = 0;
+        for (int sig = 1; sig < NSIG; ++sig) {
+            if (replaced_[sig]) sigaction(sig, &previous_[sig], nullptr);
+            replaced_[sig] = false;
+        }
+    }
+    installed_ = false;
+    gTtyFd = -1;
+    gScreenFd = -1;
+    gChildGroup = 0;
+    if (gWakeRead >= 0) close(gWakeRead);
+    if (gWakeWrite >= 0) close(gWakeWrite);
+    gWakeRead = gWakeWrite = -1;
+}
+
+void TerminalSignalPath::setFinishBytes(std::string_view bytes) {
+    const std::size_t length = std::min(bytes.size(), sizeof gFinish);
+    std::copy_n(bytes.data(), length, gFinish);
+    gFinishLength = static_cast<sig_atomic_t>(length);
+}
+
+bool TerminalSignalPath::hasFinishBytes() const { return gFinishLength > 0; }
+
+void TerminalSignalPath::markGivenBack() { gActive = 0; }
+
+void TerminalSignalPath::setChildProcessGroup(pid_t group) { gChildGroup = group; }
+
+int TerminalSignalPath::eventDescriptor() const { return gWakeRead; }
+
+void TerminalSignalPath::drainEvents() {
+    if (gWakeRead < 0) return;
+    char buffer[64];
+    while (read(gWakeRead, buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool TerminalSignalPath::takeContinued() {
+    if (!gContinued) return false;
+    gContinued = 0;
+    gResized = 0;
+    return true;
+}
+
+bool TerminalSignalPath::takeResized() {
+    if (!gResized) return false;
+    gResized = 0;
+    return true;
+}
+
+[[noreturn]] void endOnHangup() { onFatalSignal(SIGHUP); }
+
+}  // namespace vorsk

@@ -1,0 +1,67 @@
+#pragma once
+// The async-signal-safe way out: handlers that give the terminal back when
+// a signal ends or stops the program, and the flags by which a resize, a
+// stop or a continue reaches the main flow.
+//
+// Only one path may be installed at a time: the handlers share the saved
+// terminal modes and the bytes that give the terminal back.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <array>
+#include <csignal>
+#include <string_view>
+
+namespace vorsk {
+
+// Holds off, while it lives, the signals whose handlers write to the
+// terminal, so that none lands inside an escape sequence.
+class WritingSignalsHeld {
+public:
+    WritingSignalsHeld();
+    ~WritingSignalsHeld();
+    WritingSignalsHeld(const WritingSignalsHeld&) = delete;
+    WritingSignalsHeld& operator=(const WritingSignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+class TerminalSignalPath {
+public:
+    // ttyFd (-1: none) gets `saved` back and screenFd (-1: none) the finish
+    // bytes when a signal ends or stops the program.
+    void install(int ttyFd, int screenFd, const termios& saved);
+    void remove();
+
+    // Only while WritingSignalsHeld: the bytes a handler writes to give the
+    // screen back; cut to what the handlers keep room for.
+    void setFinishBytes(std::string_view bytes);
+    bool hasFinishBytes() const;
+    // The main flow gave the terminal back: the handlers leave it alone.
+    void markGivenBack();
+
+    // The process group of a running command (0: none); a fatal signal
+    // passes on to it before the terminal is given back.
+    void setChildProcessGroup(pid_t group);
+    // Readable when a resize, a stop or a continue wants handling (-1: not
+    // installed); drainEvents empties it.
+    int eventDescriptor() const;
+    void drainEvents();
+    // Whether the program was continued after a stop since last asked; a
+    // continue covers any resize meanwhile.
+    bool takeContinued();
+    bool takeResized();
+
+private:
+    // What each signal did before, and whether this path replaced it.
+    std::array<struct sigaction, NSIG> previous_{};
+    std::array<bool, NSIG> replaced_{};
+    bool installed_ = false;
+};
+
+// The terminal is gone: end as a hangup would, giving back what still can
+// be given back.
+[[noreturn]] void endOnHangup();
+
+}  // namespace vorsk
