@@ -24,7 +24,9 @@ BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev
 RUN_PACKAGES     = dosbox
 PACKAGE_PACKAGES = dpkg-dev lintian
 TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python3 \
-                   groff-base mandoc file nasm $(RUN_PACKAGES) $(EMULATOR_PACKAGES)
+                   groff-base mandoc file nasm $(RUN_PACKAGES) $(LINT_PACKAGES) $(EMULATOR_PACKAGES)
+# Formatting and static analysis, from the same clang as the fuzzing.
+LINT_PACKAGES    = clang-format-14 clang-tidy-14 python3
 # The real-emulator tests: a virtual X display, the emulators (kitty draws
 # with Mesa's software GL; PuTTY logs in to a private sshd with a key that
 # puttygen converts), typing and screenshots, the emulators' terminfo
@@ -40,7 +42,8 @@ WINDOWS_PACKAGES = cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine win
 ALL_PACKAGES     = $(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) \
                    $(WINDOWS_PACKAGES)
 
-.PHONY: layers deps deps-build deps-run deps-package deps-test deps-bench build build-program build-san \
+.PHONY: layers format format-check lint deps-lint \
+        deps deps-build deps-run deps-package deps-test deps-bench build build-program build-san \
         run install deb test unit unit-san e2e bench fuzz fuzz-short clean \
         deps-windows windows unit-windows e2e-windows bench-windows
 
@@ -58,6 +61,8 @@ deps-bench:
 	@tools/install-deps $(BUILD_PACKAGES) $(BENCH_PACKAGES)
 deps-windows:
 	@tools/install-deps $(WINDOWS_PACKAGES)
+deps-lint:
+	@tools/install-deps $(LINT_PACKAGES)
 
 # The programs alone: no test framework needed.
 build-program: deps-build
@@ -94,7 +99,7 @@ e2e: build
 	@cmake --build $(BUILD) --target deb
 	@python3 tests/e2e/run.py --build $(BUILD)
 
-test: layers unit unit-san fuzz-short e2e unit-windows e2e-windows
+test: layers format-check lint unit unit-san fuzz-short e2e unit-windows e2e-windows
 
 # vorskutil.exe, its unit tests, and the release archive.
 windows: deps-windows
@@ -111,6 +116,23 @@ e2e-windows: windows
 # Includes point only down the layers; OS headers only in the ports.
 layers:
 	@tools/check-layers
+
+# The C++ files that .clang-format governs.
+FORMAT_FILES = $(shell find src tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+
+format: deps-lint
+	@clang-format-14 -i $(FORMAT_FILES)
+
+format-check: deps-lint
+	@clang-format-14 --dry-run --Werror $(FORMAT_FILES)
+	@echo "format: ok ($(words $(FORMAT_FILES)) files)"
+
+# clang-tidy over src/, with the compile database of the POSIX build (the
+# configure step writes it); the Windows port's files are not in it, as they
+# need the mingw headers.
+lint: deps-test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
+	@tools/lint $(BUILD) $(JOBS)
 
 bench: deps-bench build-program bench-windows
 	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)

@@ -25,6 +25,8 @@ constexpr Glyph kLowGlyphs[32] = {
 constexpr Glyph kHouse = {0x2302, '^'};  // code 127
 
 // Codes 128-255.
+// A table laid out by hand, several entries a line.
+// clang-format off
 constexpr Glyph kHighGlyphs[128] = {
     // 128: accented letters
     {0x00C7, 'C'}, {0x00FC, 'u'}, {0x00E9, 'e'}, {0x00E2, 'a'}, {0x00E4, 'a'}, {0x00E0, 'a'},
@@ -58,6 +60,7 @@ constexpr Glyph kHighGlyphs[128] = {
     {0x00F7, '/'}, {0x2248, '~'}, {0x00B0, 'o'}, {0x2219, '.'}, {0x00B7, '.'}, {0x221A, 'v'},
     {0x207F, 'n'}, {0x00B2, '2'}, {0x25A0, '#'}, {0x00A0, ' '},
 };
+// clang-format on
 
 constexpr std::array<Glyph, 256> buildGlyphs() {
     std::array<Glyph, 256> glyphs{};

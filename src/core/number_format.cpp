@@ -16,6 +16,7 @@ struct Decimal {
 
 Decimal toDecimal(double magnitude) {
     char buffer[32];
+    // NOLINTNEXTLINE(cert-err33-c): the buffer holds any double in this format
     std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
     Decimal result;
     const char* p = buffer;
@@ -38,6 +39,7 @@ std::string scientific(const Decimal& d) {
     std::string text = d.digits.substr(0, 1);
     if (d.digits.size() > 1) text += "." + d.digits.substr(1);
     char exponent[16];
+    // NOLINTNEXTLINE(cert-err33-c): the buffer holds any int exponent in this format
     std::snprintf(exponent, sizeof exponent, "E%c%02d", d.exponent < 0 ? '-' : '+',
                   std::abs(d.exponent));
     return text + exponent;

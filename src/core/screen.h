@@ -3,6 +3,7 @@
 // and the text window of rows 1-24 that line ends scroll. Pure data and
 // rules; range checks live in Console.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace vorsk {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
+inline constexpr std::size_t kCells = std::size_t{kRows} * kColumns;
 inline constexpr int kWindowBottom = 24;  // the last row that scrolls
 // Shown by every port, in place of the screen, while its window is smaller.
 inline constexpr std::string_view kTooSmallNotice = "Needs 80 columns by 25 rows.";
@@ -28,7 +30,7 @@ public:
 
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
     Cell& at(int row, int column) { return cells_[index(row, column)]; }
-    const std::array<Cell, kRows * kColumns>& cells() const { return cells_; }
+    const std::array<Cell, kCells>& cells() const { return cells_; }
 
     int row() const { return row_; }
     int column() const { return column_; }  // 81 while a wrap is pending
@@ -48,7 +50,7 @@ public:
 
 private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
-    std::array<Cell, kRows * kColumns> cells_;
+    std::array<Cell, kCells> cells_;
     int row_ = 1;
     int column_ = 1;
 };

@@ -80,8 +80,8 @@ std::string tailText(std::string_view line, std::size_t from, const std::vector<
 
 }  // namespace
 
-CommandLine parseCommandLine(std::string_view whole) {
-    const std::string_view line = firstLine(whole);
+CommandLine parseCommandLine(std::string_view text) {
+    const std::string_view line = firstLine(text);
     CommandLine result;
     if (line.find('\0') != std::string_view::npos) noteError(result, LineError::NulByte);
 

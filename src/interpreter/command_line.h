@@ -39,6 +39,6 @@ struct CommandLine {
 // >, >> and < start a redirection whose target is the next word, with or
 // without blanks between. The line ends at its first carriage return or
 // line feed, as a DOS command tail does.
-CommandLine parseCommandLine(std::string_view line);
+CommandLine parseCommandLine(std::string_view text);
 
 }  // namespace vorsk::cmd

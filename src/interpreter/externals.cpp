@@ -17,7 +17,8 @@
 #include "interpreter/program_wait.h"
 #include "platform/posix/program_start/program_start.h"
 
-extern char** environ;
+// POSIX leaves this declaration to the program; glibc has it only with _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk::cmd {
 namespace {

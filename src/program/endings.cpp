@@ -34,6 +34,7 @@ void promptForKey(Console& console) {
 
 std::string failureReportLine(FailureCode code, FailureSite site) {
     char location[16];
+    // NOLINTNEXTLINE(cert-err33-c): two 16-bit values always fit
     std::snprintf(location, sizeof location, "%04X:%04X", kCodeSegment,
                   static_cast<unsigned>(site));
     std::string line(failureMessage(code));

@@ -18,9 +18,11 @@ namespace {
 
 // --help and --version, or a refused argument: answered without the terminal.
 int answerWithoutTerminal(const vorsk::ArgumentAnswer& answer) {
+    // NOLINTNEXTLINE(cert-err33-c): a failure could only be told on standard error itself
     std::fputs(answer.err.c_str(), stderr);
-    std::fputs(answer.out.c_str(), stdout);
-    if (std::fflush(stdout) != 0) {
+    const bool written = std::fputs(answer.out.c_str(), stdout) != EOF;
+    if (!written || std::fflush(stdout) != 0) {
+        // NOLINTNEXTLINE(cert-err33-c): nowhere is left to tell of this one failing
         std::fputs("vorskutil: cannot write to standard output\n", stderr);
         return 1;
     }
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
     const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
     if (!answer.runProgram) return answerWithoutTerminal(answer);
 
-    std::setlocale(LC_CTYPE, "");  // UTF-8 glyphs and keys follow the locale
+    // UTF-8 glyphs and keys follow the locale; without it the C locale stays, with ASCII ones.
+    std::setlocale(LC_CTYPE, "");  // NOLINT(cert-err33-c)
     vorsk::SystemClock clock;
     const vorsk::TerminalSetup setup = vorsk::findTerminal();
     const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(setup.screenFd);

@@ -23,6 +23,7 @@ int runProgram(AppContext& app) {
     } catch (const std::exception& unexpected) {
         // A fault of the program itself: still give the terminal back first.
         app.console.restoreTerminal();
+        // NOLINTNEXTLINE(cert-err33-c): standard error is the last place left to report to
         std::fprintf(stderr, "vorskutil: internal error: %s\n", unexpected.what());
         return 1;
     }

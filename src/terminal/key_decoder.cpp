@@ -76,22 +76,28 @@ struct LetterNavigation {
     char final;
     NavigationKey key;
 };
+// A table laid out by hand, several entries a line.
+// clang-format off
 constexpr LetterNavigation kLetterNavigation[] = {
     {'A', {scan::Up, 0}},   {'B', {scan::Down, 0}},
     {'C', {scan::Right, scan::CtrlRight}}, {'D', {scan::Left, scan::CtrlLeft}},
     {'H', {scan::Home, scan::CtrlHome}},   {'F', {scan::End, scan::CtrlEnd}},
 };
+// clang-format on
 
 struct TildeNavigation {
     int number;
     NavigationKey key;
 };
+// A table laid out by hand, several entries a line.
+// clang-format off
 constexpr TildeNavigation kTildeNavigation[] = {
     {1, {scan::Home, scan::CtrlHome}}, {2, {scan::Ins, 0}},
     {3, {scan::Del, 0}},               {4, {scan::End, scan::CtrlEnd}},
     {5, {scan::PgUp, scan::CtrlPgUp}}, {6, {scan::PgDn, scan::CtrlPgDn}},
     {7, {scan::Home, scan::CtrlHome}}, {8, {scan::End, scan::CtrlEnd}},
 };
+// clang-format on
 
 // What some terminals (st among them) send for editing keys outside keypad
 // mode: ESC [ and these bytes, none of them a key of any other terminal.

@@ -86,7 +86,7 @@ private:
 
     TerminalCapabilities caps_;
     bool known_ = false;  // whether `sent_` is what the terminal shows
-    std::array<Cell, kRows * kColumns> sent_{};
+    std::array<Cell, kCells> sent_{};
     Position at_;                        // where the terminal's cursor stands
     std::optional<std::uint8_t> colours_;  // the attribute the terminal writes in
     std::optional<CursorShape> shape_;     // the shape last shown

@@ -9,7 +9,8 @@
 
 #include "base/cp437.h"
 
-extern char** environ;
+// POSIX leaves this declaration to the program; glibc has it only with _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk {
 
@@ -35,8 +36,9 @@ bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0;
 bool localeIsUtf8() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current != nullptr ? current : "C";
-    std::setlocale(LC_CTYPE, "");
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;  // not installed: the C locale stays
     const bool utf8 = isUtf8Codeset(nl_langinfo(CODESET));
+    // NOLINTNEXTLINE(cert-err33-c): a name setlocale gave back is always taken again
     std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;
 }

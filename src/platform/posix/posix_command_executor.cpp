@@ -41,7 +41,7 @@ constexpr int kChildCheckMilliseconds = 50;
 // this long and this much in all: a program it left behind that keeps
 // writing must not hold us.
 constexpr std::chrono::milliseconds kDrainTime{250};
-constexpr std::size_t kDrainBytes = 256 * 1024;
+constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
 // How often the command's session is looked over for a stopped process
 // that is not our own child, and so tells us of nothing. Well under the
 // second in which a stop again ends the command; a look costs a read of

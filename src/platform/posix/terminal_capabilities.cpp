@@ -75,6 +75,7 @@ struct Terminfo {
 
 std::string terminfoString(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's own mark of a name that is no string
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
     return value;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -105,7 +104,7 @@ void wake() {
     sigaction(sig, &action, nullptr);
     const sigset_t only = signalSet({sig});
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
+    raise(sig);  // NOLINT(cert-err33-c): should it fail, _exit ends the process all the same
     _exit(128 + sig);
 }
 
@@ -133,6 +132,7 @@ void onStopSignal(int) {
     sigaction(SIGTSTP, &stop, &ours);
     const sigset_t only = signalSet({SIGTSTP});
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // NOLINTNEXTLINE(cert-err33-c): should it fail, the program simply carries on
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     gContinued = 1;
@@ -233,7 +233,7 @@ void TerminalSignalPath::remove() {
 
 void TerminalSignalPath::setFinishBytes(std::string_view bytes) {
     const std::size_t length = std::min(bytes.size(), sizeof gFinish);
-    std::memcpy(gFinish, bytes.data(), length);
+    std::copy_n(bytes.data(), length, gFinish);
     gFinishLength = static_cast<sig_atomic_t>(length);
 }
 

@@ -114,7 +114,8 @@ std::optional<std::uint8_t> ttyEraseByte(int ttyFd) {
 
 const char* terminfoString(const char* name) {
     char* value = tigetstr(name);
-    return value == reinterpret_cast<char*>(-1) ? nullptr : value;  // -1: not a string capability
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): -1 is terminfo's mark of a name that is no string
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct ExtendedKeyForms {
     std::array<std::uint8_t, 4> scans;
 };
 
+// A table laid out by hand, several entries a line.
+// clang-format off
 constexpr ExtendedKeyForms kExtendedKeys[] = {
     {VK_F1, {59, 84, 94, 104}},   {VK_F2, {60, 85, 95, 105}},   {VK_F3, {61, 86, 96, 106}},
     {VK_F4, {62, 87, 97, 107}},   {VK_F5, {63, 88, 98, 108}},   {VK_F6, {64, 89, 99, 109}},
@@ -38,6 +40,7 @@ constexpr ExtendedKeyForms kExtendedKeys[] = {
     {VK_INSERT, {82, 82, kNone, kNone}}, {VK_DELETE, {83, 83, kNone, kNone}},
     {VK_SNAPSHOT, {kNone, kNone, 114, kNone}},
 };
+// clang-format on
 
 // Keys with a character code in some forms: the code, or an extended key
 // when `extended` is set for that form.

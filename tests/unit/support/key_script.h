@@ -21,6 +21,8 @@ inline constexpr Key ctrl(char letter) {
     return Key::character(static_cast<std::uint8_t>(letter - 'A' + 1));
 }
 
+// A table laid out by hand, several entries a line.
+// clang-format off
 inline constexpr NamedKey kNamedKeys[] = {
     {"Enter", Key::character(13)},   {"Esc", Key::character(27)},
     {"BS", Key::character(8)},       {"Tab", Key::character(9)},
@@ -65,6 +67,7 @@ inline constexpr NamedKey kNamedKeys[] = {
     // the code page lacks.
     {"Nothing", Key::nothing()},        {"Refused", Key::refused()},
 };
+// clang-format on
 
 inline Key namedKey(std::string_view name) {
     for (const auto& entry : kNamedKeys)
