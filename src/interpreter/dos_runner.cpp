@@ -20,7 +20,7 @@
 #include "interpreter/output.h"
 #include "platform/posix/program_start/program_start.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk::cmd {
 namespace {
@@ -193,6 +193,7 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
     std::vector<std::string> entries = emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
     std::vector<char*> environment;
+    environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
     const int log = ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -225,8 +226,9 @@ bool prepare(const DosProgram& program, std::string_view copyName, std::string_v
 // Ends the interpreter the way the signal meant, now that the folder is gone.
 void passOn(int ending) {
     if (ending == 0) return;
+    // NOLINTNEXTLINE(cert-err33-c): the default action of a signal can always be set
     ::signal(ending, SIG_DFL);
-    ::raise(ending);
+    ::raise(ending);  // NOLINT(cert-err33-c): should it fail, the interpreter ends with its status anyway
 }
 
 int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,

@@ -27,7 +27,7 @@
 #include "platform/posix/program_start/program_start.h"
 #include "platform/posix/session_processes.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk {
 
@@ -50,7 +50,7 @@ constexpr std::chrono::milliseconds kSessionCheckTime{500};
 constexpr int kChildStartFailed = 127;
 constexpr int kFallbackDescriptorLimit = 65536;
 // A terminal's input queue holds a few KiB; more than this is not typing.
-constexpr std::size_t kMaxUnreadKeys = 64 * 1024;
+constexpr std::size_t kMaxUnreadKeys = std::size_t{64} * 1024;
 
 class Descriptor {
 public:
