@@ -124,7 +124,8 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
 bool isUtf8Codeset(std::string_view codeset) {
     std::string letters;
     for (char c : codeset)
-        if (c != '-' && c != '_') letters.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (c != '-' && c != '_')
+            letters.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return letters == "utf8";
 }
 

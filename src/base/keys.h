@@ -49,7 +49,7 @@ namespace scan {
 inline constexpr std::uint8_t CtrlBreak = 0;
 inline constexpr std::uint8_t CtrlTwo = 3;
 inline constexpr std::uint8_t ShiftTab = 15;
-inline constexpr std::uint8_t F1 = 59;   // F1-F10: 59-68
+inline constexpr std::uint8_t F1 = 59;  // F1-F10: 59-68
 inline constexpr std::uint8_t F11 = 133, F12 = 134;
 inline constexpr std::uint8_t ShiftF1 = 84;  // 84-93
 inline constexpr std::uint8_t CtrlF1 = 94;   // 94-103

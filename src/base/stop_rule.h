@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kStopAgainTime{1000};
 // `continuedAt`: when the command was last continued, if ever.
 inline StopAnswer answerToStop(std::optional<std::chrono::steady_clock::time_point> continuedAt,
                                std::chrono::steady_clock::time_point now) {
-    return continuedAt && now - *continuedAt < kStopAgainTime ? StopAnswer::End : StopAnswer::Continue;
+    return continuedAt && now - *continuedAt < kStopAgainTime ? StopAnswer::End
+                                                              : StopAnswer::Continue;
 }
 
 }  // namespace vorsk

@@ -31,10 +31,10 @@ constexpr int kReset = 0, kBold = 1, kSlowBlink = 5, kFastBlink = 6, kReverse = 
 constexpr int kIndexedColour = 5, kDirectColour = 2, kDirectColourParts = 3;
 
 // The last byte of the sequences that mean something here.
-constexpr std::uint8_t kCursorUp = 'A', kCursorDown = 'B', kCursorForward = 'C',
-                       kCursorBack = 'D', kColumnAbsolute = 'G', kCursorPosition = 'H',
-                       kEraseDisplay = 'J', kEraseLine = 'K', kRowAbsolute = 'd',
-                       kPosition = 'f', kGraphicRendition = 'm';
+constexpr std::uint8_t kCursorUp = 'A', kCursorDown = 'B', kCursorForward = 'C', kCursorBack = 'D',
+                       kColumnAbsolute = 'G', kCursorPosition = 'H', kEraseDisplay = 'J',
+                       kEraseLine = 'K', kRowAbsolute = 'd', kPosition = 'f',
+                       kGraphicRendition = 'm';
 constexpr int kEraseToEnd = 0, kEraseToCursor = 1, kEraseAll = 2;
 
 bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -126,9 +126,7 @@ int ChildOutput::control(std::uint8_t byte, Screen& screen) {
     }
     switch (byte) {
         case kBell: return 1;
-        case kBackspace:
-            screen.moveTo(screen.row(), std::max(1, visibleColumn(screen) - 1));
-            break;
+        case kBackspace: screen.moveTo(screen.row(), std::max(1, visibleColumn(screen) - 1)); break;
         case kTab: {
             const int next = ((screen.column() - 1) / kTabWidth + 1) * kTabWidth + 1;
             screen.moveTo(screen.row(), std::max(screen.column(), std::min(next, kColumns)));
@@ -267,8 +265,10 @@ std::size_t ChildOutput::extendedColour(std::size_t at, bool foreground) {
     const int index = parameter(at + 1, -1);
     if (index >= 0 && index < 2 * kBright) {
         const int pc = kPcColourOfAnsi[index % kBright];
-        if (foreground) colours_.foreground = pc + (index >= kBright ? kBright : 0);
-        else colours_.background = pc;
+        if (foreground)
+            colours_.foreground = pc + (index >= kBright ? kBright : 0);
+        else
+            colours_.background = pc;
     }
     return at + 1;
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
+#include "core/app_context.h"
 #include "core/command_executor.h"
 #include "core/command_tail.h"
 #include "core/console.h"
 #include "core/interpreter_path.h"
 #include "core/platform.h"
-#include "core/app_context.h"
-#include "base/failure.h"
 
 namespace vorsk {
 

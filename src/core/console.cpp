@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/number_format.h"
 #include "base/failure.h"
+#include "core/number_format.h"
 
 namespace vorsk {
 
@@ -214,7 +214,8 @@ void Console::teletypeNewLine() {
     }
     Screen& s = screen_;
     for (int row = 1; row < kRows; ++row)
-        for (int column = 1; column <= kColumns; ++column) s.at(row, column) = s.at(row + 1, column);
+        for (int column = 1; column <= kColumns; ++column)
+            s.at(row, column) = s.at(row + 1, column);
     s.fillRow(kRows, ' ', kDefaultCellByte);
 }
 

@@ -2,18 +2,18 @@
 // The console: the program's whole connection to the operator. It owns the
 // screen model, the colours, the cursor, the key buffer and the clock, and
 // hands frames to a terminal port. Screens never touch the port directly.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/clock.h"
 #include "base/keys.h"
+#include "base/text_attribute.h"
+#include "core/clock.h"
 #include "core/screen.h"
 #include "core/terminal_port.h"
-#include "base/text_attribute.h"
 
 namespace vorsk {
 
@@ -76,7 +76,10 @@ public:
     void restoreTerminal();
 
     const Screen& screen() const { return screen_; }
-    Screen& screenForUpdate() { dirty_ = true; return screen_; }
+    Screen& screenForUpdate() {
+        dirty_ = true;
+        return screen_;
+    }
     TextAttribute attribute() const { return attribute_; }
     TerminalPort& port() { return port_; }
 

@@ -21,5 +21,4 @@ std::string interpreterPath(const char* const* environment, std::string_view exe
     return path;
 }
 
-
 }  // namespace vorsk

@@ -14,5 +14,4 @@ inline constexpr std::string_view kBundledInterpreter = "vorskcmd";
 // `executableDirectory` is where the running program lives ("" if unknown).
 std::string interpreterPath(const char* const* environment, std::string_view executableDirectory);
 
-
 }  // namespace vorsk

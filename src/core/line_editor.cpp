@@ -37,7 +37,8 @@ struct ScanRange {
     std::uint8_t first, last;
 };
 // Alt with a letter row by row, and Alt with the digit row, minus and equals.
-constexpr ScanRange kAltCharacterKeys[] = {{16, 25}, {30, 38}, {44, 50}, {scan::AltOne, scan::AltOne + 11}};
+constexpr ScanRange kAltCharacterKeys[] = {
+    {16, 25}, {30, 38}, {44, 50}, {scan::AltOne, scan::AltOne + 11}};
 
 // The meaning of each character code below 32. Code 0 only comes from a
 // redirected file; it cannot live in the line.
@@ -139,10 +140,8 @@ bool clearsInsert(EditAction action) {
         case EditAction::End:
         case EditAction::WordLeft:
         case EditAction::WordRight:
-        case EditAction::ClearInsertOnly:
-            return true;
-        default:
-            return false;
+        case EditAction::ClearInsertOnly: return true;
+        default: return false;
     }
 }
 
@@ -186,8 +185,7 @@ EditEffect act(EditLine& line, EditAction action) {
     switch (action) {
         case EditAction::Place:  // typed characters go through placeGroup
         case EditAction::ClearInsertOnly:
-        case EditAction::Ignore:
-            break;
+        case EditAction::Ignore: break;
         case EditAction::Accept:
             effect.redrawFrom = line.cursor;
             effect.outcome = EditOutcome::Accepted;
@@ -241,9 +239,8 @@ bool mayHideTypedCharacter(Key key) {
 EditEffect placeGroup(EditLine& line, std::string_view group) {
     EditEffect effect;
     if (group.empty()) return effect;
-    const std::size_t length = line.insert
-                                   ? line.text.size() + group.size()
-                                   : std::max(line.text.size(), line.cursor + group.size());
+    const std::size_t length = line.insert ? line.text.size() + group.size()
+                                           : std::max(line.text.size(), line.cursor + group.size());
     if (length > kMaxLineLength) {
         effect.bells = 1;
         return effect;
@@ -289,8 +286,8 @@ EditEffect LineEditor::feed(Key key, bool anotherKeyWaiting) {
     const bool hidesCharacter = use_ == AnswerUse::Named && mayHideTypedCharacter(key);
     const EditEffect keyEffect = applyKey(line_, hidesCharacter ? Key::refused() : key);
     if (keyEffect.redrawFrom)
-        effect.redrawFrom = std::min(effect.redrawFrom.value_or(*keyEffect.redrawFrom),
-                                     *keyEffect.redrawFrom);
+        effect.redrawFrom =
+            std::min(effect.redrawFrom.value_or(*keyEffect.redrawFrom), *keyEffect.redrawFrom);
     // Both steps are drawn at once, so the blanked tail is measured against
     // what the screen showed before either.
     effect.shrunk = shownLength > line_.text.size() ? shownLength - line_.text.size() : 0;

@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "base/failure.h"
 #include "core/answer_reader.h"
 #include "core/console.h"
 #include "core/line_editor.h"
-#include "base/failure.h"
 
 namespace vorsk {
 

@@ -34,7 +34,10 @@ public:
 
     int row() const { return row_; }
     int column() const { return column_; }  // 81 while a wrap is pending
-    void moveTo(int row, int column) { row_ = row; column_ = column; }
+    void moveTo(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
 
     // Writes one character at the print position; a pending wrap first
     // moves to the next row.

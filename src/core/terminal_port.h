@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/clock.h"
 #include "base/keys.h"
+#include "core/clock.h"
 #include "core/screen.h"
 
 namespace vorsk {

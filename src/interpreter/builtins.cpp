@@ -62,7 +62,8 @@ bool isFileName(std::string_view name) { return deviceOf(name) == Device::None; 
 
 // False when nothing matched, a match could not be removed, or the question
 // for a whole directory was not answered yes.
-bool deleteMatching(const std::string& name, const Session& session, const Streams& streams, Printer& out) {
+bool deleteMatching(const std::string& name, const Session& session, const Streams& streams,
+                    Printer& out) {
     if (!isFileName(name)) {
         out.line(kAccessDenied);
         return false;
@@ -77,8 +78,11 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
     const std::string pattern = parts.leaf == "." ? "*" : parts.leaf;
     int removed = 0;
     bool denied = false;
-    for (const std::string& entry : names && !pattern.empty() ? *names : std::vector<std::string>{}) {
-        if (!matchesWildcard(entry, pattern) || !isFileName(entry) || !isRemovable(directory.get(), entry)) continue;
+    for (const std::string& entry :
+         names && !pattern.empty() ? *names : std::vector<std::string>{}) {
+        if (!matchesWildcard(entry, pattern) || !isFileName(entry) ||
+            !isRemovable(directory.get(), entry))
+            continue;
         if (::unlinkat(directory.get(), entry.c_str(), 0) == 0) {
             ++removed;
         } else {
@@ -120,7 +124,8 @@ int runCd(const BuiltinCall& call, Session& session, const Streams&, Printer& ou
         out.line(kInvalidDirectory);
         return 1;
     }
-    session.directoryName = directoryName(target.get(), fs::path(shownPath(session, typed)).lexically_normal().string());
+    session.directoryName = directoryName(
+        target.get(), fs::path(shownPath(session, typed)).lexically_normal().string());
     session.directory = std::move(target);
     return 0;
 }
@@ -135,21 +140,24 @@ struct Listing {
 };
 
 Listing listingFor(const BuiltinCall& call, const Session& session) {
-    if (call.arguments.empty()) return {openDirectory(session, ""), session.directoryName, "*", true};
+    if (call.arguments.empty())
+        return {openDirectory(session, ""), session.directoryName, "*", true};
     const std::string& typed = call.arguments.front();
     if (isFileName(typed)) {
         if (UniqueDescriptor named = openDirectory(session, typed); named.valid())
             return {std::move(named), shownPath(session, typed), "*", true};
     }
     const NameParts parts = splitName(typed);
-    return {openDirectory(session, parts.directory), shownPath(session, parts.directory), parts.leaf, false};
+    return {openDirectory(session, parts.directory), shownPath(session, parts.directory),
+            parts.leaf, false};
 }
 
 std::string dirLine(int directory, const std::string& name, std::uintmax_t& bytes, int& files) {
     struct stat info {};
     const bool known = ::fstatat(directory, name.c_str(), &info, 0) == 0;
     if (known && S_ISDIR(info.st_mode)) return "<DIR>          " + name;
-    const std::uintmax_t size = known && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+    const std::uintmax_t size =
+        known && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
     bytes += size;
     ++files;
     std::string count = std::to_string(size);
@@ -158,7 +166,8 @@ std::string dirLine(int directory, const std::string& name, std::uintmax_t& byte
 
 int runDir(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     const Listing listing = listingFor(call, session);
-    const auto names = listing.directory.valid() ? listDirectory(listing.directory.get()) : std::nullopt;
+    const auto names =
+        listing.directory.valid() ? listDirectory(listing.directory.get()) : std::nullopt;
     std::vector<std::string> lines;
     std::uintmax_t bytes = 0;
     int files = 0;
@@ -218,11 +227,14 @@ bool copyFrom(int fd, std::size_t limit, Printer& out) {
 // the file held when opened are copied: with the output appended to the
 // same file, reading to its end would never finish.
 bool copyFile(const Session& session, const std::string& name, Printer& out) {
-    const int fd = ::openat(session.directory.get(), atName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(session.directory.get(), atName(name).c_str(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) ok = copyFrom(fd, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit, out);
+    if (ok)
+        ok = copyFrom(fd, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit,
+                      out);
     ::close(fd);
     return ok;
 }
@@ -291,7 +303,9 @@ constexpr Builtin kBuiltins[] = {
     {"TYPE", "", false, runType}, {"REM", "", false, runRem},   {"EXIT", "", false, runExit},
 };
 
-bool namesPlain(const Builtin& builtin, std::string_view word) { return equalsIgnoreCase(word, builtin.name); }
+bool namesPlain(const Builtin& builtin, std::string_view word) {
+    return equalsIgnoreCase(word, builtin.name);
+}
 
 bool namesAttached(const Builtin& builtin, std::string_view word) {
     const std::size_t n = builtin.name.size();
@@ -309,7 +323,9 @@ BuiltinCall attachedCall(const Builtin& builtin, const CommandLine& line) {
 
 }  // namespace
 
-bool isRemark(const CommandLine& line) { return line.hasCommand && equalsIgnoreCase(line.command, "REM"); }
+bool isRemark(const CommandLine& line) {
+    return line.hasCommand && equalsIgnoreCase(line.command, "REM");
+}
 
 std::optional<int> runBuiltin(const CommandLine& line, Session& session, const Streams& streams) {
     if (!line.hasCommand) return std::nullopt;
@@ -317,8 +333,9 @@ std::optional<int> runBuiltin(const CommandLine& line, Session& session, const S
         const bool plain = namesPlain(builtin, line.command);
         if (!plain && !namesAttached(builtin, line.command)) continue;
         Printer out{streams.out};
-        const int status = builtin.run(plain ? BuiltinCall{line.arguments, line.tail, false} : attachedCall(builtin, line),
-                                       session, streams, out);
+        const int status = builtin.run(
+            plain ? BuiltinCall{line.arguments, line.tail, false} : attachedCall(builtin, line),
+            session, streams, out);
         if (out.error == 0) return status;
         writeLine(streams.err, writeErrorMessage(out.error));
         return 1;

@@ -49,13 +49,16 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
 }
 
-bool hasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcards(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
 
 bool matchesWildcard(std::string_view name, std::string_view pattern) {
     if (name.starts_with('.') && !pattern.starts_with('.')) return false;
     if (matchesPlain(name, pattern)) return true;
     const bool noDot = name.find('.') == std::string_view::npos;
-    const bool noExtension = pattern.size() >= 2 && pattern.ends_with('.') && !pattern.ends_with("..");
+    const bool noExtension =
+        pattern.size() >= 2 && pattern.ends_with('.') && !pattern.ends_with("..");
     if (noExtension) return noDot && matchesPlain(name, pattern.substr(0, pattern.size() - 1));
     const bool anyExtension = pattern.size() >= 2 && pattern.ends_with(".*");
     return anyExtension && noDot && matchesPlain(name, pattern.substr(0, pattern.size() - 2));

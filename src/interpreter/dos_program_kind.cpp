@@ -14,8 +14,11 @@ namespace {
 constexpr std::size_t kNewHeaderPointer = 0x3C;
 constexpr std::array<std::string_view, 2> kDosSignatures = {"MZ", "ZM"};
 // The formats that reuse the MZ header as a stub: Windows and OS/2 programs.
-constexpr std::array<std::string_view, 4> kNewerSignatures = {std::string_view("PE\0\0", 4), "NE", "LE", "LX"};
-constexpr std::array<std::string_view, 2> kNativeStarts = {"#!", "\x7f" "ELF"};
+constexpr std::array<std::string_view, 4> kNewerSignatures = {std::string_view("PE\0\0", 4), "NE",
+                                                              "LE", "LX"};
+constexpr std::array<std::string_view, 2> kNativeStarts = {"#!",
+                                                           "\x7f"
+                                                           "ELF"};
 
 bool startsWithAny(std::string_view text, const auto& prefixes) {
     for (std::string_view prefix : prefixes) {
@@ -25,14 +28,16 @@ bool startsWithAny(std::string_view text, const auto& prefixes) {
 }
 
 bool endsWithIgnoreCase(std::string_view name, std::string_view ending) {
-    return name.size() >= ending.size() && equalsIgnoreCase(name.substr(name.size() - ending.size()), ending);
+    return name.size() >= ending.size() &&
+           equalsIgnoreCase(name.substr(name.size() - ending.size()), ending);
 }
 
 std::string readAt(int file, std::size_t offset, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(file, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+        const ssize_t n =
+            ::pread(file, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
@@ -44,11 +49,13 @@ std::string readAt(int file, std::size_t offset, std::size_t size) {
 }  // namespace
 
 bool hasDosEnding(std::string_view name) {
-    return endsWithIgnoreCase(name, ".COM") || endsWithIgnoreCase(name, ".EXE") || endsWithIgnoreCase(name, ".BAT");
+    return endsWithIgnoreCase(name, ".COM") || endsWithIgnoreCase(name, ".EXE") ||
+           endsWithIgnoreCase(name, ".BAT");
 }
 
 std::optional<std::uint32_t> newHeaderOffset(std::string_view start) {
-    if (!startsWithAny(start, kDosSignatures) || start.size() < kNewHeaderPointer + 4) return std::nullopt;
+    if (!startsWithAny(start, kDosSignatures) || start.size() < kNewHeaderPointer + 4)
+        return std::nullopt;
     std::uint32_t offset = 0;
     for (std::size_t i = 4; i-- > 0;) {
         offset = offset << 8 | static_cast<unsigned char>(start[kNewHeaderPointer + i]);
@@ -56,13 +63,16 @@ std::optional<std::uint32_t> newHeaderOffset(std::string_view start) {
     return offset;
 }
 
-ProgramKind programKind(std::string_view name, std::string_view start, std::string_view atNewHeader) {
+ProgramKind programKind(std::string_view name, std::string_view start,
+                        std::string_view atNewHeader) {
     if (endsWithIgnoreCase(name, ".COM")) {
-        return startsWithAny(start, kNativeStarts) ? ProgramKind::Native : ProgramKind::DosExecutable;
+        return startsWithAny(start, kNativeStarts) ? ProgramKind::Native
+                                                   : ProgramKind::DosExecutable;
     }
     if (endsWithIgnoreCase(name, ".EXE")) {
         if (!startsWithAny(start, kDosSignatures)) return ProgramKind::Native;
-        return startsWithAny(atNewHeader, kNewerSignatures) ? ProgramKind::Native : ProgramKind::DosExecutable;
+        return startsWithAny(atNewHeader, kNewerSignatures) ? ProgramKind::Native
+                                                            : ProgramKind::DosExecutable;
     }
     if (endsWithIgnoreCase(name, ".BAT")) {
         return start.starts_with("#!") ? ProgramKind::Native : ProgramKind::DosBatch;

@@ -29,7 +29,8 @@ std::optional<std::uint32_t> newHeaderOffset(std::string_view start);
 // bytes at newHeaderOffset, empty when there are none. A .COM that is plainly
 // a native program (a "#!" script or an ELF file given that ending) stays
 // native. Pure.
-ProgramKind programKind(std::string_view name, std::string_view start, std::string_view atNewHeader);
+ProgramKind programKind(std::string_view name, std::string_view start,
+                        std::string_view atNewHeader);
 
 // The same, read from an open file with pread (its offset is left alone).
 ProgramKind readProgramKind(int file, std::string_view name);

@@ -47,9 +47,11 @@ class PrivateFolder {
 public:
     PrivateFolder() {
         const char* temporary = std::getenv("TMPDIR");
-        std::string base = temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
+        std::string base =
+            temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
         std::string pattern = base + "/" + std::string(kFolderTemplate);
-        if (!fitsConfiguration(pattern)) pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
+        if (!fitsConfiguration(pattern))
+            pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
         if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;  // mkdtemp makes it 0700
     }
     ~PrivateFolder() {
@@ -68,7 +70,8 @@ private:
 };
 
 bool writeFile(const fs::path& path, std::string_view text) {
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int file =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0) return false;
     const bool written = writeText(file, text);
     return ::close(file) == 0 && written;
@@ -110,7 +113,8 @@ std::optional<std::string> readWhole(const fs::path& path) {
 std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
     std::vector<std::string> names;
     const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
-    const std::string wanted = chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
+    const std::string wanted =
+        chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
     if (wanted.find('/') != std::string::npos) {
         names.push_back(wanted);
     } else {
@@ -122,7 +126,8 @@ std::optional<ExternalProgram> findEmulator(const Session& session, const Stream
     for (const std::string& name : names) {
         Lookup lookup = findExternal(name, session);
         for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
-        if (lookup.program && lookup.program->kind == ProgramKind::Native) return std::move(lookup.program);
+        if (lookup.program && lookup.program->kind == ProgramKind::Native)
+            return std::move(lookup.program);
     }
     return std::nullopt;
 }
@@ -134,15 +139,16 @@ struct EmulatorEnd {
 };
 
 // Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment, int directory, int log,
-                                const sigset_t& mask) {
+[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
+                                int directory, int log, const sigset_t& mask) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::sigaction(signal, &standard, nullptr);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &standard, nullptr);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     const int nothing = ::open("/dev/null", O_RDONLY);
-    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 && ::dup2(log, 1) == 1 &&
-        ::dup2(log, 2) == 2) {
+    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 &&
+        ::dup2(log, 1) == 1 && ::dup2(log, 2) == 2) {
         startProgram(program, environment);
     }
     ::_exit(127);
@@ -176,7 +182,8 @@ EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
             return end;
         }
         const timespec grace{kGraceSeconds, 0};
-        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace) : ::sigwaitinfo(&signals, nullptr);
+        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
+                                      : ::sigwaitinfo(&signals, nullptr);
         if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
         if (signal <= 0 || signal == SIGCHLD) continue;
         if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
@@ -186,23 +193,28 @@ EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
     }
 }
 
-EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder, const Session& session) {
+EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
+                        const Session& session) {
     const std::string configuration = folder.path(kConfigurationFile).string();
-    const ProgramStart program = planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
+    const ProgramStart program =
+        planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries = emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
+    std::vector<std::string> entries =
+        emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
     std::vector<char*> environment;
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const int log = ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int log =
+        ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (log < 0) return {};
 
     sigset_t signals;
     sigset_t saved;
     sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&signals, signal);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
     const pid_t child = ::fork();
     if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
@@ -214,10 +226,13 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     return end;
 }
 
-bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail, const PrivateFolder& folder) {
+bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail,
+             const PrivateFolder& folder) {
     std::error_code error;
     const fs::path work = folder.path(kWorkFolder);
-    if (!fs::create_directory(folder.path(kHomeFolder), error) || !fs::create_directory(work, error)) return false;
+    if (!fs::create_directory(folder.path(kHomeFolder), error) ||
+        !fs::create_directory(work, error))
+        return false;
     return copyProgram(program.file, work / copyName) &&
            writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail)) &&
            writeFile(folder.path(kConfigurationFile), emulatorConfiguration(work.string()));
@@ -228,7 +243,8 @@ void passOn(int ending) {
     if (ending == 0) return;
     // NOLINTNEXTLINE(cert-err33-c): the default action of a signal can always be set
     ::signal(ending, SIG_DFL);
-    ::raise(ending);  // NOLINT(cert-err33-c): should it fail, the interpreter ends with its status anyway
+    ::raise(ending);  // NOLINT(cert-err33-c): should it fail, the interpreter ends with its status
+                      // anyway
 }
 
 int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
@@ -264,7 +280,8 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
 
 }  // namespace
 
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session, const Streams& streams) {
+int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
+                  const Streams& streams) {
     const DosTail tail = dosTail(words);
     if (tail.problem != TailProblem::None) {
         writeLine(streams.err, tailProblemText(tail.problem));

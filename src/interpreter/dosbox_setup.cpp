@@ -63,7 +63,8 @@ constexpr std::array<EnvironmentEntry, 3> kEmulatorEnvironment = {{
 
 bool isRefused(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return kRefusedInTail.find(c) != std::string_view::npos || (byte < 0x20 && c != '\t') || byte == 0x7f;
+    return kRefusedInTail.find(c) != std::string_view::npos || (byte < 0x20 && c != '\t') ||
+           byte == 0x7f;
 }
 
 // A DOS name: at most eight characters, a dot and three, none of them a
@@ -77,7 +78,8 @@ bool isDosName(std::string_view name) {
                std::string_view("_-!#$&'()@^{}~").find(c) != std::string_view::npos;
     };
     return !base.empty() && base.size() <= kLongestBase && extension.size() <= kLongestExtension &&
-           std::all_of(base.begin(), base.end(), allowed) && std::all_of(extension.begin(), extension.end(), allowed);
+           std::all_of(base.begin(), base.end(), allowed) &&
+           std::all_of(extension.begin(), extension.end(), allowed);
 }
 
 std::string_view endingFor(std::string_view foundName, ProgramKind kind) {
@@ -89,11 +91,13 @@ std::string_view endingFor(std::string_view foundName, ProgramKind kind) {
 std::string statusLadder() {
     std::string text;
     for (int level = kHighestStatus; level >= 1; --level) {
-        text += "IF ERRORLEVEL " + std::to_string(level) + " GOTO S" + std::to_string(level) + std::string(kLineEnd);
+        text += "IF ERRORLEVEL " + std::to_string(level) + " GOTO S" + std::to_string(level) +
+                std::string(kLineEnd);
     }
     for (int level = 0; level <= kHighestStatus; ++level) {
         if (level > 0) text += ":S" + std::to_string(level) + std::string(kLineEnd);
-        text += "ECHO " + std::to_string(level) + " >D:\\" + std::string(kStatusFile) + std::string(kLineEnd);
+        text += "ECHO " + std::to_string(level) + " >D:\\" + std::string(kStatusFile) +
+                std::string(kLineEnd);
         text += "GOTO END" + std::string(kLineEnd);
     }
     return text + ":END" + std::string(kLineEnd);
@@ -114,7 +118,8 @@ std::string escapePercent(std::string_view text) {
 DosTail dosTail(std::string_view words) {
     if (words.empty()) return {};
     const std::string text = " " + std::string(words);
-    if (std::any_of(words.begin(), words.end(), isRefused) || std::count(words.begin(), words.end(), '"') % 2 != 0) {
+    if (std::any_of(words.begin(), words.end(), isRefused) ||
+        std::count(words.begin(), words.end(), '"') % 2 != 0) {
         return {"", TailProblem::Character};
     }
     if (text.size() > kLongestTail) return {"", TailProblem::TooLong};
@@ -124,7 +129,9 @@ DosTail dosTail(std::string_view words) {
 std::string_view tailProblemText(TailProblem problem) {
     switch (problem) {
         case TailProblem::TooLong: return "Command tail too long for a DOS program";
-        case TailProblem::Character: return "A DOS program's command tail cannot hold <, >, |, an unpaired \" or a control character";
+        case TailProblem::Character:
+            return "A DOS program's command tail cannot hold <, >, |, an unpaired \" or a control "
+                   "character";
         case TailProblem::None: break;
     }
     return "";
@@ -140,7 +147,8 @@ std::string runBatch(std::string_view programFile, ProgramKind kind, std::string
     // No space before the > : it would end up in the program's tail.
     const std::string output = ">D:\\" + std::string(kOutputFile);
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
-    text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + output + std::string(kLineEnd);
+    text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + output +
+            std::string(kLineEnd);
     return text + statusLadder();
 }
 
@@ -158,16 +166,19 @@ std::string emulatorConfiguration(std::string_view workFolder) {
     return text;
 }
 
-std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited, std::string_view home) {
+std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited,
+                                             std::string_view home) {
     std::vector<std::string> environment;
     for (const std::string& entry : inherited) {
         const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-        const bool replaced = std::any_of(kEmulatorEnvironment.begin(), kEmulatorEnvironment.end(),
-                                          [&](const EnvironmentEntry& ours) { return ours.name == name; });
+        const bool replaced =
+            std::any_of(kEmulatorEnvironment.begin(), kEmulatorEnvironment.end(),
+                        [&](const EnvironmentEntry& ours) { return ours.name == name; });
         if (!replaced) environment.push_back(entry);
     }
     for (const EnvironmentEntry& ours : kEmulatorEnvironment) {
-        environment.push_back(std::string(ours.name) + "=" + std::string(ours.value.empty() ? home : ours.value));
+        environment.push_back(std::string(ours.name) + "=" +
+                              std::string(ours.value.empty() ? home : ours.value));
     }
     return environment;
 }
@@ -179,7 +190,8 @@ std::optional<int> readStatus(std::string_view recorded) {
     const std::string_view digits = recorded.substr(first, last - first + 1);
     int value = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value < 0 || value > kHighestStatus) {
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 0 ||
+        value > kHighestStatus) {
         return std::nullopt;
     }
     return value;

@@ -52,7 +52,8 @@ bool fitsConfiguration(std::string_view workFolder);
 
 // The inherited environment ("NAME=value" entries) with a private HOME and
 // SDL's dummy drivers in place of their inherited values.
-std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited, std::string_view home);
+std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited,
+                                             std::string_view home);
 
 // The exit code written by RUN.BAT; none when the run never got that far.
 std::optional<int> readStatus(std::string_view recorded);

@@ -67,7 +67,8 @@ bool preferred(const Candidate& a, const Candidate& b) {
 constexpr std::string_view kSkipped = "Skipped ";
 
 // Fills in the lookup's program when this directory supplies one.
-void findIn(int directory, const std::string& shown, std::string_view name, const Session& session, Lookup& lookup) {
+void findIn(int directory, const std::string& shown, std::string_view name, const Session& session,
+            Lookup& lookup) {
     const auto names = directory >= 0 ? listDirectory(directory) : std::nullopt;
     if (!names) return;
     std::vector<Candidate> candidates;
@@ -83,7 +84,8 @@ void findIn(int directory, const std::string& shown, std::string_view name, cons
                                        dosName ? ExecuteBit::NotNeeded : ExecuteBit::Required);
         if (trust.program) {
             const ProgramKind kind =
-                dosName ? readProgramKind(trust.program->file.get(), candidate.name) : ProgramKind::Native;
+                dosName ? readProgramKind(trust.program->file.get(), candidate.name)
+                        : ProgramKind::Native;
             if (kind == ProgramKind::Native && !isExecutable(directory, candidate.name)) continue;
             lookup.program = ExternalProgram{path, std::move(*trust.program), kind};
             return;
@@ -102,7 +104,8 @@ struct StartReport {
 };
 
 // Only async-signal-safe calls from here on: the child of fork().
-[[noreturn]] void startChild(const ProgramStart& program, int directory, const Streams& streams, int reportFd) {
+[[noreturn]] void startChild(const ProgramStart& program, int directory, const Streams& streams,
+                             int reportFd) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGINT, &standard, nullptr);
@@ -180,8 +183,8 @@ Lookup findExternal(std::string_view name, const Session& session) {
 // The checked, open file is what runs, not a name looked up again: a link
 // re-pointed or a file swapped after the check changes nothing. The program
 // still gets the name it was found by as its own.
-int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments, const Session& session,
-                const Streams& streams) {
+int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments,
+                const Session& session, const Streams& streams) {
     // A directory removed since it was entered has no place for a program.
     struct stat directory {};
     if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
@@ -191,7 +194,8 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     const ProgramStart start = planStart(program.opened, std::move(words));
 
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return reportFailure({StartStage::Execute, errno}, program.path, streams);
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return reportFailure({StartStage::Execute, errno}, program.path, streams);
     const IgnoredInterrupts ignored;
     const pid_t child = ::fork();
     if (child == 0) startChild(start, session.directory.get(), streams, report[1]);

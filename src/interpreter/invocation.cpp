@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "interpreter/dos_names.h"
 #include "base/product.h"
 #include "base/quoted_argument.h"
+#include "interpreter/dos_names.h"
 
 namespace vorsk::cmd {
 
@@ -33,7 +33,9 @@ constexpr std::string_view kHelpText =
 constexpr std::string_view kHelpArguments[] = {"--help", "/?"};
 constexpr std::string_view kVersionArgument = "--version";
 
-bool isRunSwitch(std::string_view word) { return word.size() >= 2 && equalsIgnoreCase(word.substr(0, 2), "/C"); }
+bool isRunSwitch(std::string_view word) {
+    return word.size() >= 2 && equalsIgnoreCase(word.substr(0, 2), "/C");
+}
 
 // "/C" may be followed by the line directly ("/Cdir") or in further words.
 std::string joinedLine(std::span<const std::string_view> arguments) {
@@ -52,8 +54,9 @@ Invocation answer(std::string out, std::string err = {}, int status = 0) {
     return {InvocationKind::Answer, {}, std::move(out), std::move(err), status};
 }
 Invocation refusal(std::string_view argument) {
-    return answer({}, "vorskcmd: unknown argument " + quotedArgument(argument) + " (try 'vorskcmd --help')\n",
-                  kWrongArgumentStatus);
+    return answer(
+        {}, "vorskcmd: unknown argument " + quotedArgument(argument) + " (try 'vorskcmd --help')\n",
+        kWrongArgumentStatus);
 }
 }  // namespace
 
@@ -66,7 +69,8 @@ Invocation readInvocation(std::span<const std::string_view> arguments) {
     // An option answers alone; a word after it is as unknown as any other.
     if (arguments.size() > 1) return refusal(arguments[1]);
     if (help) return answer(std::string(kHelpText));
-    return answer("vorskcmd " + std::string(kProductVersion) + "\n" + std::string(kRightsNotice) + "\n");
+    return answer("vorskcmd " + std::string(kProductVersion) + "\n" + std::string(kRightsNotice) +
+                  "\n");
 }
 
 }  // namespace vorsk::cmd

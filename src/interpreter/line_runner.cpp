@@ -26,7 +26,8 @@ std::string_view lineErrorMessage(LineError error) {
 // emulator from the very file that was checked.
 int runFound(const ExternalProgram& program, const CommandLine& line, const Session& session,
              const Streams& streams) {
-    if (program.kind == ProgramKind::Native) return runExternal(program, line.arguments, session, streams);
+    if (program.kind == ProgramKind::Native)
+        return runExternal(program, line.arguments, session, streams);
     const DosProgram dos{program.path.filename().string(), program.opened.file.get(), program.kind};
     return runDosProgram(dos, line.tail, session, streams);
 }

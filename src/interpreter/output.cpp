@@ -33,6 +33,8 @@ void Printer::line(std::string_view text) {
     if (error == 0 && !writeLine(fd, text)) error = errno;
 }
 
-std::string writeErrorMessage(int error) { return "Write error: " + std::string(std::strerror(error)); }
+std::string writeErrorMessage(int error) {
+    return "Write error: " + std::string(std::strerror(error));
+}
 
 }  // namespace vorsk::cmd

@@ -75,7 +75,8 @@ OpenResult openFile(const Redirection& redirection, const Session& session) {
     const char* name = redirection.target.c_str();
     // Other kinds are refused before they are opened at all.
     struct stat info {};
-    if (::fstatat(directory, name, &info, 0) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    if (::fstatat(directory, name, &info, 0) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISCHR(info.st_mode)) {
         return {-1, S_ISDIR(info.st_mode) ? Opened::Missing : Opened::NotAFile};
     }
     const int fd = openRetrying(directory, name, openFlags(redirection.kind));
@@ -84,7 +85,8 @@ OpenResult openFile(const Redirection& redirection, const Session& session) {
 }
 
 std::string failureText(const Redirection& redirection, Opened state) {
-    if (deviceOf(redirection.target) != Device::None) return std::string(kNoDevice) + redirection.target;
+    if (deviceOf(redirection.target) != Device::None)
+        return std::string(kNoDevice) + redirection.target;
     if (state == Opened::NotAFile) return std::string(kNotAFile) + redirection.target;
     return std::string(redirection.kind == RedirectionKind::Input ? kNotFound : kCreationError);
 }
@@ -114,8 +116,9 @@ void applyRedirections(const std::vector<Redirection>& redirections, const Sessi
     for (const Redirection& redirection : redirections) {
         const bool input = redirection.kind == RedirectionKind::Input;
         const Device device = deviceOf(redirection.target);
-        const OpenResult opened = device == Device::None ? openFile(redirection, session)
-                                                         : OpenResult{openDevice(device, input, session)};
+        const OpenResult opened = device == Device::None
+                                      ? openFile(redirection, session)
+                                      : OpenResult{openDevice(device, input, session)};
         if (opened.fd < 0) {
             result.failure = failureText(redirection, opened.state);
             return;

@@ -16,14 +16,15 @@ Session sessionIn(const std::string& path) {
     Session session;
     session.directory.reset(::open(path.c_str(), kDirectoryFlags));
     // getcwd copes with a name longer than the system's path limit.
-    const std::unique_ptr<char, decltype(&std::free)> working(path == "." ? ::getcwd(nullptr, 0) : nullptr,
-                                                              &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> working(
+        path == "." ? ::getcwd(nullptr, 0) : nullptr, &std::free);
     session.directoryName = working ? std::string(working.get()) : path;
     return session;
 }
 
 UniqueDescriptor openDirectory(const Session& session, std::string_view name) {
-    return UniqueDescriptor(::openat(session.directory.get(), atName(name).c_str(), kDirectoryFlags));
+    return UniqueDescriptor(
+        ::openat(session.directory.get(), atName(name).c_str(), kDirectoryFlags));
 }
 
 std::string shownPath(const Session& session, std::string_view name) {
@@ -34,7 +35,9 @@ std::string shownPath(const Session& session, std::string_view name) {
     return shown + std::string(name);
 }
 
-std::string atName(std::string_view name) { return name.empty() ? std::string(".") : std::string(name); }
+std::string atName(std::string_view name) {
+    return name.empty() ? std::string(".") : std::string(name);
+}
 
 std::vector<std::string> searchPathEntries(const Session& session) {
     std::vector<std::string> entries;

@@ -22,6 +22,8 @@ const std::array<std::string_view, kCaptionCount> CaptionList = {
     " ZaRGoTHiK Softwarez ",
 };
 
-std::string_view captionText(int index) { return CaptionList.at(static_cast<std::size_t>(index - 1)); }
+std::string_view captionText(int index) {
+    return CaptionList.at(static_cast<std::size_t>(index - 1));
+}
 
 }  // namespace vorsk

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/app_context.h"
 #include "core/console.h"
 #include "menu/screen_saver.h"
 #include "operations/information_pages.h"
 #include "operations/maintenance.h"
-#include "core/app_context.h"
 
 namespace vorsk {
 
@@ -27,9 +27,8 @@ struct Entry {
     std::string_view text;
 };
 constexpr Entry kEntries[] = {
-    {7, "<A> About Author"},   {9, "<B> Uninstall Vorskaldreach"},
-    {11, "<C> Reindex files"}, {13, "<D> REST QUEST!"},
-    {15, "<E> Reaching ZaRGoTHiK"}, {17, "<Q/ESC> QUiT"},
+    {7, "<A> About Author"}, {9, "<B> Uninstall Vorskaldreach"}, {11, "<C> Reindex files"},
+    {13, "<D> REST QUEST!"}, {15, "<E> Reaching ZaRGoTHiK"},     {17, "<Q/ESC> QUiT"},
 };
 
 struct KeyChoice {
@@ -37,8 +36,8 @@ struct KeyChoice {
     MenuChoice choice;
 };
 constexpr KeyChoice kKeyChoices[] = {
-    {"Q", MenuChoice::Quit},      {"\x1b", MenuChoice::Quit},    {"A", MenuChoice::About},
-    {"B", MenuChoice::Uninstall}, {"C", MenuChoice::Reindex},    {"D", MenuChoice::ResetQuest},
+    {"Q", MenuChoice::Quit},      {"\x1b", MenuChoice::Quit}, {"A", MenuChoice::About},
+    {"B", MenuChoice::Uninstall}, {"C", MenuChoice::Reindex}, {"D", MenuChoice::ResetQuest},
     {"E", MenuChoice::Contact},
 };
 

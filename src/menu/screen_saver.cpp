@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/console.h"
-#include "menu/captions.h"
-#include "core/random_source.h"
 #include "core/app_context.h"
+#include "core/console.h"
+#include "core/random_source.h"
+#include "menu/captions.h"
 
 namespace vorsk {
 

@@ -16,8 +16,10 @@ std::string toUtf8(std::string_view codes) {
     std::string text;
     for (char c : codes) {
         const auto code = static_cast<std::uint8_t>(c);
-        if (code < kFirstNonAscii) text.push_back(c);
-        else text.append(cp437ToUtf8(code));
+        if (code < kFirstNonAscii)
+            text.push_back(c);
+        else
+            text.append(cp437ToUtf8(code));
     }
     return text;
 }
@@ -27,8 +29,8 @@ std::optional<std::string> gameDirectoryPath(const LineAnswer& answer, const cha
                                              bool typedAsUtf8) {
     if (answer.lossy) return std::nullopt;
     std::string path = typedAsUtf8 ? toUtf8(answer.text) : answer.text;
-    const bool fromHome = !path.empty() && path[0] == kHome &&
-                          (path.size() == 1 || path[1] == kSeparator);
+    const bool fromHome =
+        !path.empty() && path[0] == kHome && (path.size() == 1 || path[1] == kSeparator);
     if (!fromHome) return path;
     if (home == nullptr || *home == '\0') return std::nullopt;
     return std::string(home) + path.substr(1);

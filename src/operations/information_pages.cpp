@@ -14,7 +14,7 @@ namespace vorsk {
 namespace {
 struct Page {
     std::span<const std::string_view> lines;  // printed from row 1, one a row
-    std::string_view prompt;                   // on the row below the last line
+    std::string_view prompt;                  // on the row below the last line
 };
 
 constexpr std::string_view kAboutLines[] = {

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/app_context.h"
 #include "core/command_runner.h"
 #include "core/console.h"
 #include "core/line_input.h"
 #include "operations/game_directory.h"
-#include "core/app_context.h"
 
 namespace vorsk {
 

@@ -50,8 +50,7 @@ int finishProgram(Console& console, const ProgramEnd& end) {
     int status = kStatusSuccess;
     switch (end.kind) {
         case EndingKind::Normal:
-        case EndingKind::Quiet:
-            break;
+        case EndingKind::Quiet: break;
         case EndingKind::FailureReport:
             console.writeDirect(kLineEnd);
             console.writeDirect(failureReportLine(end.code, end.site));

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     const vorsk::TerminalSetup setup = vorsk::findTerminal();
     const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(setup.screenFd);
     vorsk::KeyDecoderConfig keys;
-    if (setup.inputIsConsole) keys = vorsk::keyConfigFromTerminfo(setup.inputFd, !caps.keypadOn.empty());
+    if (setup.inputIsConsole)
+        keys = vorsk::keyConfigFromTerminfo(setup.inputFd, !caps.keypadOn.empty());
     vorsk::PosixTerminal port(clock, setup, caps, std::move(keys));
     vorsk::Console console(port, clock);
     vorsk::PosixCommandExecutor executor(

@@ -31,10 +31,11 @@ std::string versionText() {
 }
 
 ArgumentAnswer refusal(std::string_view argument) {
-    return {false, {},
-            "vorskutil: unknown argument " + quotedArgument(argument) +
-                " (try 'vorskutil --help')\n",
-            kWrongArgumentStatus};
+    return {
+        false,
+        {},
+        "vorskutil: unknown argument " + quotedArgument(argument) + " (try 'vorskutil --help')\n",
+        kWrongArgumentStatus};
 }
 }  // namespace
 

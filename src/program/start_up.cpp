@@ -4,9 +4,9 @@
 #include <exception>
 #include <new>
 
+#include "core/app_context.h"
 #include "core/console.h"
 #include "menu/option_screen.h"
-#include "core/app_context.h"
 #include "program/endings.h"
 
 namespace vorsk {
@@ -18,8 +18,8 @@ int runProgram(AppContext& app) {
     } catch (const ProgramEnd& caught) {
         end = caught;
     } catch (const std::bad_alloc&) {
-        end = ProgramEnd{EndingKind::FailureReport, FailureCode::OutOfMemory,
-                         FailureSite::StringSpace, {}};
+        end = ProgramEnd{
+            EndingKind::FailureReport, FailureCode::OutOfMemory, FailureSite::StringSpace, {}};
     } catch (const std::exception& unexpected) {
         // A fault of the program itself: still give the terminal back first.
         app.console.restoreTerminal();

@@ -16,15 +16,17 @@ constexpr std::size_t kMaxSequence = 32;
 
 // What the pending bytes amount to so far.
 struct Examined {
-    bool complete = false;    // false: more bytes are needed
-    std::optional<Key> key;   // the key, when the sequence means one
-    std::size_t used = 0;     // bytes taken; the rest are read again
+    bool complete = false;   // false: more bytes are needed
+    std::optional<Key> key;  // the key, when the sequence means one
+    std::size_t used = 0;    // bytes taken; the rest are read again
 };
 
 Examined needMore() { return {}; }
 Examined done(std::optional<Key> key, std::size_t used) { return {true, key, used}; }
 
-std::uint8_t byteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+std::uint8_t byteAt(std::string_view bytes, std::size_t i) {
+    return static_cast<std::uint8_t>(bytes[i]);
+}
 
 // The bytes of a control sequence: parameters and intermediates, then a final.
 bool isMiddleByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
@@ -106,13 +108,13 @@ struct PlainModeKey {
     std::uint8_t scan;
 };
 constexpr PlainModeKey kPlainModeKeys[] = {
-    {"P", scan::Del},       // Delete
-    {"2K", scan::Del},      // Shift+Delete
-    {"4h", scan::Ins},      // Insert
-    {"4l", scan::Ins},      // Shift+Insert
-    {"K", scan::End},       // Shift+End
-    {"J", scan::CtrlEnd},   // Ctrl+End
-    {"2J", scan::Home},     // Shift+Home
+    {"P", scan::Del},      // Delete
+    {"2K", scan::Del},     // Shift+Delete
+    {"4h", scan::Ins},     // Insert
+    {"4l", scan::Ins},     // Shift+Insert
+    {"K", scan::End},      // Shift+End
+    {"J", scan::CtrlEnd},  // Ctrl+End
+    {"2J", scan::Home},    // Shift+Home
 };
 
 // The numbers of ESC [ n ~ for F1 to F12.
@@ -131,7 +133,8 @@ constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyXM";
 constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=\r";
 
 Key navigationKey(NavigationKey key, Modifier modifier) {
-    if (modifier == Modifier::None || modifier == Modifier::Shift) return Key::extendedKey(key.plain);
+    if (modifier == Modifier::None || modifier == Modifier::Shift)
+        return Key::extendedKey(key.plain);
     if (modifier == Modifier::Ctrl && key.ctrl != 0) return Key::extendedKey(key.ctrl);
     return Key::nothing();
 }
@@ -139,7 +142,8 @@ Key navigationKey(NavigationKey key, Modifier modifier) {
 // F1 to F12 by index 0-11.
 Key functionKey(std::size_t index, Modifier modifier) {
     auto pick = [index](std::uint8_t first, std::uint8_t eleventh) {
-        return Key::extendedKey(static_cast<std::uint8_t>(index < 10 ? first + index : eleventh + index - 10));
+        return Key::extendedKey(
+            static_cast<std::uint8_t>(index < 10 ? first + index : eleventh + index - 10));
     };
     switch (modifier) {
         case Modifier::None: return pick(scan::F1, scan::F11);
@@ -189,7 +193,8 @@ std::optional<Key> tildeKey(const std::vector<int>& params) {
     Modifier modifier = params.size() == 2 ? modifierFrom(params[1]) : Modifier::None;
     for (const TildeNavigation& entry : kTildeNavigation)
         if (entry.number == params[0]) return navigationKey(entry.key, modifier);
-    const int* f = std::find(std::begin(kTildeFunctionKeys), std::end(kTildeFunctionKeys), params[0]);
+    const int* f =
+        std::find(std::begin(kTildeFunctionKeys), std::end(kTildeFunctionKeys), params[0]);
     if (f != std::end(kTildeFunctionKeys))
         return functionKey(static_cast<std::size_t>(f - std::begin(kTildeFunctionKeys)), modifier);
     if (std::ranges::find(kTildeKeysWithoutCode, params[0]) != std::end(kTildeKeysWithoutCode))
@@ -199,7 +204,8 @@ std::optional<Key> tildeKey(const std::vector<int>& params) {
 
 std::optional<Key> plainModeKey(std::string_view middle, char final) {
     for (const PlainModeKey& entry : kPlainModeKeys)
-        if (entry.sequence.substr(0, entry.sequence.size() - 1) == middle && entry.sequence.back() == final)
+        if (entry.sequence.substr(0, entry.sequence.size() - 1) == middle &&
+            entry.sequence.back() == final)
             return Key::extendedKey(entry.scan);
     return std::nullopt;
 }
@@ -213,8 +219,9 @@ std::optional<Key> csiKey(std::string_view middle, char final) {
     if (!shape) return std::nullopt;
     const Modifier modifier = *shape;
     if (final == 'Z')
-        return modifier == Modifier::None || modifier == Modifier::Shift ? Key::extendedKey(scan::ShiftTab)
-                                                                         : Key::nothing();
+        return modifier == Modifier::None || modifier == Modifier::Shift
+                   ? Key::extendedKey(scan::ShiftTab)
+                   : Key::nothing();
     return letterKey(final, modifier);
 }
 
@@ -224,8 +231,9 @@ std::optional<Key> ss3Key(std::string_view middle, char final) {
     Modifier modifier = params->empty() ? Modifier::None : modifierFrom(params->front());
     std::size_t pad = kKeypadFinals.find(final);
     if (pad != std::string_view::npos)
-        return modifier == Modifier::None ? Key::character(static_cast<std::uint8_t>(kKeypadCharacters[pad]))
-                                          : Key::nothing();
+        return modifier == Modifier::None
+                   ? Key::character(static_cast<std::uint8_t>(kKeypadCharacters[pad]))
+                   : Key::nothing();
     return letterKey(final, modifier);
 }
 
@@ -286,7 +294,8 @@ Examined examineUtf8(std::string_view pending) {
         if (!isContinuation(lead, i, byteAt(pending, i))) return done(Key::refused(), i);
     if (pending.size() < length) return needMore();
     char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (byteAt(pending, i) & 0x3F);
+    for (std::size_t i = 1; i < length; ++i)
+        codePoint = (codePoint << 6) | (byteAt(pending, i) & 0x3F);
     std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
     // A typed or pasted picture of a control code (a note for 13, say) must
     // not act as Enter or Backspace: only printable codes come from text.
@@ -309,7 +318,8 @@ Examined examineEscape(std::string_view pending, bool utf8) {
     std::uint8_t second = byteAt(pending, 1);
     if (second == kEsc) return done(Key::character(kEsc), 1);
     if (utf8 && utf8Length(second) > 0) return examineAltCharacter(pending);
-    if (second == '[' && pending.size() >= 3 && pending[2] == '[') return examineLinuxFunctionKey(pending);
+    if (second == '[' && pending.size() >= 3 && pending[2] == '[')
+        return examineLinuxFunctionKey(pending);
     if (second == '[' || second == 'O') return examineControlSequence(pending);
     return done(altKey(second), 2);
 }
@@ -351,7 +361,8 @@ void KeyDecoder::flushPending(std::vector<Key>& keys) {
     // ESC O, ESC [, ESC and the start of a character: Alt with that key.
     // Any other unfinished sequence is dropped whole.
     const std::uint8_t second = byteAt(pending, 1);
-    if (pending.size() == 2 || (config_.utf8 && utf8Length(second) > 0)) keys.push_back(altKey(second));
+    if (pending.size() == 2 || (config_.utf8 && utf8Length(second) > 0))
+        keys.push_back(altKey(second));
 }
 
 bool KeyDecoder::startsSequence(std::uint8_t byte) const {

@@ -85,7 +85,7 @@ void readCapabilities(std::string_view held, std::vector<TerminalReply>& replies
         const std::size_t equals = entry.find('=');
         const auto name = fromHex(entry.substr(0, equals));
         const auto value = fromHex(equals == std::string_view::npos ? std::string_view()
-                                                                   : entry.substr(equals + 1));
+                                                                    : entry.substr(equals + 1));
         if (!name || !value || name->empty()) continue;
         replies.push_back({TerminalReply::Kind::Capability, known, *name, *value});
     }

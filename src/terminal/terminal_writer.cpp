@@ -23,10 +23,9 @@ struct Rgb {
 };
 // The VGA text palette; brown is not dark yellow.
 constexpr Rgb kVgaPalette[16] = {
-    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 constexpr std::uint8_t kBlinkBit = 0x80;
@@ -268,7 +267,8 @@ std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
     out += kResetColours;
     out += kClearAll;
     // Cut to the width so that even a tiny terminal does not wrap it.
-    const std::string_view notice = kTooSmallNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    const std::string_view notice =
+        kTooSmallNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
     const int width = static_cast<int>(notice.size());
     out += moveTo(std::max(1, (rows + 1) / 2), std::max(1, (columns - width) / 2 + 1));
     out += notice;

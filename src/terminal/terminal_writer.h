@@ -15,14 +15,14 @@ inline constexpr int kXtermColours = 256;
 inline constexpr int kTrueColour = 16777216;
 
 struct TerminalCapabilities {
-    int colours = 8;           // 8, 16, 256 or kTrueColour
-    bool utf8 = true;          // glyphs as UTF-8, else an ASCII stand-in
-    bool linuxConsole = false; // its own cursor-size sequence instead of DECSCUSR
-    std::string keypadOn{};    // terminfo's smkx: keys send what terminfo lists
-    std::string keypadOff{};   // terminfo's rmkx
-    bool cursorColour = false; // takes OSC 12 and OSC 112
+    int colours = 8;                 // 8, 16, 256 or kTrueColour
+    bool utf8 = true;                // glyphs as UTF-8, else an ASCII stand-in
+    bool linuxConsole = false;       // its own cursor-size sequence instead of DECSCUSR
+    std::string keypadOn{};          // terminfo's smkx: keys send what terminfo lists
+    std::string keypadOff{};         // terminfo's rmkx
+    bool cursorColour = false;       // takes OSC 12 and OSC 112
     bool windowSizeRequest = false;  // may be asked to grow (CSI 8 ; rows ; columns t)
-    bool askColours = false;   // may be asked which colours it takes
+    bool askColours = false;         // may be asked which colours it takes
     // Draws an underline cursor in its theme's text colour whatever the cell
     // (mlterm): on the black cells of a dark-text theme it would not show.
     bool underlineInThemeColour = false;
@@ -87,7 +87,7 @@ private:
     TerminalCapabilities caps_;
     bool known_ = false;  // whether `sent_` is what the terminal shows
     std::array<Cell, kCells> sent_{};
-    Position at_;                        // where the terminal's cursor stands
+    Position at_;                          // where the terminal's cursor stands
     std::optional<std::uint8_t> colours_;  // the attribute the terminal writes in
     std::optional<CursorShape> shape_;     // the shape last shown
     bool shapeSet_ = false;                // whether a shape was ever sent

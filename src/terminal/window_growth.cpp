@@ -26,7 +26,9 @@ void WindowGrowth::sizeSeen(WindowSize size) {
     if (asked_) grown_ = size == wanted_;
 }
 
-std::string WindowGrowth::giveBack() const { return grown_ ? resizeRequest(original_) : std::string(); }
+std::string WindowGrowth::giveBack() const {
+    return grown_ ? resizeRequest(original_) : std::string();
+}
 
 void WindowGrowth::givenBack() {
     if (!grown_) return;

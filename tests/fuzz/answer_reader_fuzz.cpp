@@ -20,7 +20,9 @@ void check(bool holds) {
     if (!holds) std::abort();
 }
 
-bool onlySpaces(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool onlySpaces(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // The answer must point into the line itself: the caller stores it from there.
 std::size_t offsetIn(std::string_view line, std::string_view answer) {
@@ -31,7 +33,8 @@ std::size_t offsetIn(std::string_view line, std::string_view answer) {
     return at - start;
 }
 
-void checkUnquoted(std::string_view line, std::size_t first, const std::optional<std::string_view>& answer) {
+void checkUnquoted(std::string_view line, std::size_t first,
+                   const std::optional<std::string_view>& answer) {
     const bool comma = line.find(',') != std::string_view::npos;
     check(answer.has_value() == !comma);
     if (!answer) return;
@@ -40,10 +43,12 @@ void checkUnquoted(std::string_view line, std::size_t first, const std::optional
     check(onlySpaces(line.substr(first + answer->size())));
 }
 
-void checkQuoted(std::string_view line, std::size_t first, const std::optional<std::string_view>& answer) {
+void checkQuoted(std::string_view line, std::size_t first,
+                 const std::optional<std::string_view>& answer) {
     const std::string_view inside = line.substr(first + 1);
     const std::size_t close = inside.find('"');
-    const bool trailingText = close != std::string_view::npos && !onlySpaces(inside.substr(close + 1));
+    const bool trailingText =
+        close != std::string_view::npos && !onlySpaces(inside.substr(close + 1));
     check(answer.has_value() == !trailingText);
     if (!answer) return;
     check(answer->find('"') == std::string_view::npos);

@@ -20,17 +20,22 @@ void check(bool holds) {
     if (!holds) std::abort();
 }
 
-bool hasLineEnd(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineEnd(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 void checkLine(std::string_view line) {
     const CommandLine parsed = parseCommandLine(line);
-    check(parsed.hasCommand || (parsed.command.empty() && parsed.arguments.empty() && parsed.tail.empty()));
+    check(parsed.hasCommand ||
+          (parsed.command.empty() && parsed.arguments.empty() && parsed.tail.empty()));
     check(!hasLineEnd(parsed.command) && !hasLineEnd(parsed.tail));
     for (const std::string& word : parsed.arguments) check(!hasLineEnd(word));
-    for (const Redirection& redirection : parsed.redirections) check(!hasLineEnd(redirection.target));
+    for (const Redirection& redirection : parsed.redirections)
+        check(!hasLineEnd(redirection.target));
     // Without quotes, words can hold no blanks or operators.
     if (line.find('"') == std::string_view::npos) {
-        for (const std::string& word : parsed.arguments) check(word.find_first_of(" \t<>|") == std::string::npos);
+        for (const std::string& word : parsed.arguments)
+            check(word.find_first_of(" \t<>|") == std::string::npos);
     }
 }
 
@@ -55,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     checkLine(input);
     const std::size_t split = input.find('\x01');
-    checkNames(input.substr(0, split), split == std::string_view::npos ? "" : input.substr(split + 1));
+    checkNames(input.substr(0, split),
+               split == std::string_view::npos ? "" : input.substr(split + 1));
     return 0;
 }

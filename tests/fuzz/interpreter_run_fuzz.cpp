@@ -75,7 +75,8 @@ void writeFixed(const fs::path& directory, const FixedFile& file) {
     const fs::path path = directory / file.name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     check(fd >= 0);
-    check(::write(fd, file.text.data(), file.text.size()) == static_cast<ssize_t>(file.text.size()));
+    check(::write(fd, file.text.data(), file.text.size()) ==
+          static_cast<ssize_t>(file.text.size()));
     ::close(fd);
 }
 

@@ -22,9 +22,9 @@ bool isReportedScan(std::uint8_t s) {
            || in(16, 25) || in(30, 38) || in(44, 50)  // Alt with a letter
            || in(59, 68)                              // F1-F10
            || s == 71 || s == 72 || s == 73 || s == 75 || s == 77 || in(79, 83)  // cursor block
-           || in(84, 113)                             // Shift, Ctrl, Alt with F1-F10
+           || in(84, 113)                               // Shift, Ctrl, Alt with F1-F10
            || in(114, 119) || in(120, 131) || s == 132  // Ctrl with cursor keys, Alt with digits
-           || in(133, 140);                           // F11, F12 and their combinations
+           || in(133, 140);                             // F11, F12 and their combinations
 }
 
 // Only UTF-8 input can hold a character that the code page lacks.
@@ -52,8 +52,8 @@ struct Splitter {
     }
 };
 
-std::vector<Key> decodeInPieces(const vorsk::KeyDecoderConfig& config, std::string_view bytes, Splitter splitter,
-                                bool delays) {
+std::vector<Key> decodeInPieces(const vorsk::KeyDecoderConfig& config, std::string_view bytes,
+                                Splitter splitter, bool delays) {
     vorsk::KeyDecoder decoder(config);
     std::vector<Key> keys;
     while (!bytes.empty()) {
@@ -85,13 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorsk::KeyDecoderConfig config;
     config.utf8 = (data[0] & 1) != 0;
     config.eraseByte = (data[0] & 2) != 0 ? 8 : 127;
-    if ((data[0] & 4) != 0) config.sequences = {{"\x1b[11^", Key::extendedKey(94)}, {"\x1bOx1", Key::extendedKey(60)}};
+    if ((data[0] & 4) != 0)
+        config.sequences = {{"\x1b[11^", Key::extendedKey(94)}, {"\x1bOx1", Key::extendedKey(60)}};
     Splitter splitter{data[1]};
     std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
     std::vector<Key> whole = decodeWhole(config, bytes);
     for (const Key& key : whole) check(isModelKey(key, config.utf8));
     check(decodeInPieces(config, bytes, splitter, false) == whole);
-    for (const Key& key : decodeInPieces(config, bytes, splitter, true)) check(isModelKey(key, config.utf8));
+    for (const Key& key : decodeInPieces(config, bytes, splitter, true))
+        check(isModelKey(key, config.utf8));
     return 0;
 }

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "core/console.h"
 #include "core/line_editor.h"
 #include "core/line_input.h"
 #include "core/screen.h"
 #include "core/terminal_port.h"
-#include "base/failure.h"
 
 namespace {
 
@@ -41,7 +41,9 @@ std::vector<Burst> decode(const std::uint8_t* data, std::size_t size) {
         Key key = Key::character(data[i]);
         if (data[i] == 0 && i + 1 < size) {
             const std::uint8_t scan = data[++i];
-            key = scan == 254 ? Key::nothing() : scan == 255 ? Key::refused() : Key::extendedKey(scan);
+            key = scan == 254   ? Key::nothing()
+                  : scan == 255 ? Key::refused()
+                                : Key::extendedKey(scan);
         }
         state = state * 1664525u + 1013904223u;
         if (bursts.empty() || (state >> 28) < 8) bursts.emplace_back();
@@ -70,7 +72,8 @@ void checkEditor(const std::vector<Burst>& bursts, vorsk::AnswerUse use) {
             const vorsk::EditLine& line = editor.line();
 
             // A refusal always rings and always marks the line.
-            if (key.kind == vorsk::KeyKind::Refused || (key.kind == vorsk::KeyKind::Character && key.code == 0))
+            if (key.kind == vorsk::KeyKind::Refused ||
+                (key.kind == vorsk::KeyKind::Character && key.code == 0))
                 check(line.lossy && effect.bells > 0);
             if (!lossyBefore && line.lossy) check(effect.bells > 0);
             // Where the answer is named, a key that may hide a character does too.

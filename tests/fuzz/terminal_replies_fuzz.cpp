@@ -40,8 +40,8 @@ Outcome recognise(std::string_view bytes, std::uint32_t seed, bool inPieces) {
     Outcome out;
     while (!bytes.empty()) {
         seed = seed * 1664525u + 1013904223u;
-        const std::size_t size = inPieces ? std::min<std::size_t>(bytes.size(), 1 + (seed >> 16) % 9)
-                                          : bytes.size();
+        const std::size_t size =
+            inPieces ? std::min<std::size_t>(bytes.size(), 1 + (seed >> 16) % 9) : bytes.size();
         recogniser.feed(bytes.substr(0, size), out.passedOn, out.replies);
         bytes.remove_prefix(size);
     }

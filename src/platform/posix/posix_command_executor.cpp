@@ -257,8 +257,8 @@ struct Session {
     std::optional<SteadyTime> continuedAt{};  // when a stopped program was last continued
     bool sessionReadable = true;              // false once /proc could not be read
     SteadyTime nextSessionCheck{};
-    SteadyTime drainEnd{};                    // set when the program ends
-    std::size_t drained = 0;                  // bytes taken since it ended
+    SteadyTime drainEnd{};    // set when the program ends
+    std::size_t drained = 0;  // bytes taken since it ended
 };
 
 void showOutput(Session& session) {
@@ -282,14 +282,18 @@ void showOutput(Session& session) {
 void takeKeys(Session& session) {
     std::array<char, kChunk> buffer{};
     const ssize_t n = read(session.keys, buffer.data(), buffer.size());
-    if (n > 0) session.pendingKeys.append(buffer.data(), static_cast<std::size_t>(n));
-    else if (n == 0 || (errno != EAGAIN && errno != EINTR)) session.keys = -1;
+    if (n > 0)
+        session.pendingKeys.append(buffer.data(), static_cast<std::size_t>(n));
+    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        session.keys = -1;
 }
 
 void passKeys(Session& session) {
     const ssize_t n = write(session.master, session.pendingKeys.data(), session.pendingKeys.size());
-    if (n > 0) session.pendingKeys.erase(0, static_cast<std::size_t>(n));
-    else if (n < 0 && errno != EAGAIN && errno != EINTR) session.pendingKeys.clear();
+    if (n > 0)
+        session.pendingKeys.erase(0, static_cast<std::size_t>(n));
+    else if (n < 0 && errno != EAGAIN && errno != EINTR)
+        session.pendingKeys.clear();
 }
 
 // The process groups of the command's session that hold a stopped process,
@@ -355,7 +359,8 @@ void checkChild(Session& session) {
 }
 
 int millisecondsUntil(SteadyTime when) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
@@ -465,10 +470,12 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     // Exactly the file that passed the checks is started, whatever its name
     // leads to by then.
     const char* searchPath = getenv("PATH");
-    const TrustCheck program = openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
+    const TrustCheck program =
+        openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
-    const ChildPlan plan{start, pty.slave.get(), terminalInput, reportWrite.get(), descriptorLimit()};
+    const ChildPlan plan{start, pty.slave.get(), terminalInput, reportWrite.get(),
+                         descriptorLimit()};
 
     const ChildSignals childSignals;
     // No signal handler of ours may run in the child before it has reset

@@ -97,7 +97,10 @@ TerminalSetup findTerminal() {
 
 PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
                              const TerminalCapabilities& caps, KeyDecoderConfig keys)
-    : clock_(clock), setup_(setup), writer_(caps), decoder_(std::move(keys)),
+    : clock_(clock),
+      setup_(setup),
+      writer_(caps),
+      decoder_(std::move(keys)),
       askWindowSize_(caps.windowSizeRequest) {
     endOfInput_ = setup_.inputFd < 0;
     inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
@@ -184,8 +187,8 @@ void PosixTerminal::refreshFinishBytes() {
 
 void PosixTerminal::checkSize() {
     winsize size{};
-    const bool known = ioctl(setup_.screenFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
-                       size.ws_col > 0;
+    const bool known =
+        ioctl(setup_.screenFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
     const WindowSize now{known ? size.ws_row : 0, known ? size.ws_col : 0};
     growth_.sizeSeen(now);
     refreshFinishBytes();
@@ -322,7 +325,8 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
         pollfd watched[2] = {{holdInput ? -1 : setup_.inputFd, POLLIN, 0},
                              {signals_.eventDescriptor(), POLLIN, 0}};
         const int ready = poll(watched, 2, pollTimeout(deadline));
-        if (ready < 0 && errno != EINTR) raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
+        if (ready < 0 && errno != EINTR)
+            raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         if (ready > 0) {
             if (watched[1].revents & POLLIN) signals_.drainEvents();
             if (watched[0].revents != 0 && !readInput(keys)) {

@@ -25,10 +25,10 @@ namespace vorsk {
 
 // The descriptors the port works with.
 struct TerminalSetup {
-    int inputFd = 0;           // keys come from here
-    int screenFd = -1;         // the terminal the screen goes to; -1: none
-    int standardOutputFd = 1;  // where redirected output goes
-    bool ownsScreenFd = false; // closed by the port
+    int inputFd = 0;            // keys come from here
+    int screenFd = -1;          // the terminal the screen goes to; -1: none
+    int standardOutputFd = 1;   // where redirected output goes
+    bool ownsScreenFd = false;  // closed by the port
     bool inputIsConsole = false;
     bool outputIsConsole = false;
     std::chrono::milliseconds escDelay{25};  // a lone ESC is Esc after this
@@ -42,8 +42,8 @@ TerminalSetup findTerminal();
 
 class PosixTerminal final : public TerminalPort {
 public:
-    PosixTerminal(const Clock& clock, const TerminalSetup& setup,
-                  const TerminalCapabilities& caps, KeyDecoderConfig keys = {});
+    PosixTerminal(const Clock& clock, const TerminalSetup& setup, const TerminalCapabilities& caps,
+                  KeyDecoderConfig keys = {});
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -95,17 +95,17 @@ private:
     TerminalWriter writer_;
     KeyDecoder decoder_;
     std::vector<Key> returnedKeys_;  // given back by a command, not yet read
-    int ttyFd_ = -1;             // the terminal whose modes are changed
+    int ttyFd_ = -1;                 // the terminal whose modes are changed
     bool inputIsTerminal_ = false;
     termios saved_{};
     termios raw_{};
     bool modesChanged_ = false;
     bool finished_ = false;
     bool tooSmall_ = false;
-    bool shown_ = false;         // something was drawn: the notice, a frame, a bell
+    bool shown_ = false;  // something was drawn: the notice, a frame, a bell
     bool askWindowSize_ = false;
     WindowGrowth growth_;
-    bool askingColours_ = false; // until the device attributes answer
+    bool askingColours_ = false;  // until the device attributes answer
     ReplyRecogniser replies_;
     bool endOfInput_ = false;
     std::optional<Screen> last_;

@@ -33,7 +33,8 @@ std::string_view nextField(std::string_view& text) {
 std::optional<pid_t> asProcessId(std::string_view field) {
     pid_t value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc() || end != field.data() + field.size() || field.empty()) return std::nullopt;
+    if (error != std::errc() || end != field.data() + field.size() || field.empty())
+        return std::nullopt;
     return value;
 }
 
@@ -53,7 +54,8 @@ std::optional<ProcessStatus> parseProcessStatus(std::string_view stat) {
     // pid (name) state ppid group session ...
     const std::size_t open = stat.find(" (");
     const std::size_t close = stat.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
     const auto pid = asProcessId(stat.substr(0, open));
     std::string_view rest = stat.substr(close + 1);
     const std::string_view state = nextField(rest);
@@ -72,7 +74,8 @@ std::optional<std::vector<ProcessStatus>> sessionProcesses(pid_t session) {
         const std::string_view name = entry->d_name;
         if (!asProcessId(name)) continue;
         // A process may end between the listing and the read: it is skipped.
-        const auto text = readSmallFile(std::string(kProcessTable) + "/" + std::string(name) + "/stat");
+        const auto text =
+            readSmallFile(std::string(kProcessTable) + "/" + std::string(name) + "/stat");
         if (!text) continue;
         const auto status = parseProcessStatus(*text);
         if (status && status->session == session) members.push_back(*status);

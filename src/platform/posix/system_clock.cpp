@@ -1,7 +1,7 @@
 #include "core/clock.h"
 
-#include <ctime>
 #include <sys/time.h>
+#include <ctime>
 
 namespace vorsk {
 

@@ -23,15 +23,15 @@ struct ForcedChoice {
     int colours;
 };
 constexpr ForcedChoice kForcedChoices[] = {
-    {"8", kEight}, {"16", kSixteen}, {"256", kXtermColours},
-    {"truecolor", kTrueColour}, {"24bit", kTrueColour},
+    {"8", kEight},          {"16", kSixteen}, {"256", kXtermColours}, {"truecolor", kTrueColour},
+    {"24bit", kTrueColour},
 };
 
 // Terminal families (TERM up to its first '-' or '.') that take the xterm
 // cursor colour sequences; the Linux console would print them.
 constexpr std::string_view kCursorColourFamilies[] = {
-    "xterm", "rxvt", "st", "mlterm", "kitty", "alacritty", "foot", "wezterm",
-    "vte", "gnome", "konsole", "tmux", "screen", "putty",
+    "xterm",   "rxvt", "st",    "mlterm",  "kitty", "alacritty", "foot",
+    "wezterm", "vte",  "gnome", "konsole", "tmux",  "screen",    "putty",
 };
 // Terminal families that draw an underline cursor in their theme's text
 // colour, ignoring both the cell and OSC 12.
@@ -127,8 +127,8 @@ TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     caps.linuxConsole = d.term.substr(0, kLinuxConsolePrefix.size()) == kLinuxConsolePrefix;
     caps.cursorColour = !caps.linuxConsole && isOneOf(family(d.term), kCursorColourFamilies);
     // Only a terminal that parses what it does not know is asked anything.
-    const bool mayAsk = caps.cursorColour && !d.insideMultiplexer &&
-                        !isOneOf(family(d.term), kMultiplexerFamilies);
+    const bool mayAsk =
+        caps.cursorColour && !d.insideMultiplexer && !isOneOf(family(d.term), kMultiplexerFamilies);
     caps.windowSizeRequest = mayAsk;
     caps.askColours = mayAsk && !forced && caps.colours <= kSixteen;
     caps.underlineInThemeColour = isOneOf(family(d.term), kThemeUnderlineFamilies);

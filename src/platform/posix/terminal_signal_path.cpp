@@ -16,8 +16,8 @@ namespace {
 // itself come apart: they are never held off, as a held one ends the
 // process at once, the terminal left as it is.
 constexpr int kEndingSignals[] = {
-    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif

@@ -21,8 +21,8 @@ struct NamedKey {
     std::uint8_t scan;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"khome", scan::Home}, {"kend", scan::End},   {"kpp", scan::PgUp},   {"knp", scan::PgDn},
-    {"kich1", scan::Ins},  {"kdch1", scan::Del},  {"kcuu1", scan::Up},   {"kcud1", scan::Down},
+    {"khome", scan::Home}, {"kend", scan::End},    {"kpp", scan::PgUp},      {"knp", scan::PgDn},
+    {"kich1", scan::Ins},  {"kdch1", scan::Del},   {"kcuu1", scan::Up},      {"kcud1", scan::Down},
     {"kcub1", scan::Left}, {"kcuf1", scan::Right}, {"kcbt", scan::ShiftTab},
 };
 
@@ -35,14 +35,22 @@ struct ModifiedKey {
     Key key;
 };
 constexpr ModifiedKey kModifiedKeys[] = {
-    {"kLFT", Key::extendedKey(scan::Left)},       {"kRIT", Key::extendedKey(scan::Right)},
-    {"kHOM", Key::extendedKey(scan::Home)},       {"kEND", Key::extendedKey(scan::End)},
-    {"kLFT3", Key::nothing()},                    {"kRIT3", Key::nothing()},
-    {"kHOM3", Key::nothing()},                    {"kEND3", Key::nothing()},
-    {"kLFT5", Key::extendedKey(scan::CtrlLeft)},  {"kRIT5", Key::extendedKey(scan::CtrlRight)},
-    {"kHOM5", Key::extendedKey(scan::CtrlHome)},  {"kEND5", Key::extendedKey(scan::CtrlEnd)},
-    {"kPRV5", Key::extendedKey(scan::CtrlPgUp)},  {"kNXT5", Key::extendedKey(scan::CtrlPgDn)},
-    {"kUP5", Key::nothing()},                     {"kDN5", Key::nothing()},
+    {"kLFT", Key::extendedKey(scan::Left)},
+    {"kRIT", Key::extendedKey(scan::Right)},
+    {"kHOM", Key::extendedKey(scan::Home)},
+    {"kEND", Key::extendedKey(scan::End)},
+    {"kLFT3", Key::nothing()},
+    {"kRIT3", Key::nothing()},
+    {"kHOM3", Key::nothing()},
+    {"kEND3", Key::nothing()},
+    {"kLFT5", Key::extendedKey(scan::CtrlLeft)},
+    {"kRIT5", Key::extendedKey(scan::CtrlRight)},
+    {"kHOM5", Key::extendedKey(scan::CtrlHome)},
+    {"kEND5", Key::extendedKey(scan::CtrlEnd)},
+    {"kPRV5", Key::extendedKey(scan::CtrlPgUp)},
+    {"kNXT5", Key::extendedKey(scan::CtrlPgDn)},
+    {"kUP5", Key::nothing()},
+    {"kDN5", Key::nothing()},
 };
 
 // A terminal in keypad-transmit mode whose arrows are ESC O A to D sends
@@ -75,7 +83,8 @@ constexpr FunctionKeyBank kFunctionKeyBanks[] = {
 };
 
 void addSequence(KeyDecoderConfig& config, const char* bytes, std::uint8_t scanCode) {
-    if (bytes != nullptr && *bytes != '\0') config.sequences.emplace_back(bytes, Key::extendedKey(scanCode));
+    if (bytes != nullptr && *bytes != '\0')
+        config.sequences.emplace_back(bytes, Key::extendedKey(scanCode));
 }
 
 void addSequence(KeyDecoderConfig& config, const char* bytes, Key key) {
@@ -88,8 +97,10 @@ void addCtrlArrowsOfKeypadMode(KeyDecoderConfig& config, const CapabilityLookup&
         const char* bytes = capability(arrow.capability);
         if (bytes == nullptr) continue;
         const std::string_view form(bytes);
-        if (form.size() != kKeypadArrowPrefix.size() + 1 || !form.starts_with(kKeypadArrowPrefix)) continue;
-        config.sequences.emplace_back(std::string(kNormalArrowPrefix) + form.back(), arrow.withCtrl);
+        if (form.size() != kKeypadArrowPrefix.size() + 1 || !form.starts_with(kKeypadArrowPrefix))
+            continue;
+        config.sequences.emplace_back(std::string(kNormalArrowPrefix) + form.back(),
+                                      arrow.withCtrl);
     }
 }
 
@@ -98,7 +109,8 @@ bool isControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
 std::uint8_t eraseByte(const CapabilityLookup& capability, std::optional<std::uint8_t> ttyErase) {
     if (ttyErase) return *ttyErase;
     const char* kbs = capability("kbs");
-    if (kbs != nullptr && kbs[0] != '\0' && kbs[1] == '\0' && isControlByte(static_cast<unsigned char>(kbs[0])))
+    if (kbs != nullptr && kbs[0] != '\0' && kbs[1] == '\0' &&
+        isControlByte(static_cast<unsigned char>(kbs[0])))
         return static_cast<std::uint8_t>(kbs[0]);
     return kDefaultErase;
 }
@@ -110,7 +122,6 @@ std::optional<std::uint8_t> ttyEraseByte(int ttyFd) {
     if (erase == _POSIX_VDISABLE) return std::nullopt;
     return static_cast<std::uint8_t>(erase);
 }
-
 
 const char* terminfoString(const char* name) {
     char* value = tigetstr(name);
@@ -126,13 +137,16 @@ KeyDecoderConfig keyConfigFromCapabilities(const CapabilityLookup& capability,
     KeyDecoderConfig config;
     config.utf8 = utf8;
     config.eraseByte = eraseByte(capability, ttyErase);
-    for (const NamedKey& key : kNamedKeys) addSequence(config, capability(key.capability), key.scan);
-    for (const ModifiedKey& key : kModifiedKeys) addSequence(config, capability(key.capability), key.key);
+    for (const NamedKey& key : kNamedKeys)
+        addSequence(config, capability(key.capability), key.scan);
+    for (const ModifiedKey& key : kModifiedKeys)
+        addSequence(config, capability(key.capability), key.key);
     if (keypadTransmit) addCtrlArrowsOfKeypadMode(config, capability);
     for (const FunctionKeyBank& bank : kFunctionKeyBanks) {
         for (int i = 0; i < 12; ++i) {
             std::string name = "kf" + std::to_string(bank.firstNumber + i);
-            auto scanCode = static_cast<std::uint8_t>(i < 10 ? bank.first + i : bank.eleventh + i - 10);
+            auto scanCode =
+                static_cast<std::uint8_t>(i < 10 ? bank.first + i : bank.eleventh + i - 10);
             addSequence(config, capability(name.c_str()), scanCode);
         }
     }
@@ -150,6 +164,5 @@ KeyDecoderConfig keyConfigFromTerminfo(int ttyFd, bool keypadTransmit) {
     };
     return keyConfigFromCapabilities(lookup, ttyEraseByte(ttyFd), localeIsUtf8(), keypadTransmit);
 }
-
 
 }  // namespace vorsk

@@ -17,10 +17,13 @@ constexpr DWORD kHalfBlockPercent = 50;
 // UTF-8 bytes make one UTF-16 unit.
 wchar_t glyphFor(std::uint8_t code) {
     const std::string_view utf8 = cp437ToUtf8(code);
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[i])); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(utf8[i]));
+    };
     if (utf8.size() == 1) return static_cast<wchar_t>(byte(0));
     if (utf8.size() == 2) return static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
-    return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+    return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
+                                (byte(2) & 0x3F));
 }
 }  // namespace
 
@@ -34,8 +37,10 @@ CHAR_INFO consoleCell(const Cell& cell) {
 Cell cellFromConsole(const CHAR_INFO& cell) {
     const wchar_t character = cell.Char.UnicodeChar;
     std::uint8_t code = kUnknownCharacter;
-    if (character == 0) code = kSpace;
-    else if (const std::optional<std::uint8_t> known = unicodeToCp437(static_cast<char32_t>(character)))
+    if (character == 0)
+        code = kSpace;
+    else if (const std::optional<std::uint8_t> known =
+                 unicodeToCp437(static_cast<char32_t>(character)))
         code = *known;
     return Cell{code, static_cast<std::uint8_t>(cell.Attributes & 0xFF)};
 }
@@ -70,7 +75,8 @@ std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns) {
     CHAR_INFO blank{};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = kNoticeAttribute;
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), blank);
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
+                                 blank);
     const std::string_view notice = kTooSmallNotice.substr(0, static_cast<std::size_t>(columns));
     const int row = (rows + 1) / 2 - 1;
     const int column = (columns - static_cast<int>(notice.size())) / 2;

@@ -69,9 +69,9 @@ constexpr std::uint8_t kAltMinus = 130, kAltEquals = 131;
 constexpr std::uint8_t kCtrlOpenBracket = 27, kCtrlBackslash = 28, kCtrlCloseBracket = 29,
                        kCtrlSix = 30, kCtrlMinus = 31;
 
-constexpr WORD kModifierKeys[] = {VK_SHIFT, VK_CONTROL, VK_MENU,   VK_LSHIFT,  VK_RSHIFT,
-                                  VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_CAPITAL,
-                                  VK_NUMLOCK, VK_SCROLL, VK_LWIN, VK_RWIN, VK_PAUSE};
+constexpr WORD kModifierKeys[] = {VK_SHIFT,    VK_CONTROL,  VK_MENU,  VK_LSHIFT, VK_RSHIFT,
+                                  VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU,  VK_CAPITAL,
+                                  VK_NUMLOCK,  VK_SCROLL,   VK_LWIN,  VK_RWIN,   VK_PAUSE};
 
 Form formOf(DWORD state) {
     if (state & kAlt) return Alt;
@@ -108,7 +108,8 @@ std::optional<Key> characterKey(wchar_t character, Source source = Source::Typed
 }
 
 std::optional<Key> altKey(WORD virtualKey) {
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return Key::extendedKey(kLetterScans[virtualKey - 'A']);
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return Key::extendedKey(kLetterScans[virtualKey - 'A']);
     if (virtualKey >= '1' && virtualKey <= '9')
         return Key::extendedKey(static_cast<std::uint8_t>(kAltDigitOne + (virtualKey - '1')));
     if (virtualKey == '0') return Key::extendedKey(kAltDigitOne + 9);
@@ -132,7 +133,8 @@ std::optional<Key> ctrlKey(const KEY_EVENT_RECORD& event) {
     }
     // Other layouts: whatever control code the console made of it.
     const wchar_t character = event.uChar.UnicodeChar;
-    if (character > 0 && character < L' ') return Key::character(static_cast<std::uint8_t>(character));
+    if (character > 0 && character < L' ')
+        return Key::character(static_cast<std::uint8_t>(character));
     return std::nullopt;
 }
 
@@ -170,7 +172,8 @@ std::optional<Key> keyForPress(const KEY_EVENT_RECORD& event) {
 void appendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys) {
     if (!event.bKeyDown) {
         if (event.wVirtualKeyCode == VK_MENU && event.uChar.UnicodeChar != 0) {
-            if (const std::optional<Key> composed = characterKey(event.uChar.UnicodeChar, Source::Composed))
+            if (const std::optional<Key> composed =
+                    characterKey(event.uChar.UnicodeChar, Source::Composed))
                 keys.push_back(*composed);
         }
         return;

@@ -26,14 +26,17 @@ void readOne(Shared& shared) {
     const bool ok = ReadFile(shared.pipe, &byte, 1, &read, nullptr) && read == 1;
     {
         const std::lock_guard guard(shared.lock);
-        if (ok) shared.byte = byte;
-        else shared.ended = true;  // closed by the writer, or failing: no more keys
+        if (ok)
+            shared.byte = byte;
+        else
+            shared.ended = true;  // closed by the writer, or failing: no more keys
     }
     SetEvent(shared.ready);
 }
 
 DWORD WINAPI readWhenAsked(void* parameter) {
-    const std::unique_ptr<std::shared_ptr<Shared>> owned(static_cast<std::shared_ptr<Shared>*>(parameter));
+    const std::unique_ptr<std::shared_ptr<Shared>> owned(
+        static_cast<std::shared_ptr<Shared>*>(parameter));
     Shared& shared = **owned;
     while (WaitForSingleObject(shared.wanted, INFINITE) == WAIT_OBJECT_0) readOne(shared);
     return 0;

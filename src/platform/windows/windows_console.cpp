@@ -69,7 +69,8 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 16));
-        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0)
+            return false;
         bytes.remove_prefix(written);
     }
     return true;
@@ -85,9 +86,9 @@ ConsoleSetup findConsole() {
     if (setup.outputIsConsole) {
         setup.screen = setup.standardOutput;
     } else {
-        const HANDLE console = CreateFileW(kConsoleOutput, GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, 0, nullptr);
+        const HANDLE console =
+            CreateFileW(kConsoleOutput, GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (isConsole(console)) {
             setup.screen = console;
             setup.ownsScreen = true;
@@ -147,7 +148,9 @@ void WindowsConsole::giveBackConsole() {
     giveBackModes();
 }
 
-DWORD WindowsConsole::foundCursorSize() const { return found_.cursorKnown ? found_.cursor.dwSize : 0; }
+DWORD WindowsConsole::foundCursorSize() const {
+    return found_.cursorKnown ? found_.cursor.dwSize : 0;
+}
 
 bool WindowsConsole::windowOrigin(COORD& origin, int& rows, int& columns) const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -216,7 +219,8 @@ void WindowsConsole::showCursor(const Screen& screen, CursorShape cursor) {
         int rows = 0;
         int columns = 0;
         if (windowOrigin(origin, rows, columns)) {
-            const int column = std::min(screen.column(), kColumns);  // column 80 during a pending wrap
+            const int column =
+                std::min(screen.column(), kColumns);  // column 80 during a pending wrap
             SetConsoleCursorPosition(setup_.screen,
                                      COORD{static_cast<SHORT>(origin.X + column - 1),
                                            static_cast<SHORT>(origin.Y + screen.row() - 1)});
@@ -288,7 +292,8 @@ InputResult WindowsConsole::readRedirected(std::optional<MonoTime> deadline,
         DWORD read = 0;
         if (!ReadFile(setup_.input, &byte, 1, &read, nullptr)) {
             const DWORD error = GetLastError();
-            if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF && error != ERROR_INVALID_HANDLE)
+            if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF &&
+                error != ERROR_INVALID_HANDLE)
                 raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
             read = 0;
         }
@@ -368,11 +373,13 @@ void WindowsConsole::takeBack(Screen& screen) {
     std::vector<CHAR_INFO> cells(static_cast<std::size_t>(kRows * kColumns));
     SMALL_RECT area{origin.X, origin.Y, static_cast<SHORT>(origin.X + kColumns - 1),
                     static_cast<SHORT>(origin.Y + kRows - 1)};
-    if (!ReadConsoleOutputW(setup_.screen, cells.data(), COORD{kColumns, kRows}, COORD{0, 0}, &area))
+    if (!ReadConsoleOutputW(setup_.screen, cells.data(), COORD{kColumns, kRows}, COORD{0, 0},
+                            &area))
         return;
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column)
-            screen.at(row, column) = cellFromConsole(cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]);
+            screen.at(row, column) =
+                cellFromConsole(cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(setup_.screen, &info)) {
         const int row = std::clamp(info.dwCursorPosition.Y - origin.Y + 1, 1, kRows);

@@ -91,8 +91,8 @@ private:
     const Clock& clock_;
     ConsoleSetup setup_;
     Found found_;
-    HANDLE wake_ = nullptr;   // set by the control handler
-    std::mutex drawing_;       // held while the console is written
+    HANDLE wake_ = nullptr;  // set by the control handler
+    std::mutex drawing_;     // held while the console is written
     bool finished_ = false;
     bool tooSmall_ = false;
     bool endOfInput_ = false;

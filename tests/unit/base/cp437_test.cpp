@@ -13,7 +13,11 @@ namespace {
 std::optional<char32_t> decodeSingleUtf8(std::string_view text) {
     if (text.empty()) return std::nullopt;
     auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 0;
     if (length == 0 || text.size() != length) return std::nullopt;
     char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
     for (std::size_t i = 1; i < length; ++i) {
@@ -33,16 +37,14 @@ TEST(Cp437Glyphs, KnownCodesShowTheirGlyphAndFallback) {
         char ascii;
     };
     const Case cases[] = {
-        {0, " ", ' '},        {1, "☺", 'o'},   {3, "♥", '*'},      {8, "◘", '#'},
-        {13, "♪", '*'},       {24, "↑", '^'},  {27, "←", '<'},     {31, "▼", 'v'},
-        {32, " ", ' '},       {65, "A", 'A'},  {126, "~", '~'},    {127, "⌂", '^'},
-        {128, "Ç", 'C'},      {130, "é", 'e'}, {154, "Ü", 'U'},    {156, "£", 'L'},
-        {158, "₧", 'P'},      {159, "ƒ", 'f'}, {168, "¿", '?'},    {176, "░", '#'},
-        {178, "▓", '#'},      {179, "│", '|'}, {186, "║", '|'},    {191, "┐", '+'},
-        {196, "─", '-'},      {197, "┼", '+'}, {201, "╔", '+'},    {205, "═", '-'},
-        {206, "╬", '+'},      {219, "█", '#'}, {223, "▀", '#'},    {224, "α", 'a'},
-        {225, "ß", 's'},      {227, "π", 'p'}, {234, "Ω", 'O'},    {236, "∞", '8'},
-        {241, "±", '+'},      {251, "√", 'v'}, {254, "■", '#'},    {255, "\u00A0", ' '},
+        {0, " ", ' '},   {1, "☺", 'o'},   {3, "♥", '*'},   {8, "◘", '#'},   {13, "♪", '*'},
+        {24, "↑", '^'},  {27, "←", '<'},  {31, "▼", 'v'},  {32, " ", ' '},  {65, "A", 'A'},
+        {126, "~", '~'}, {127, "⌂", '^'}, {128, "Ç", 'C'}, {130, "é", 'e'}, {154, "Ü", 'U'},
+        {156, "£", 'L'}, {158, "₧", 'P'}, {159, "ƒ", 'f'}, {168, "¿", '?'}, {176, "░", '#'},
+        {178, "▓", '#'}, {179, "│", '|'}, {186, "║", '|'}, {191, "┐", '+'}, {196, "─", '-'},
+        {197, "┼", '+'}, {201, "╔", '+'}, {205, "═", '-'}, {206, "╬", '+'}, {219, "█", '#'},
+        {223, "▀", '#'}, {224, "α", 'a'}, {225, "ß", 's'}, {227, "π", 'p'}, {234, "Ω", 'O'},
+        {236, "∞", '8'}, {241, "±", '+'}, {251, "√", 'v'}, {254, "■", '#'}, {255, "\u00A0", ' '},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
@@ -60,7 +62,8 @@ TEST(Cp437Glyphs, EveryCodeRoundTripsThroughUnicode) {
         std::optional<char32_t> cp = decodeSingleUtf8(cp437ToUtf8(static_cast<std::uint8_t>(code)));
         ASSERT_TRUE(cp.has_value());
         EXPECT_TRUE(seen.insert(*cp).second) << "glyph used twice";
-        EXPECT_EQ(unicodeToCp437(*cp), std::optional<std::uint8_t>(static_cast<std::uint8_t>(code)));
+        EXPECT_EQ(unicodeToCp437(*cp),
+                  std::optional<std::uint8_t>(static_cast<std::uint8_t>(code)));
     }
 }
 
@@ -84,14 +87,30 @@ TEST(Cp437Glyphs, TypedCharactersGiveTheirCode) {
         std::optional<std::uint8_t> code;
     };
     const Case cases[] = {
-        {U'A', 65},          {U' ', 32},          {U'~', 126},         {U'é', 130},
-        {U'ü', 129},         {U'£', 156},         {U'Ñ', 165},         {U'½', 171},
-        {U'░', 176},         {U'═', 205},         {U'π', 227},         {U'\u00A0', 255},
-        {U'☺', 1},           {U'⌂', 127},
+        {U'A', 65},
+        {U' ', 32},
+        {U'~', 126},
+        {U'é', 130},
+        {U'ü', 129},
+        {U'£', 156},
+        {U'Ñ', 165},
+        {U'½', 171},
+        {U'░', 176},
+        {U'═', 205},
+        {U'π', 227},
+        {U'\u00A0', 255},
+        {U'☺', 1},
+        {U'⌂', 127},
         // What the code page lacks, and controls, which are no glyphs.
-        {U'€', std::nullopt}, {U'ő', std::nullopt}, {U'\U0001F600', std::nullopt},
-        {0x00, std::nullopt}, {0x1B, std::nullopt}, {0x7F, std::nullopt},
-        {0x80, std::nullopt}, {0xFFFF, std::nullopt}, {0x110000, std::nullopt},
+        {U'€', std::nullopt},
+        {U'ő', std::nullopt},
+        {U'\U0001F600', std::nullopt},
+        {0x00, std::nullopt},
+        {0x1B, std::nullopt},
+        {0x7F, std::nullopt},
+        {0x80, std::nullopt},
+        {0xFFFF, std::nullopt},
+        {0x110000, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<unsigned long>(c.typed));

@@ -16,8 +16,11 @@ TEST(StopRule, EndsOnlyAStopWithinASecondOfTheLastContinue) {
         StopAnswer answer;
     };
     const Case cases[] = {
-        {std::nullopt, StopAnswer::Continue}, {0ms, StopAnswer::End},        {999ms, StopAnswer::End},
-        {1000ms, StopAnswer::Continue},       {5000ms, StopAnswer::Continue},
+        {std::nullopt, StopAnswer::Continue},
+        {0ms, StopAnswer::End},
+        {999ms, StopAnswer::End},
+        {1000ms, StopAnswer::Continue},
+        {5000ms, StopAnswer::Continue},
     };
     for (const Case& c : cases) {
         std::optional<std::chrono::steady_clock::time_point> continuedAt;

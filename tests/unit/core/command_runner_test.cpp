@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/app_context.h"
 #include "core/command_tail.h"
 #include "core/console.h"
 #include "core/interpreter_path.h"
 #include "core/platform.h"
 #include "support/fake_executor.h"
 #include "support/fake_terminal.h"
-#include "core/app_context.h"
 
 namespace vorsk {
 namespace {
@@ -22,7 +22,8 @@ using testing::rowTrimmed;
 
 class CommandRunnerTest : public ::testing::Test {
 protected:
-    void run(std::string_view command, std::vector<const char*> environment = {"COMSPEC=/bin/cmd"}) {
+    void run(std::string_view command,
+             std::vector<const char*> environment = {"COMSPEC=/bin/cmd"}) {
         environment.push_back(nullptr);
         runCommand(console, executor, command, environment.data());
     }
@@ -41,8 +42,14 @@ TEST_F(CommandRunnerTest, InterpreterGetsRunOnceSwitchAndTheCommandAsOneArgument
     };
     const std::string beside = runningExecutableDirectory() + "/vorskcmd";
     const Case cases[] = {
-        {"command", {"COMSPEC=/bin/cmd"}, "Del Vorskl.Igm >nul", {"/bin/cmd", "/C", "Del Vorskl.Igm >nul"}},
-        {"unchanged", {"COMSPEC=/bin/cmd"}, "  dEl  \"a b\" ", {"/bin/cmd", "/C", "  dEl  \"a b\" "}},
+        {"command",
+         {"COMSPEC=/bin/cmd"},
+         "Del Vorskl.Igm >nul",
+         {"/bin/cmd", "/C", "Del Vorskl.Igm >nul"}},
+        {"unchanged",
+         {"COMSPEC=/bin/cmd"},
+         "  dEl  \"a b\" ",
+         {"/bin/cmd", "/C", "  dEl  \"a b\" "}},
         {"empty: interactive", {"COMSPEC=/bin/cmd"}, "", {"/bin/cmd"}},
         {"no COMSPEC", {"PATH=/bin"}, "INDEXALL", {beside, "/C", "INDEXALL"}},
     };
@@ -119,12 +126,9 @@ TEST_F(CommandRunnerTest, OutputContinuesWhereTheCommandLeftTheCursorButNeverOnR
         int expectedRow, expectedColumn;
     };
     const Case cases[] = {
-        {"nothing printed", 5, 10, 0, 0, 5, 10},
-        {"pending wrap kept", 6, 81, 0, 0, 6, 81},
-        {"moved by output", 3, 1, 12, 7, 12, 7},
-        {"left on row 24", 3, 1, 24, 80, 24, 80},
-        {"left on row 25", 3, 1, 25, 30, 24, 1},
-        {"already on row 25", 25, 9, 0, 0, 24, 1},
+        {"nothing printed", 5, 10, 0, 0, 5, 10}, {"pending wrap kept", 6, 81, 0, 0, 6, 81},
+        {"moved by output", 3, 1, 12, 7, 12, 7}, {"left on row 24", 3, 1, 24, 80, 24, 80},
+        {"left on row 25", 3, 1, 25, 30, 24, 1}, {"already on row 25", 25, 9, 0, 0, 24, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +147,8 @@ TEST_F(CommandRunnerTest, OutputLeftOnRow25ScrollsTheTextWindowOnce) {
     executor.whileRunning = [](Console& running) {
         Screen& screen = running.screenForUpdate();
         screen.moveTo(24, 1);
-        for (char c : std::string("window bottom")) screen.writeChar(static_cast<std::uint8_t>(c), 0x07);
+        for (char c : std::string("window bottom"))
+            screen.writeChar(static_cast<std::uint8_t>(c), 0x07);
         screen.moveTo(25, 1);
         for (char c : std::string("last row")) screen.writeChar(static_cast<std::uint8_t>(c), 0x07);
     };

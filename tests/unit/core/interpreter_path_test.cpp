@@ -16,7 +16,9 @@ TEST(InterpreterPath, FirstExactComspecEntryElseTheBundledInterpreterBesideUs) {
     };
     const std::string beside = "/opt/game utils/vorskcmd";
     const Case cases[] = {
-        {"exact entry", {"PATH=/bin", "COMSPEC=/usr/local/bin/cmd", "HOME=/root"}, "/usr/local/bin/cmd"},
+        {"exact entry",
+         {"PATH=/bin", "COMSPEC=/usr/local/bin/cmd", "HOME=/root"},
+         "/usr/local/bin/cmd"},
         {"value as it stands", {"COMSPEC= /a b/c d "}, " /a b/c d "},
         {"first of two", {"COMSPEC=/first", "COMSPEC=/second"}, "/first"},
         {"empty value", {"COMSPEC="}, ""},

@@ -59,7 +59,8 @@ const EditCase kEditCases[] = {
     {"LeftAtZero", "ab<Home><Left><^]>", "ab", 0, false, 0},
     {"HomeAndEnd", "abc<^K>X<End>Y<Home><^N>Z", "XbcYZ", 5, false, 0},
     {"TabAtZero", "<Tab>", std::string(8, ' '), 8, false, 0},
-    {"TabAtThreeOverwrites", "abcdefghij<Home><Right><Right><Right><Tab>", "abc     ij", 8, false, 0},
+    {"TabAtThreeOverwrites", "abcdefghij<Home><Right><Right><Right><Tab>", "abc     ij", 8, false,
+     0},
     {"TabAtEight", "abcdefgh<^I>", "abcdefgh" + std::string(8, ' '), 16, false, 0},
     {"TabInInsertMode", "abc<Home><Ins><Tab>", std::string(8, ' ') + "abc", 8, true, 0},
     {"TabPastLimitRefusedWhole", k250 + "<Tab>", k250, 250, false, 1},
@@ -105,16 +106,16 @@ struct InsertCase {
 
 // What each key does to the insert flag when insert mode is on.
 const InsertCase kInsertCases[] = {
-    {"<Enter>", false},    {"<^M>", false},       {"<Esc>", false},   {"<^U>", false},
-    {"<CtrlEnd>", false},  {"<^E>", false},       {"<Left>", false},  {"<^]>", false},
-    {"<Right>", false},    {"<^\\>", false},      {"<Home>", false},  {"<^K>", false},
-    {"<End>", false},      {"<^N>", false},       {"<CtrlLeft>", false}, {"<^B>", false},
-    {"<CtrlRight>", false}, {"<^F>", false},      {"<^J>", false},    {"<Ins>", false},
-    {"<^R>", false},       {"x", true},           {"<^A>", true},     {"<^BS>", true},
-    {"<BS>", true},        {"<^H>", true},        {"<Del>", true},    {"<Tab>", true},
-    {"<^I>", true},        {"<^T>", true},        {"<F1>", true},     {"<F12>", true},
-    {"<Up>", true},        {"<^G>", true},        {"<AltQ>", true},   {"<Keypad5>", true},
-    {"<Nothing>", true},   {"<Refused>", true},   {"<NUL>", true},
+    {"<Enter>", false},     {"<^M>", false},     {"<Esc>", false},      {"<^U>", false},
+    {"<CtrlEnd>", false},   {"<^E>", false},     {"<Left>", false},     {"<^]>", false},
+    {"<Right>", false},     {"<^\\>", false},    {"<Home>", false},     {"<^K>", false},
+    {"<End>", false},       {"<^N>", false},     {"<CtrlLeft>", false}, {"<^B>", false},
+    {"<CtrlRight>", false}, {"<^F>", false},     {"<^J>", false},       {"<Ins>", false},
+    {"<^R>", false},        {"x", true},         {"<^A>", true},        {"<^BS>", true},
+    {"<BS>", true},         {"<^H>", true},      {"<Del>", true},       {"<Tab>", true},
+    {"<^I>", true},         {"<^T>", true},      {"<F1>", true},        {"<F12>", true},
+    {"<Up>", true},         {"<^G>", true},      {"<AltQ>", true},      {"<Keypad5>", true},
+    {"<Nothing>", true},    {"<Refused>", true}, {"<NUL>", true},
 };
 
 TEST(LineEditorInsertFlag, EachKeyKeepsOrClearsIt) {
@@ -153,7 +154,10 @@ TEST(LineEditorWords, MoveOverSeparatorsAndRuns) {
 
 TEST(LineEditorWords, AccentedLettersAndDigitsAreWhatTheyAre) {
     // 0x82 is not one of the word characters; digits are.
-    EXPECT_EQ(typeAlone("a\x82" "b<CtrlLeft>").line.cursor, 2u);
+    EXPECT_EQ(typeAlone("a\x82"
+                        "b<CtrlLeft>")
+                  .line.cursor,
+              2u);
     EXPECT_EQ(typeAlone("12 34<CtrlLeft>").line.cursor, 3u);
 }
 
@@ -340,7 +344,8 @@ TEST(LineEditorRefusals, KeysThatMayHideACharacterSpoilANamedAnswerOnly) {
             for (Key key : keyScript(c.keys)) bells += editor.feed(key, false).bells;
             const bool named = use == AnswerUse::Named;
             EXPECT_EQ(editor.line().text, c.line) << c.keys;
-            EXPECT_EQ(bells, named ? c.namedBells : c.discardedBells) << c.keys << " named " << named;
+            EXPECT_EQ(bells, named ? c.namedBells : c.discardedBells)
+                << c.keys << " named " << named;
             EXPECT_EQ(editor.line().lossy, named && c.namedLossy) << c.keys << " named " << named;
         }
     }
@@ -361,11 +366,14 @@ TEST(LineEditorRefusals, ARefusalPlacesTheWaitingGroupFirst) {
 // and a shorter last group that still fits would close the gap unseen.
 TEST(LineEditorRefusals, APasteThatOverrunsTheLineIsLossy) {
     LineEditor editor;
-    for (char c : std::string(240, 'a')) editor.feed(Key::character(static_cast<std::uint8_t>(c)), false);
+    for (char c : std::string(240, 'a'))
+        editor.feed(Key::character(static_cast<std::uint8_t>(c)), false);
     const std::string paste = std::string(16, 'b') + "cde";
     int bells = 0;
     for (std::size_t i = 0; i < paste.size(); ++i)
-        bells += editor.feed(Key::character(static_cast<std::uint8_t>(paste[i])), i + 1 < paste.size()).bells;
+        bells +=
+            editor.feed(Key::character(static_cast<std::uint8_t>(paste[i])), i + 1 < paste.size())
+                .bells;
     EXPECT_EQ(editor.line().text, std::string(240, 'a') + "cde");
     EXPECT_EQ(bells, 1);
     EXPECT_TRUE(editor.line().lossy);

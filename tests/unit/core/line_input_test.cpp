@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "core/console.h"
 #include "core/line_editor.h"
+#include "program/endings.h"
 #include "support/fake_terminal.h"
 #include "support/key_script.h"
-#include "program/endings.h"
-#include "base/failure.h"
 
 namespace vorsk {
 namespace {
@@ -197,13 +197,19 @@ const ScreenCase kScreenCases[] = {
     {"AcrossTheRowEnd", xs(80), "->" + xs(78), "xx", {2, 3}},
     {"IntoColumn80MovesCursorDown", xs(78), "->" + xs(78), "", {2, 1}},
     {"LeftFromColumnOne", xs(80) + "<Left><Left><Left>", "->" + xs(78), "xx", {1, 80}},
-    {"RightToColumnOne", xs(80) + "<Home><End><Left><Left><Left><Right>", "->" + xs(78), "xx",
+    {"RightToColumnOne",
+     xs(80) + "<Home><End><Left><Left><Left><Right>",
+     "->" + xs(78),
+     "xx",
      {2, 1}},
     {"OverwriteInMiddle", "abcdef<Left><Left><Left>XY<Left>", "->abcXYf", "", {1, 7}},
     {"InsertInMiddle", "abcdef<Home><Ins>XY", "->XYabcdef", "", {1, 5}},
     {"BackspaceLeavesNoStaleTail", "abcdef<Left><Left><BS><BS>", "->abef", "", {1, 5}},
-    {"DeleteAcrossRows", "0123456789" + xs(80) + "<Home><Del><Del><Del>",
-     "->3456789" + xs(71), xs(9), {1, 3}},
+    {"DeleteAcrossRows",
+     "0123456789" + xs(80) + "<Home><Del><Del><Del>",
+     "->3456789" + xs(71),
+     xs(9),
+     {1, 3}},
     {"EscBlanksTwoRows", xs(100) + "<Esc>", "->", "", {1, 3}},
     {"CtrlEndBlanksTheTail", xs(100) + "<Home><Right><CtrlEnd>", "->x", "", {1, 4}},
     {"InsertPushesOntoNextRow", xs(78) + "<Home><Ins>ab", "->ab" + xs(76), "xx", {1, 5}},
@@ -349,9 +355,9 @@ TEST(LineInputEndings, EndOfRedirectedInputReportsError62AfterTheText) {
 // Random key streams, some keys arriving together: the line stays within
 // its limits and the screen after the prompt always shows exactly the line.
 std::vector<Key> randomKeys(std::mt19937& random, std::size_t count) {
-    static const std::vector<Key> editing =
-        keyScript("<BS><Del><Left><Right><^\\><Home><End><CtrlLeft><CtrlRight><Ins><Tab><^J>"
-                  "<^T><Up><F1><Keypad5><NUL><^A><^BS><Nothing><Refused>");
+    static const std::vector<Key> editing = keyScript(
+        "<BS><Del><Left><Right><^\\><Home><End><CtrlLeft><CtrlRight><Ins><Tab><^J>"
+        "<^T><Up><F1><Keypad5><NUL><^A><^BS><Nothing><Refused>");
     // Rare, so that lines grow long enough to meet the limit.
     static const std::vector<Key> erasing = keyScript("<Esc><^U><CtrlEnd><^E>");
     std::uniform_int_distribution<int> permille(0, 999);
@@ -439,8 +445,9 @@ TEST(LineInputProperty, RandomKeysKeepLineAndScreenInStep) {
                 const char expected = offset >= 0 && offset < static_cast<int>(shown.size())
                                           ? shown[static_cast<std::size_t>(offset)]
                                           : ' ';
-                ASSERT_EQ(static_cast<char>(screen.at(cell / kColumns + 1, cell % kColumns + 1).code),
-                          expected)
+                ASSERT_EQ(
+                    static_cast<char>(screen.at(cell / kColumns + 1, cell % kColumns + 1).code),
+                    expected)
                     << "start row " << startRow << ", round " << round << ", cell " << cell;
             }
         }

@@ -21,12 +21,8 @@ TEST(RandomSource, NextRandomStepsTheStateAndReturnsItsFraction) {
         std::uint32_t after;
     };
     const Case cases[] = {
-        {327680, 11837123},
-        {5825792, 9236419},
-        {9236419, 8625018},
-        {8625018, 1520725},
-        {1520725, 6657476},
-        {13497921, 0},         // the lowest value
+        {327680, 11837123},   {5825792, 9236419}, {9236419, 8625018},
+        {8625018, 1520725},   {1520725, 6657476}, {13497921, 0},  // the lowest value
         {12895468, 16777215},  // the highest value, still below 1
     };
     for (const auto& c : cases) {

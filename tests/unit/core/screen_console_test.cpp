@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "core/console.h"
 #include "support/fake_terminal.h"
-#include "base/failure.h"
 
 namespace vorsk {
 namespace {
@@ -106,21 +106,21 @@ TEST_P(PrintTextTest, PlacesTextAndPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     FitAndWrap, PrintTextTest,
-    ::testing::Values(
-        PrintCase{"Fits77", 1, 1, 77, LineEnd::NewLine, 1, 1, 2, 1},
-        PrintCase{"Fills80NoEmptyRow", 1, 1, 80, LineEnd::NewLine, 1, 1, 2, 1},
-        PrintCase{"Fills80PendingWrap", 1, 1, 80, LineEnd::None, 1, 1, 1, 81},
-        PrintCase{"Wraps100", 1, 1, 100, LineEnd::NewLine, 1, 1, 3, 1},
-        PrintCase{"Wraps100NoLineEnd", 1, 1, 100, LineEnd::None, 1, 1, 2, 21},
-        PrintCase{"TooLongForColumn70", 5, 70, 20, LineEnd::None, 6, 1, 6, 21},
-        PrintCase{"FitsColumn70Exactly", 5, 70, 11, LineEnd::NewLine, 5, 70, 6, 1},
-        PrintCase{"TooLongByOne", 5, 70, 12, LineEnd::None, 6, 1, 6, 13},
-        PrintCase{"AfterPendingWrap", 5, 81, 10, LineEnd::None, 6, 1, 6, 11},
-        PrintCase{"EmptyStays", 5, 70, 0, LineEnd::None, 5, 70, 5, 70},
-        PrintCase{"EmptyWithLineEnd", 5, 70, 0, LineEnd::NewLine, 5, 70, 6, 1},
-        PrintCase{"EmptyWithLineEndAtPendingWrap", 5, 81, 0, LineEnd::NewLine, 5, 81, 6, 1},
-        // On the last window row the 80 characters scroll up once, not twice.
-        PrintCase{"Fills80OnRow24", 24, 1, 80, LineEnd::NewLine, 23, 1, 24, 1}),
+    ::testing::Values(PrintCase{"Fits77", 1, 1, 77, LineEnd::NewLine, 1, 1, 2, 1},
+                      PrintCase{"Fills80NoEmptyRow", 1, 1, 80, LineEnd::NewLine, 1, 1, 2, 1},
+                      PrintCase{"Fills80PendingWrap", 1, 1, 80, LineEnd::None, 1, 1, 1, 81},
+                      PrintCase{"Wraps100", 1, 1, 100, LineEnd::NewLine, 1, 1, 3, 1},
+                      PrintCase{"Wraps100NoLineEnd", 1, 1, 100, LineEnd::None, 1, 1, 2, 21},
+                      PrintCase{"TooLongForColumn70", 5, 70, 20, LineEnd::None, 6, 1, 6, 21},
+                      PrintCase{"FitsColumn70Exactly", 5, 70, 11, LineEnd::NewLine, 5, 70, 6, 1},
+                      PrintCase{"TooLongByOne", 5, 70, 12, LineEnd::None, 6, 1, 6, 13},
+                      PrintCase{"AfterPendingWrap", 5, 81, 10, LineEnd::None, 6, 1, 6, 11},
+                      PrintCase{"EmptyStays", 5, 70, 0, LineEnd::None, 5, 70, 5, 70},
+                      PrintCase{"EmptyWithLineEnd", 5, 70, 0, LineEnd::NewLine, 5, 70, 6, 1},
+                      PrintCase{"EmptyWithLineEndAtPendingWrap", 5, 81, 0, LineEnd::NewLine, 5, 81,
+                                6, 1},
+                      // On the last window row the 80 characters scroll up once, not twice.
+                      PrintCase{"Fills80OnRow24", 24, 1, 80, LineEnd::NewLine, 23, 1, 24, 1}),
     caseName<PrintCase>);
 
 TEST_F(ConsoleTest, TextEndingInColumn80WithLineEndLeavesNoEmptyRow) {
@@ -185,18 +185,12 @@ TEST_F(ConsoleTest, WrapOnRow25ScrollsTheWindowAndKeepsRow25) {
 
 TEST_F(ConsoleTest, ValuesOutOfRangeGiveIllegalFunctionCall) {
     const std::function<void()> steps[] = {
-        [&] { console.setColor(32, 0); },
-        [&] { console.setColor(-1, 0); },
-        [&] { console.setColor(7, 16); },
-        [&] { console.setColor(7, -1); },
-        [&] { console.setColor(7, 0, 16); },
-        [&] { console.setColor(std::nullopt); },
-        [&] { console.locate(0, 1); },
-        [&] { console.locate(1, 0); },
-        [&] { console.locate(26, 1); },
-        [&] { console.locate(1, 81); },
-        [&] { Console::charFromCode(256); },
-        [&] { Console::charFromCode(-1); },
+        [&] { console.setColor(32, 0); },    [&] { console.setColor(-1, 0); },
+        [&] { console.setColor(7, 16); },    [&] { console.setColor(7, -1); },
+        [&] { console.setColor(7, 0, 16); }, [&] { console.setColor(std::nullopt); },
+        [&] { console.locate(0, 1); },       [&] { console.locate(1, 0); },
+        [&] { console.locate(26, 1); },      [&] { console.locate(1, 81); },
+        [&] { Console::charFromCode(256); }, [&] { Console::charFromCode(-1); },
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -225,8 +219,13 @@ TEST(ConsoleColourTest, ColoursGiveThePcAttributeByte) {
     const Case cases[] = {
         {"start", [](Console&) {}, 0x07},
         {"foreground alone keeps background",
-         [](Console& c) { c.setColor(12, 4); c.setColor(7); }, 0x47},
-        {"background alone keeps foreground", [](Console& c) { c.setColor(std::nullopt, 2); }, 0x27},
+         [](Console& c) {
+             c.setColor(12, 4);
+             c.setColor(7);
+         },
+         0x47},
+        {"background alone keeps foreground", [](Console& c) { c.setColor(std::nullopt, 2); },
+         0x27},
         {"background 12 shows as 4", [](Console& c) { c.setColor(7, 12); }, 0x47},
         {"background 8 shows as 0", [](Console& c) { c.setColor(15, 8); }, 0x0F},
         {"banner colours", [](Console& c) { c.setColor(12, 4); }, 0x4C},

@@ -57,42 +57,41 @@ TEST_P(BuiltinOutput, PrintsOnStandardOutput) {
     EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Echo, BuiltinOutput, ::testing::Values(
-    OutputCase{"ECHO hello world", 0, "hello world\n"},
-    OutputCase{"echo   spaced  out  ", 0, "spaced  out\n"},
-    OutputCase{"echo \"quotes stay\"", 0, "\"quotes stay\"\n"},
-    OutputCase{"Echo", 0, "ECHO is on\n"},
-    OutputCase{"ECHO.", 0, "\n"},
-    OutputCase{"echo.hi there", 0, "hi there\n"},
-    OutputCase{"echo hi >nul", 0, ""},
-    OutputCase{"echo >nul hi", 0, ""},
-    OutputCase{"ECHO OFF", 0, ""},
-    OutputCase{"echo $HOME;`id`", 0, "$HOME;`id`\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Echo, BuiltinOutput,
+    ::testing::Values(OutputCase{"ECHO hello world", 0, "hello world\n"},
+                      OutputCase{"echo   spaced  out  ", 0, "spaced  out\n"},
+                      OutputCase{"echo \"quotes stay\"", 0, "\"quotes stay\"\n"},
+                      OutputCase{"Echo", 0, "ECHO is on\n"}, OutputCase{"ECHO.", 0, "\n"},
+                      OutputCase{"echo.hi there", 0, "hi there\n"},
+                      OutputCase{"echo hi >nul", 0, ""}, OutputCase{"echo >nul hi", 0, ""},
+                      OutputCase{"ECHO OFF", 0, ""},
+                      OutputCase{"echo $HOME;`id`", 0, "$HOME;`id`\n"}));
 
-INSTANTIATE_TEST_SUITE_P(Type, BuiltinOutput, ::testing::Values(
-    OutputCase{"TYPE Vorskl.Ref", 0, "two\nlines\n"},
-    OutputCase{"type Vorskl.Ref VorHot.Ref", 0, "two\nlines\nx"},
-    OutputCase{"type Missing.Ref", 1, "File not found\n"},
-    OutputCase{"type Sub", 1, "File not found\n"},
-    OutputCase{"type nul", 0, ""},
-    OutputCase{"TYPE Nul.Txt", 0, ""},
-    OutputCase{"type prn", 1, "Device not available: prn\n"},
-    OutputCase{"type Lpt1.Dat Vorskl.Ref", 1, "Device not available: Lpt1.Dat\ntwo\nlines\n"},
-    OutputCase{"type con", 1, "Device not available: con\n"},
-    OutputCase{"type", 1, "Required parameter missing\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Type, BuiltinOutput,
+    ::testing::Values(OutputCase{"TYPE Vorskl.Ref", 0, "two\nlines\n"},
+                      OutputCase{"type Vorskl.Ref VorHot.Ref", 0, "two\nlines\nx"},
+                      OutputCase{"type Missing.Ref", 1, "File not found\n"},
+                      OutputCase{"type Sub", 1, "File not found\n"}, OutputCase{"type nul", 0, ""},
+                      OutputCase{"TYPE Nul.Txt", 0, ""},
+                      OutputCase{"type prn", 1, "Device not available: prn\n"},
+                      OutputCase{"type Lpt1.Dat Vorskl.Ref", 1,
+                                 "Device not available: Lpt1.Dat\ntwo\nlines\n"},
+                      OutputCase{"type con", 1, "Device not available: con\n"},
+                      OutputCase{"type", 1, "Required parameter missing\n"}));
 
-INSTANTIATE_TEST_SUITE_P(Other, BuiltinOutput, ::testing::Values(
-    OutputCase{"REM anything > | < at all", 0, ""},
-    OutputCase{"exit x", 1, "Invalid number\n"},
-    OutputCase{"cd Missing", 1, "Invalid directory\n"},
-    OutputCase{"cd Vorskl.Ref", 1, "Invalid directory\n"},
-    OutputCase{"cd Sub Other", 1, "Too many parameters\n"},
-    OutputCase{"dir *.xyz", 1, "File not found\n"},
-    OutputCase{"dir nul", 1, "File not found\n"},
-    OutputCase{"echo hi >/dev/null", 0, ""},
-    OutputCase{"echo hi >NUL.TXT", 0, ""},
-    OutputCase{"", 0, ""},
-    OutputCase{"   ", 0, ""}));
+INSTANTIATE_TEST_SUITE_P(Other, BuiltinOutput,
+                         ::testing::Values(OutputCase{"REM anything > | < at all", 0, ""},
+                                           OutputCase{"exit x", 1, "Invalid number\n"},
+                                           OutputCase{"cd Missing", 1, "Invalid directory\n"},
+                                           OutputCase{"cd Vorskl.Ref", 1, "Invalid directory\n"},
+                                           OutputCase{"cd Sub Other", 1, "Too many parameters\n"},
+                                           OutputCase{"dir *.xyz", 1, "File not found\n"},
+                                           OutputCase{"dir nul", 1, "File not found\n"},
+                                           OutputCase{"echo hi >/dev/null", 0, ""},
+                                           OutputCase{"echo hi >NUL.TXT", 0, ""},
+                                           OutputCase{"", 0, ""}, OutputCase{"   ", 0, ""}));
 
 TEST_F(BuiltinCommands, EchoOffIsReported) {
     run("echo off");
@@ -133,7 +132,7 @@ public:
     FileSizeCap& operator=(const FileSizeCap&) = delete;
 
 private:
-    rlimit saved_ {};
+    rlimit saved_{};
     void (*savedSignal_)(int) = SIG_DFL;
 };
 
@@ -159,7 +158,8 @@ TEST_F(BuiltinCommands, RedirectionToATerminalIsKept) {
     EXPECT_EQ(result.err, "");
     char buffer[64] = {};
     const ssize_t got = ::read(master, buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "on the terminal\r\n");
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+              "on the terminal\r\n");
     ::close(master);
 }
 
@@ -200,9 +200,12 @@ TEST_P(WriteError, IsReportedAndFailsTheLine) {
     EXPECT_EQ(run(GetParam().line).status, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WriteError, ::testing::Values(
-    WriteErrorCase{"echo hi", 0}, WriteErrorCase{"ECHO.", 0}, WriteErrorCase{"echo", 0}, WriteErrorCase{"dir", 0},
-    WriteErrorCase{"type Vorskl.Ref", 0}, WriteErrorCase{"cd", 0}, WriteErrorCase{"del Missing", 1}));
+INSTANTIATE_TEST_SUITE_P(Table, WriteError,
+                         ::testing::Values(WriteErrorCase{"echo hi", 0}, WriteErrorCase{"ECHO.", 0},
+                                           WriteErrorCase{"echo", 0}, WriteErrorCase{"dir", 0},
+                                           WriteErrorCase{"type Vorskl.Ref", 0},
+                                           WriteErrorCase{"cd", 0},
+                                           WriteErrorCase{"del Missing", 1}));
 
 TEST_F(BuiltinCommands, TypeAppendedToItsOwnFileCopiesItOnce) {
     writeFile(scratch_.game() / "Log.txt", "one\ntwo\n");
@@ -238,37 +241,38 @@ TEST_P(RejectedLine, ReportsOnStandardErrorAndRunsNothing) {
     EXPECT_EQ(result.err, GetParam().err);
     // Made2.txt: the target is opened before the command is looked up, as on DOS.
     std::set<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(scratch_.game())) entries.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(scratch_.game()))
+        entries.insert(entry.path().filename());
     entries.erase("Made2.txt");
     EXPECT_EQ(entries, (std::set<std::string>{"Pipe", "PipeLink", "Sub"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RejectedLine, ::testing::Values(
-    RejectedCase{"echo x >Missing/Made.txt", "File creation error\n"},
-    RejectedCase{"echo x >Sub", "File creation error\n"},
-    RejectedCase{"echo x >\"\"", "File creation error\n"},
-    RejectedCase{"echo x <Missing.txt >Made.txt", "File not found\n"},
-    RejectedCase{"echo x <Sub", "File not found\n"},
-    RejectedCase{"echo x >", "Syntax error\n"},
-    RejectedCase{">", "Syntax error\n"},
-    RejectedCase{"echo x >Made.txt <", "Syntax error\n"},
-    RejectedCase{"echo x | Made.txt", "Pipes are not supported\n"},
-    RejectedCase{std::string("echo x\0y >Made.txt", 18), "Invalid character in command line\n"},
-    RejectedCase{"NoSuchCommand >Made2.txt", "Bad command or file name\n"},
-    RejectedCase{"echo x >" + std::string(5000, 'M'), "File creation error\n"},
-    // Pipes and devices other than the null device and terminals could block
-    // or never end; the ports have no counterpart here.
-    RejectedCase{"echo x >Pipe", "Not a regular file: Pipe\n"},
-    RejectedCase{"echo x >>PipeLink", "Not a regular file: PipeLink\n"},
-    RejectedCase{"echo x <Pipe >Made.txt", "Not a regular file: Pipe\n"},
-    RejectedCase{"echo x >/dev/full", "Not a regular file: /dev/full\n"},
-    RejectedCase{"echo x </dev/zero", "Not a regular file: /dev/zero\n"},
-    RejectedCase{"echo x >prn", "Device not available: prn\n"},
-    RejectedCase{"echo x >>LPT1.TXT", "Device not available: LPT1.TXT\n"},
-    RejectedCase{"echo x <aux", "Device not available: aux\n"},
-    RejectedCase{"echo x >Com3:", "Device not available: Com3:\n"},
-    RejectedCase{"echo x >con", "Device not available: con\n"},
-    RejectedCase{std::string(5000, 'M') + " >Made2.txt", "Bad command or file name\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RejectedLine,
+    ::testing::Values(
+        RejectedCase{"echo x >Missing/Made.txt", "File creation error\n"},
+        RejectedCase{"echo x >Sub", "File creation error\n"},
+        RejectedCase{"echo x >\"\"", "File creation error\n"},
+        RejectedCase{"echo x <Missing.txt >Made.txt", "File not found\n"},
+        RejectedCase{"echo x <Sub", "File not found\n"}, RejectedCase{"echo x >", "Syntax error\n"},
+        RejectedCase{">", "Syntax error\n"}, RejectedCase{"echo x >Made.txt <", "Syntax error\n"},
+        RejectedCase{"echo x | Made.txt", "Pipes are not supported\n"},
+        RejectedCase{std::string("echo x\0y >Made.txt", 18), "Invalid character in command line\n"},
+        RejectedCase{"NoSuchCommand >Made2.txt", "Bad command or file name\n"},
+        RejectedCase{"echo x >" + std::string(5000, 'M'), "File creation error\n"},
+        // Pipes and devices other than the null device and terminals could block
+        // or never end; the ports have no counterpart here.
+        RejectedCase{"echo x >Pipe", "Not a regular file: Pipe\n"},
+        RejectedCase{"echo x >>PipeLink", "Not a regular file: PipeLink\n"},
+        RejectedCase{"echo x <Pipe >Made.txt", "Not a regular file: Pipe\n"},
+        RejectedCase{"echo x >/dev/full", "Not a regular file: /dev/full\n"},
+        RejectedCase{"echo x </dev/zero", "Not a regular file: /dev/zero\n"},
+        RejectedCase{"echo x >prn", "Device not available: prn\n"},
+        RejectedCase{"echo x >>LPT1.TXT", "Device not available: LPT1.TXT\n"},
+        RejectedCase{"echo x <aux", "Device not available: aux\n"},
+        RejectedCase{"echo x >Com3:", "Device not available: Com3:\n"},
+        RejectedCase{"echo x >con", "Device not available: con\n"},
+        RejectedCase{std::string(5000, 'M') + " >Made2.txt", "Bad command or file name\n"}));
 
 TEST_F(BuiltinCommands, CdChangesTheSessionDirectoryOnly) {
     const fs::path before = fs::current_path();
@@ -309,21 +313,24 @@ TEST_F(BuiltinCommands, DirListsMatchingNamesAndSkipsHiddenAndDeviceNames) {
     writeFile(scratch_.game() / "Keep.txt", "1");
     writeFile(scratch_.game() / ".hidden", "");
     fs::create_directory(scratch_.game() / "Sub");
-    for (const char* device : {"nul", "Con.Txt", "LPT1"}) writeFile(scratch_.game() / device, "device");
+    for (const char* device : {"nul", "Con.Txt", "LPT1"})
+        writeFile(scratch_.game() / device, "device");
 
     const LineResult all = run("DIR");
     EXPECT_EQ(all.status, 0);
-    EXPECT_EQ(all.out, " Directory of " + scratch_.game().string() + "\n\n"
-                       "             1 Keep.txt\n"
-                       "<DIR>          Sub\n"
-                       "             5 VorGood.Idf\n"
-                       "  2 file(s)  6 bytes\n");
+    EXPECT_EQ(all.out, " Directory of " + scratch_.game().string() +
+                           "\n\n"
+                           "             1 Keep.txt\n"
+                           "<DIR>          Sub\n"
+                           "             5 VorGood.Idf\n"
+                           "  2 file(s)  6 bytes\n");
 
     const LineResult some = run("dir *.IDF");
     EXPECT_EQ(some.status, 0);
     EXPECT_NE(some.out.find("VorGood.Idf"), std::string::npos);
     EXPECT_EQ(some.out.find("Keep.txt"), std::string::npos);
-    EXPECT_EQ(run("dir Sub").out, " Directory of " + (scratch_.game() / "Sub").string() + "\n\n  0 file(s)  0 bytes\n");
+    EXPECT_EQ(run("dir Sub").out,
+              " Directory of " + (scratch_.game() / "Sub").string() + "\n\n  0 file(s)  0 bytes\n");
     EXPECT_EQ(run("dir Missing/*").out, "File not found\n");
     EXPECT_EQ(run("dir con.txt").out, "File not found\n");
     EXPECT_EQ(run("dir LPT?").out, "File not found\n");

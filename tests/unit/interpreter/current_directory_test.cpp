@@ -101,7 +101,8 @@ protected:
         chain_.push_back(::open(scratch_.game().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         for (int level = 0; level < kLevels; ++level) {
             ASSERT_EQ(::mkdirat(chain_.back(), step.c_str(), 0755), 0);
-            chain_.push_back(::openat(chain_.back(), step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            chain_.push_back(
+                ::openat(chain_.back(), step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             ASSERT_GE(chain_.back(), 0);
         }
         session_.directory.reset(::fcntl(chain_.back(), F_DUPFD_CLOEXEC, 0));
@@ -110,7 +111,8 @@ protected:
     // this deep: taken apart from the bottom up.
     void TearDown() override {
         const std::string step(199, 'd');
-        for (const char* name : {"X", "In.txt", "Out.txt", "Ran-Here"}) ::unlinkat(chain_.back(), name, 0);
+        for (const char* name : {"X", "In.txt", "Out.txt", "Ran-Here"})
+            ::unlinkat(chain_.back(), name, 0);
         for (std::size_t level = chain_.size() - 1; level > 0; --level) {
             ::unlinkat(chain_[level - 1], step.c_str(), AT_REMOVEDIR);
             ::close(chain_[level]);
@@ -124,7 +126,9 @@ protected:
 
 TEST_F(DeepDirectory, DeletesReadsWritesAndStartsProgramsThere) {
     char buffer[PATH_MAX];
-    ASSERT_EQ(::readlink(("/proc/self/fd/" + std::to_string(deepest())).c_str(), buffer, sizeof buffer), -1)
+    ASSERT_EQ(
+        ::readlink(("/proc/self/fd/" + std::to_string(deepest())).c_str(), buffer, sizeof buffer),
+        -1)
         << "the chain is not deeper than the path limit";
     writeIn(deepest(), "X", "x");
     writeIn(deepest(), "In.txt", "deep\n");

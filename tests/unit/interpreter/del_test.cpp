@@ -20,13 +20,14 @@ using testing::writeFile;
 
 // The add-on's ten files as they might be stored, in cases of their own.
 const std::vector<std::string> kAddOnFiles = {
-    "VORSKL.IGM",  "vorskl.ref",  "Vorskl2.REF", "VORSKL1.idf", "vorskl2.IDF",
-    "vorskl.dat",  "VORSKL.SAV",  "vorhot.ref",  "VORGOOD.IDF", "vorbath.idf",
+    "VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "VORSKL1.idf", "vorskl2.IDF",
+    "vorskl.dat", "VORSKL.SAV", "vorhot.ref",  "VORGOOD.IDF", "vorbath.idf",
 };
 
 // Near misses that no line names. VORSKL.DAT is a directory that shares its
 // name with one of the files.
-const std::vector<std::string> kDecoyFiles = {"Vorskl3.Idf", "Vorskl.Igm.bak", "Keep.txt", "Readme"};
+const std::vector<std::string> kDecoyFiles = {"Vorskl3.Idf", "Vorskl.Igm.bak", "Keep.txt",
+                                              "Readme"};
 constexpr const char* kDecoyDirectory = "VORSKL.DAT";
 
 class DelCommand : public ::testing::Test {
@@ -45,7 +46,8 @@ protected:
 
     std::set<std::string> gameEntries() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(scratch_.game())) names.insert(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(scratch_.game()))
+            names.insert(entry.path().filename());
         return names;
     }
 
@@ -93,27 +95,36 @@ TEST_P(DelLine, RemovesExactlyTheNamedFileWhateverItsCase) {
     expectNoNulFileAnywhere();
 }
 
-INSTANTIATE_TEST_SUITE_P(UninstallLines, DelLine, ::testing::Values(
-    DelCase{"Del Vorskl.Igm >nul", {"VORSKL.IGM"}}, DelCase{"Del Vorskl.Ref >nul", {"vorskl.ref"}},
-    DelCase{"Del Vorskl2.Ref >nul", {"Vorskl2.REF"}}, DelCase{"Del Vorskl1.Idf >nul", {"VORSKL1.idf"}},
-    DelCase{"Del Vorskl2.Idf >nul", {"vorskl2.IDF"}}, DelCase{"Del Vorskl.Dat >nul", {"vorskl.dat"}},
-    DelCase{"Del Vorskl.Sav >nul", {"VORSKL.SAV"}}, DelCase{"Del VorHot.Ref >Nul", {"vorhot.ref"}},
-    DelCase{"Del VorGood.Idf >Nul", {"VORGOOD.IDF"}}, DelCase{"Del VorBath.Idf >Nul", {"vorbath.idf"}}));
+INSTANTIATE_TEST_SUITE_P(UninstallLines, DelLine,
+                         ::testing::Values(DelCase{"Del Vorskl.Igm >nul", {"VORSKL.IGM"}},
+                                           DelCase{"Del Vorskl.Ref >nul", {"vorskl.ref"}},
+                                           DelCase{"Del Vorskl2.Ref >nul", {"Vorskl2.REF"}},
+                                           DelCase{"Del Vorskl1.Idf >nul", {"VORSKL1.idf"}},
+                                           DelCase{"Del Vorskl2.Idf >nul", {"vorskl2.IDF"}},
+                                           DelCase{"Del Vorskl.Dat >nul", {"vorskl.dat"}},
+                                           DelCase{"Del Vorskl.Sav >nul", {"VORSKL.SAV"}},
+                                           DelCase{"Del VorHot.Ref >Nul", {"vorhot.ref"}},
+                                           DelCase{"Del VorGood.Idf >Nul", {"VORGOOD.IDF"}},
+                                           DelCase{"Del VorBath.Idf >Nul", {"vorbath.idf"}}));
 
-INSTANTIATE_TEST_SUITE_P(ResetQuestLines, DelLine, ::testing::Values(
-    DelCase{"DEL VORSKL1.IDF >NUL", {"VORSKL1.idf"}}, DelCase{"DEL VORSKL2.IDF >NUL", {"vorskl2.IDF"}},
-    DelCase{"DEL VORBATH.IDF >NUL", {"vorbath.idf"}}, DelCase{"DEL VORGOOD.IDF >NUL", {"VORGOOD.IDF"}}));
+INSTANTIATE_TEST_SUITE_P(ResetQuestLines, DelLine,
+                         ::testing::Values(DelCase{"DEL VORSKL1.IDF >NUL", {"VORSKL1.idf"}},
+                                           DelCase{"DEL VORSKL2.IDF >NUL", {"vorskl2.IDF"}},
+                                           DelCase{"DEL VORBATH.IDF >NUL", {"vorbath.idf"}},
+                                           DelCase{"DEL VORGOOD.IDF >NUL", {"VORGOOD.IDF"}}));
 
-INSTANTIATE_TEST_SUITE_P(OtherForms, DelLine, ::testing::Values(
-    DelCase{"erase vorskl.igm", {"VORSKL.IGM"}},
-    DelCase{"dEl \"VorHot.Ref\"", {"vorhot.ref"}},
-    DelCase{"Del Vorskl.Ref VorHot.Ref", {"vorskl.ref", "vorhot.ref"}},
-    DelCase{"Del VORSKL?.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf"}},
-    DelCase{"DEL *.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
-    DelCase{"Del Vorskl.*", {"VORSKL.IGM", "vorskl.ref", "vorskl.dat", "VORSKL.SAV", "Vorskl.Igm.bak"}},
-    DelCase{"Del *.", {"Readme"}},
-    DelCase{"Del README.", {"Readme"}},
-    DelCase{"Del ../game/Vorskl.Sav", {"VORSKL.SAV"}}));
+INSTANTIATE_TEST_SUITE_P(
+    OtherForms, DelLine,
+    ::testing::Values(
+        DelCase{"erase vorskl.igm", {"VORSKL.IGM"}}, DelCase{"dEl \"VorHot.Ref\"", {"vorhot.ref"}},
+        DelCase{"Del Vorskl.Ref VorHot.Ref", {"vorskl.ref", "vorhot.ref"}},
+        DelCase{"Del VORSKL?.IDF", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf"}},
+        DelCase{"DEL *.IDF",
+                {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
+        DelCase{"Del Vorskl.*",
+                {"VORSKL.IGM", "vorskl.ref", "vorskl.dat", "VORSKL.SAV", "Vorskl.Igm.bak"}},
+        DelCase{"Del *.", {"Readme"}}, DelCase{"Del README.", {"Readme"}},
+        DelCase{"Del ../game/Vorskl.Sav", {"VORSKL.SAV"}}));
 
 constexpr std::string_view kWholeDirectoryQuestion =
     "All files in directory will be deleted!\nAre you sure (Y/N)?";
@@ -127,7 +138,8 @@ struct WholeDirectoryCase {
 
 void PrintTo(const WholeDirectoryCase& c, std::ostream* os) { *os << c.line << " <<" << c.input; }
 
-class DelWholeDirectory : public DelCommand, public ::testing::WithParamInterface<WholeDirectoryCase> {};
+class DelWholeDirectory : public DelCommand,
+                          public ::testing::WithParamInterface<WholeDirectoryCase> {};
 
 // Every file but no directory goes, and only after a yes.
 TEST_P(DelWholeDirectory, AsksFirstAndDeletesOnlyOnYes) {
@@ -143,23 +155,29 @@ TEST_P(DelWholeDirectory, AsksFirstAndDeletesOnlyOnYes) {
 const std::string kAsked(kWholeDirectoryQuestion);
 const std::string kAskedAgain = "Are you sure (Y/N)?";
 
-INSTANTIATE_TEST_SUITE_P(Yes, DelWholeDirectory, ::testing::Values(
-    WholeDirectoryCase{"Del *.*", "Y\n", true, kAsked + "Y\n"},
-    WholeDirectoryCase{"del *", "y\n", true, kAsked + "y\n"},
-    WholeDirectoryCase{"DEL .", " yes \r\n", true, kAsked + " yes \r\n"},
-    WholeDirectoryCase{"Del ../game/*.*", "y", true, kAsked + "y\n"},
-    WholeDirectoryCase{"Del *?", "y\n", true, kAsked + "y\n"},
-    WholeDirectoryCase{"Del ?*", "y\n", true, kAsked + "y\n"},
-    WholeDirectoryCase{"Del *.* >nul", "maybe\n\nY\n", true, kAsked + "maybe\n" + kAskedAgain + "\n" + kAskedAgain + "Y\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Yes, DelWholeDirectory,
+    ::testing::Values(WholeDirectoryCase{"Del *.*", "Y\n", true, kAsked + "Y\n"},
+                      WholeDirectoryCase{"del *", "y\n", true, kAsked + "y\n"},
+                      WholeDirectoryCase{"DEL .", " yes \r\n", true, kAsked + " yes \r\n"},
+                      WholeDirectoryCase{"Del ../game/*.*", "y", true, kAsked + "y\n"},
+                      WholeDirectoryCase{"Del *?", "y\n", true, kAsked + "y\n"},
+                      WholeDirectoryCase{"Del ?*", "y\n", true, kAsked + "y\n"},
+                      WholeDirectoryCase{
+                          "Del *.* >nul", "maybe\n\nY\n", true,
+                          kAsked + "maybe\n" + kAskedAgain + "\n" + kAskedAgain + "Y\n"}));
 
-INSTANTIATE_TEST_SUITE_P(NotYes, DelWholeDirectory, ::testing::Values(
-    WholeDirectoryCase{"Del *.*", "", false, kAsked + "\n"},
-    WholeDirectoryCase{"Del *.*", "n\nY\n", false, kAsked + "n\n"},
-    WholeDirectoryCase{"del *", "No\n", false, kAsked + "No\n"},
-    WholeDirectoryCase{"DEL .", "yy\n", false, kAsked + "yy\n" + kAskedAgain + "\n"},
-    WholeDirectoryCase{"Del *.**", "n\n", false, kAsked + "n\n"},
-    WholeDirectoryCase{"Del ????????.???", "n\n", false, kAsked + "n\n"},
-    WholeDirectoryCase{"Del *.* >nul", "\n\n", false, kAsked + "\n" + kAskedAgain + "\n" + kAskedAgain + "\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    NotYes, DelWholeDirectory,
+    ::testing::Values(WholeDirectoryCase{"Del *.*", "", false, kAsked + "\n"},
+                      WholeDirectoryCase{"Del *.*", "n\nY\n", false, kAsked + "n\n"},
+                      WholeDirectoryCase{"del *", "No\n", false, kAsked + "No\n"},
+                      WholeDirectoryCase{"DEL .", "yy\n", false,
+                                         kAsked + "yy\n" + kAskedAgain + "\n"},
+                      WholeDirectoryCase{"Del *.**", "n\n", false, kAsked + "n\n"},
+                      WholeDirectoryCase{"Del ????????.???", "n\n", false, kAsked + "n\n"},
+                      WholeDirectoryCase{"Del *.* >nul", "\n\n", false,
+                                         kAsked + "\n" + kAskedAgain + "\n" + kAskedAgain + "\n"}));
 
 // One question for each name that takes a whole directory, none for others.
 TEST_F(DelCommand, WholeDirectoryQuestionOnlyForThoseNames) {
@@ -210,25 +228,21 @@ TEST_P(DelNothing, SaysFileNotFoundAndTouchesNothing) {
     expectNoNulFileAnywhere();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DelNothing, ::testing::Values(
-    NotFoundCase{"Del Missing.Igm", "File not found\n"},
-    NotFoundCase{"Del Missing.Igm >nul", ""},
-    NotFoundCase{"Del Missing.Igm >NUL", ""},
-    NotFoundCase{"Del Missing.Igm >Nul", ""},
-    NotFoundCase{"Del Missing.Igm >NUL:", ""},
-    NotFoundCase{"Del Missing.Igm>nul", ""},
-    NotFoundCase{"Del Missing.Igm >> nul", ""},
-    NotFoundCase{"Del Missing.Igm >sub/nul", ""},
-    NotFoundCase{"DEL MISSING.IDF >NUL", ""},
-    NotFoundCase{"Del *.xyz", "File not found\n"},
-    NotFoundCase{"Del NoSuchDir/Vorskl.Igm", "File not found\n"},
-    NotFoundCase{"Del VORSKL.DAT/", "File not found\n"},
-    NotFoundCase{"Del Vorskl.", "File not found\n"},
-    NotFoundCase{"Del ..", "File not found\n"},
-    NotFoundCase{"Del", "Required parameter missing\n"},
-    NotFoundCase{"Del >nul", ""},
-    NotFoundCase{"Del " + std::string(5000, 'V'), "File not found\n"},
-    NotFoundCase{"Del \"\x01\xff\t*\" ", "File not found\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DelNothing,
+    ::testing::Values(
+        NotFoundCase{"Del Missing.Igm", "File not found\n"},
+        NotFoundCase{"Del Missing.Igm >nul", ""}, NotFoundCase{"Del Missing.Igm >NUL", ""},
+        NotFoundCase{"Del Missing.Igm >Nul", ""}, NotFoundCase{"Del Missing.Igm >NUL:", ""},
+        NotFoundCase{"Del Missing.Igm>nul", ""}, NotFoundCase{"Del Missing.Igm >> nul", ""},
+        NotFoundCase{"Del Missing.Igm >sub/nul", ""}, NotFoundCase{"DEL MISSING.IDF >NUL", ""},
+        NotFoundCase{"Del *.xyz", "File not found\n"},
+        NotFoundCase{"Del NoSuchDir/Vorskl.Igm", "File not found\n"},
+        NotFoundCase{"Del VORSKL.DAT/", "File not found\n"},
+        NotFoundCase{"Del Vorskl.", "File not found\n"}, NotFoundCase{"Del ..", "File not found\n"},
+        NotFoundCase{"Del", "Required parameter missing\n"}, NotFoundCase{"Del >nul", ""},
+        NotFoundCase{"Del " + std::string(5000, 'V'), "File not found\n"},
+        NotFoundCase{"Del \"\x01\xff\t*\" ", "File not found\n"}));
 
 TEST_F(DelCommand, DirectoryOfTheSameNameIsLeftAlone) {
     fs::remove(scratch_.game() / "vorskl.dat");
@@ -277,8 +291,9 @@ TEST_F(DelCommand, HiddenNamesNeedAPatternWithADot) {
 
 // Files named like devices stand for the devices: no DEL removes them, by
 // name or by wildcard.
-const std::vector<std::string> kDeviceFiles = {"nul", "NUL", "Nul.Txt", "con", "CON.DAT", "aux", "prn.log",
-                                               "COM1", "com9.idf", "LPT1", "lpt9.sav"};
+const std::vector<std::string> kDeviceFiles = {"nul",      "NUL",  "Nul.Txt", "con",
+                                               "CON.DAT",  "aux",  "prn.log", "COM1",
+                                               "com9.idf", "LPT1", "lpt9.sav"};
 
 struct DeviceDelCase {
     std::string line;
@@ -302,22 +317,32 @@ TEST_P(DelDevice, LeavesFilesNamedLikeDevices) {
     const DeviceDelCase& c = GetParam();
     const LineResult result = run(c.line, c.input);
     EXPECT_EQ(result.out, c.out);
-    std::set<std::string> expected = c.everyFile ? std::set<std::string>{kDecoyDirectory} : allBut(c.removed);
+    std::set<std::string> expected =
+        c.everyFile ? std::set<std::string>{kDecoyDirectory} : allBut(c.removed);
     expected.insert(kDeviceFiles.begin(), kDeviceFiles.end());
     EXPECT_EQ(gameEntries(), expected);
-    for (const std::string& name : kDeviceFiles) EXPECT_EQ(testing::readFile(scratch_.game() / name), name);
+    for (const std::string& name : kDeviceFiles)
+        EXPECT_EQ(testing::readFile(scratch_.game() / name), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DelDevice, ::testing::Values(
-    DeviceDelCase{"del nul", "", "Access denied\n", {}},
-    DeviceDelCase{"DEL NUL:", "", "Access denied\n", {}},
-    DeviceDelCase{"Del nul.txt", "", "Access denied\n", {}},
-    DeviceDelCase{"del con.dat lpt1 Com1 aux", "", "Access denied\nAccess denied\nAccess denied\nAccess denied\n", {}},
-    DeviceDelCase{"Del ../game/PRN.LOG", "", "Access denied\n", {}},
-    DeviceDelCase{"Del *.idf", "", "", {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF", "vorbath.idf"}},
-    DeviceDelCase{"Del ???", "y\n", "File not found\n", {}},
-    DeviceDelCase{"Del *.", "", "", {"Readme"}},
-    DeviceDelCase{"Del *.*", "y\n", "", {}, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DelDevice,
+    ::testing::Values(DeviceDelCase{"del nul", "", "Access denied\n", {}},
+                      DeviceDelCase{"DEL NUL:", "", "Access denied\n", {}},
+                      DeviceDelCase{"Del nul.txt", "", "Access denied\n", {}},
+                      DeviceDelCase{"del con.dat lpt1 Com1 aux",
+                                    "",
+                                    "Access denied\nAccess denied\nAccess denied\nAccess denied\n",
+                                    {}},
+                      DeviceDelCase{"Del ../game/PRN.LOG", "", "Access denied\n", {}},
+                      DeviceDelCase{"Del *.idf",
+                                    "",
+                                    "",
+                                    {"VORSKL1.idf", "vorskl2.IDF", "Vorskl3.Idf", "VORGOOD.IDF",
+                                     "vorbath.idf"}},
+                      DeviceDelCase{"Del ???", "y\n", "File not found\n", {}},
+                      DeviceDelCase{"Del *.", "", "", {"Readme"}},
+                      DeviceDelCase{"Del *.*", "y\n", "", {}, true}));
 
 }  // namespace
 }  // namespace vorsk::cmd

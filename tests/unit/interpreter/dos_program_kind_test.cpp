@@ -36,7 +36,9 @@ struct KindCase {
     ProgramKind expected;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name << " " << ::testing::PrintToString(c.bytes.substr(0, 4)); }
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name << " " << ::testing::PrintToString(c.bytes.substr(0, 4));
+}
 
 class ProgramKindOfFile : public ::testing::TestWithParam<KindCase> {};
 
@@ -60,18 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"igm.Com", kComCode, ProgramKind::DosExecutable},
                       KindCase{"EMPTY.COM", "", ProgramKind::DosExecutable},
                       KindCase{"tool.com", "#!/bin/sh\necho native\n", ProgramKind::Native},
-                      KindCase{"tool.com", "\x7f" "ELF\x02\x01\x01", ProgramKind::Native},
+                      KindCase{"tool.com",
+                               "\x7f"
+                               "ELF\x02\x01\x01",
+                               ProgramKind::Native},
                       KindCase{"IGM.EXE", withNewHeader("MZ", "XY"), ProgramKind::DosExecutable},
                       KindCase{"Igm.exe", withNewHeader("ZM", "XY"), ProgramKind::DosExecutable},
                       KindCase{"SHORT.EXE", "MZ\x10\x00\x01\x00", ProgramKind::DosExecutable},
                       KindCase{"AWAY.EXE", pointingAway(), ProgramKind::DosExecutable},
-                      KindCase{"WIN.EXE", withNewHeader("MZ", std::string("PE\0\0", 4)), ProgramKind::Native},
+                      KindCase{"WIN.EXE", withNewHeader("MZ", std::string("PE\0\0", 4)),
+                               ProgramKind::Native},
                       KindCase{"WIN16.EXE", withNewHeader("MZ", "NE"), ProgramKind::Native},
                       KindCase{"VXD.EXE", withNewHeader("MZ", "LE"), ProgramKind::Native},
                       KindCase{"OS2.EXE", withNewHeader("MZ", "LX"), ProgramKind::Native},
                       KindCase{"ALMOST.EXE", withNewHeader("MZ", std::string("PEX\0", 4)),
                                ProgramKind::DosExecutable},
-                      KindCase{"ELF.EXE", "\x7f" "ELF\x02\x01\x01", ProgramKind::Native},
+                      KindCase{"ELF.EXE",
+                               "\x7f"
+                               "ELF\x02\x01\x01",
+                               ProgramKind::Native},
                       KindCase{"NOTHING.EXE", "", ProgramKind::Native},
                       KindCase{"RUN.BAT", "@ECHO OFF\r\nIGM VORSKL\r\n", ProgramKind::DosBatch},
                       KindCase{"run.bat", "#!/bin/sh\necho native\n", ProgramKind::Native},
@@ -83,7 +92,8 @@ TEST(NewHeaderOffset, IsTheLittleEndianPointerOfAnMzHeaderOnly) {
     header.replace(0, 2, "MZ");
     header.replace(0x3C, 4, std::string("\x80\x01\x00\x00", 4));
     EXPECT_EQ(newHeaderOffset(header), 0x180u);
-    EXPECT_EQ(newHeaderOffset(header.substr(0, 0x3F)), std::nullopt) << "too short to hold the pointer";
+    EXPECT_EQ(newHeaderOffset(header.substr(0, 0x3F)), std::nullopt)
+        << "too short to hold the pointer";
     header[0] = 'X';
     EXPECT_EQ(newHeaderOffset(header), std::nullopt) << "no MZ header";
 }

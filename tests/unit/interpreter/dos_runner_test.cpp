@@ -96,7 +96,7 @@ protected:
     ScopedVariable emulator_{std::string(kEmulatorVariable).c_str(), nullptr};
 };
 
-#define REQUIRE_PROGRAM(program, name)                                                  \
+#define REQUIRE_PROGRAM(program, name) \
     if (!install(program, name)) GTEST_SKIP() << "nasm was not found: no DOS test programs"
 #define REQUIRE_EMULATOR() \
     if (!onPath("dosbox")) GTEST_SKIP() << "dosbox is not installed (make deps installs it)"
@@ -108,7 +108,8 @@ TEST_F(DosPrograms, AnExeRunsWithItsOutputOnStandardOutputAndItsExitCodeAsStatus
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "DOS program ran\n");
     EXPECT_EQ(result.status, 42);
-    EXPECT_EQ(readFile(scratch_.game() / "CREATED.TXT"), "made by DOS\r\n") << "C: is the current directory";
+    EXPECT_EQ(readFile(scratch_.game() / "CREATED.TXT"), "made by DOS\r\n")
+        << "C: is the current directory";
     EXPECT_FALSE(leftBehind()) << "the private folder is removed";
     EXPECT_EQ(run("TOOL.EXE").status, 0);
 }
@@ -128,7 +129,8 @@ TEST_F(DosPrograms, AComGetsItsTailAsDosPassesItAndItsOutputFollowsTheLinesRedir
 
 TEST_F(DosPrograms, ATailDosCannotTakeIsRefusedAndNothingRuns) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
-    const std::vector<std::string> lines = {"Igm \"a|b\"", "Igm \"a>b\"", "Igm \"open", "Igm " + std::string(126, 'x')};
+    const std::vector<std::string> lines = {"Igm \"a|b\"", "Igm \"a>b\"", "Igm \"open",
+                                            "Igm " + std::string(126, 'x')};
     for (const std::string& line : lines) {
         const LineResult result = run(line);
         EXPECT_EQ(result.status, 1) << line;
@@ -151,13 +153,16 @@ TEST_F(DosPrograms, TheVariableChoosesTheEmulatorAndARunThatRecordsNothingFails)
     fs::create_directory(bin());
     const fs::path started = scratch_.root() / "started";
     // Records how it was started and ends without running anything.
-    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$1\" > '" + started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(), (bin() / "emulator").c_str());
+    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$1\" > '" +
+                                        started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
     const LineResult result = run("Igm Vorskl");
     EXPECT_EQ(result.err, "IGM.COM could not be run in dosbox\n");
     EXPECT_EQ(result.status, 1);
     const std::string recorded = readFile(started);
-    EXPECT_TRUE(recorded.starts_with(temporary().string() + "/vorskdos.")) << "a private HOME: " << recorded;
+    EXPECT_TRUE(recorded.starts_with(temporary().string() + "/vorskdos."))
+        << "a private HOME: " << recorded;
     EXPECT_NE(recorded.find("\ndummy\n-conf\n"), std::string::npos) << recorded;
     EXPECT_FALSE(leftBehind());
 }
@@ -171,13 +176,16 @@ TEST_F(DosPrograms, AnEmulatorAnyoneCouldHavePlantedIsPassedOver) {
     writeScript(world / "dosbox", "touch '" + planted.string() + "'");
     session_.searchPath = world.string();
     const LineResult result = run("Igm Vorskl");
-    EXPECT_EQ(result.err, "Skipped " + (world / "dosbox").string() + ": directory " + world.string() +
-                              " is writable by everyone\nIGM.COM is a DOS program; install dosbox to run it\n");
+    EXPECT_EQ(result.err,
+              "Skipped " + (world / "dosbox").string() + ": directory " + world.string() +
+                  " is writable by everyone\nIGM.COM is a DOS program; install dosbox to run it\n");
     EXPECT_FALSE(fs::exists(planted));
 }
 
 TEST_F(DosPrograms, AFileWithoutExecuteBitThatIsNoDosProgramIsPassedOver) {
-    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"tool.exe", "\x7f" "ELF\x02\x01"},
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"tool.exe",
+                                                                          "\x7f"
+                                                                          "ELF\x02\x01"},
                                       {"tool.bat", "#!/bin/sh\ntouch ran\n"}}) {
         writeFile(scratch_.game() / name, bytes);
         ::chmod((scratch_.game() / name).c_str(), 0644);

@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"Vorskl", " Vorskl", TailProblem::None},
                       TailCase{"/Q  two\twords", " /Q  two\twords", TailProblem::None},
                       TailCase{"50% \"quoted words\"", " 50% \"quoted words\"", TailProblem::None},
-                      TailCase{std::string(125, 'x'), " " + std::string(125, 'x'), TailProblem::None},
+                      TailCase{std::string(125, 'x'), " " + std::string(125, 'x'),
+                               TailProblem::None},
                       TailCase{std::string(126, 'x'), "", TailProblem::TooLong},
                       TailCase{"\"a|b\"", "", TailProblem::Character},
                       TailCase{"\"a>b\"", "", TailProblem::Character},
@@ -46,13 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
 std::string recordedFor(const std::string& batch, int level) {
     std::vector<std::string> lines;
     std::istringstream in(batch);
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.size() - 1));
     std::size_t at = 2;
     while (at < lines.size()) {
         int threshold = 0;
         char label[16] = {};
         if (std::sscanf(lines[at].c_str(), "IF ERRORLEVEL %d GOTO %15s", &threshold, label) == 2) {
-            if (level >= threshold) at = std::find(lines.begin(), lines.end(), ":" + std::string(label)) - lines.begin();
+            if (level >= threshold)
+                at =
+                    std::find(lines.begin(), lines.end(), ":" + std::string(label)) - lines.begin();
             ++at;
             continue;
         }
@@ -68,7 +72,8 @@ TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
     for (const int level : {0, 1, 7, 100, 254, 255}) {
         EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;
     }
-    for (std::size_t end = batch.find('\n'); end != std::string::npos; end = batch.find('\n', end + 1)) {
+    for (std::size_t end = batch.find('\n'); end != std::string::npos;
+         end = batch.find('\n', end + 1)) {
         ASSERT_EQ(batch[end - 1], '\r') << "DOS lines end in CR LF";
     }
     EXPECT_NE(batch.find(">D:\\STATUS.TXT\r\n"), std::string::npos);
@@ -76,7 +81,8 @@ TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
 
 TEST(RunBatch, RunsABatchFileInASecondShellSoThatItsOutputIsCaught) {
     const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nCOMMAND /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n")) << batch;
+    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nCOMMAND /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
+        << batch;
 }
 
 TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
@@ -84,8 +90,10 @@ TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
     const std::size_t autoexec = text.find("[autoexec]\n");
     ASSERT_NE(autoexec, std::string::npos);
     EXPECT_EQ(text.substr(autoexec),
-              "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting : {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
+              "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
+              "D:\\RUN.BAT\nEXIT\n");
+    for (const char* setting :
+         {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
         EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
     }
 }
@@ -107,12 +115,13 @@ TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
         {"a.b.EXE", ProgramKind::DosExecutable, "PROGRAM.EXE"},
         {"long-batch-name.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
     };
-    for (const auto& [found, kind, expected] : cases) EXPECT_EQ(dosFileName(found, kind), expected) << found;
+    for (const auto& [found, kind, expected] : cases)
+        EXPECT_EQ(dosFileName(found, kind), expected) << found;
 }
 
 TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
-    const std::vector<std::string> environment =
-        emulatorEnvironment({"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"}, "/p/home");
+    const std::vector<std::string> environment = emulatorEnvironment(
+        {"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"}, "/p/home");
     std::map<std::string, std::vector<std::string>> values;
     for (const std::string& entry : environment) {
         values[entry.substr(0, entry.find('='))].push_back(entry.substr(entry.find('=') + 1));
@@ -131,7 +140,8 @@ TEST(ReadStatus, TakesOnlyAWholeRecordedExitCode) {
     EXPECT_EQ(readStatus("0\r\n"), 0);
     EXPECT_EQ(readStatus("255 \r\n"), 255);
     for (const char* broken : {"", "\r\n", "256\r\n", "-1\r\n", "7x\r\n", "x"}) {
-        EXPECT_EQ(readStatus(broken), std::nullopt) << ::testing::PrintToString(std::string(broken));
+        EXPECT_EQ(readStatus(broken), std::nullopt)
+            << ::testing::PrintToString(std::string(broken));
     }
 }
 

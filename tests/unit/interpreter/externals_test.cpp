@@ -30,7 +30,8 @@ protected:
 
     // A script that writes its working directory and arguments, one a line.
     void writeRecorder(const fs::path& path) {
-        writeScript(path, "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + record().string() + "'");
+        writeScript(path, "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                              record().string() + "'");
     }
 
     std::string recorded() const { return readFile(record()); }
@@ -90,24 +91,29 @@ TEST_P(FindExternal, MatchesWithoutRegardToCase) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FindExternal, ::testing::Values(
-    // The current directory comes before the search path.
-    LookupCase{"Igm", "game/Igm"}, LookupCase{"igm", "game/Igm"}, LookupCase{"IGM", "game/Igm"},
-    // A DOS ending may be left off or typed in any case.
-    LookupCase{"INDEXALL", "game/INDEXALL.BAT"}, LookupCase{"indexall.bat", "game/INDEXALL.BAT"},
-    LookupCase{"indexall.exe", std::nullopt},
-    // The bare name wins over an ending; the stored case wins over another.
-    LookupCase{"both", "game/Both"}, LookupCase{"twice", "game/TWICE"}, LookupCase{"Twice", "game/Twice"},
-    // Along the search path; a plain file in the current directory is passed over.
-    LookupCase{"tool", "bin/Tool.Exe"}, LookupCase{"PLAIN", "bin/Plain"},
-    // A name with a slash is looked for in that directory only; the
-    // directory part is taken as written.
-    LookupCase{"Sub/INNER", "game/Sub/Inner"}, LookupCase{"sub/Inner", std::nullopt}, LookupCase{"../bin/tool", "bin/Tool.Exe"},
-    LookupCase{"Sub/Igm", std::nullopt}, LookupCase{"Inner", std::nullopt},
-    // Not programs.
-    LookupCase{"Text", std::nullopt}, LookupCase{"Folder", std::nullopt}, LookupCase{"Missing", std::nullopt},
-    LookupCase{"", std::nullopt}, LookupCase{"Sub/", std::nullopt}, LookupCase{"..", std::nullopt},
-    LookupCase{"I?m", std::nullopt}, LookupCase{"*", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindExternal,
+    ::testing::Values(
+        // The current directory comes before the search path.
+        LookupCase{"Igm", "game/Igm"}, LookupCase{"igm", "game/Igm"}, LookupCase{"IGM", "game/Igm"},
+        // A DOS ending may be left off or typed in any case.
+        LookupCase{"INDEXALL", "game/INDEXALL.BAT"},
+        LookupCase{"indexall.bat", "game/INDEXALL.BAT"}, LookupCase{"indexall.exe", std::nullopt},
+        // The bare name wins over an ending; the stored case wins over another.
+        LookupCase{"both", "game/Both"}, LookupCase{"twice", "game/TWICE"},
+        LookupCase{"Twice", "game/Twice"},
+        // Along the search path; a plain file in the current directory is passed over.
+        LookupCase{"tool", "bin/Tool.Exe"}, LookupCase{"PLAIN", "bin/Plain"},
+        // A name with a slash is looked for in that directory only; the
+        // directory part is taken as written.
+        LookupCase{"Sub/INNER", "game/Sub/Inner"}, LookupCase{"sub/Inner", std::nullopt},
+        LookupCase{"../bin/tool", "bin/Tool.Exe"}, LookupCase{"Sub/Igm", std::nullopt},
+        LookupCase{"Inner", std::nullopt},
+        // Not programs.
+        LookupCase{"Text", std::nullopt}, LookupCase{"Folder", std::nullopt},
+        LookupCase{"Missing", std::nullopt}, LookupCase{"", std::nullopt},
+        LookupCase{"Sub/", std::nullopt}, LookupCase{"..", std::nullopt},
+        LookupCase{"I?m", std::nullopt}, LookupCase{"*", std::nullopt}));
 
 TEST_F(ExternalCommands, RunsInTheSessionDirectoryWithTheWords) {
     writeRecorder(scratch_.game() / "Igm");
@@ -143,14 +149,16 @@ TEST_P(ExternalWords, ArriveUnexpanded) {
     EXPECT_TRUE(fs::exists(scratch_.game() / "Vorskl.Igm"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExternalWords, ::testing::Values(
-    WordsCase{"igm", ""},
-    WordsCase{"Igm \"two words\"  three", "two words\nthree\n"},
-    WordsCase{"Igm *.* ?", "*.*\n?\n"},
-    WordsCase{"Igm $HOME `touch pwned` $(touch pwned)", "$HOME\n`touch\npwned`\n$(touch\npwned)\n"},
-    WordsCase{"Igm a; touch pwned && del Vorskl.Igm", "a;\ntouch\npwned\n&&\ndel\nVorskl.Igm\n"},
-    WordsCase{"Igm \"a|b\" \"<x>\"", "a|b\n<x>\n"},
-    WordsCase{"Igm \"\"", "\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExternalWords,
+    ::testing::Values(WordsCase{"igm", ""},
+                      WordsCase{"Igm \"two words\"  three", "two words\nthree\n"},
+                      WordsCase{"Igm *.* ?", "*.*\n?\n"},
+                      WordsCase{"Igm $HOME `touch pwned` $(touch pwned)",
+                                "$HOME\n`touch\npwned`\n$(touch\npwned)\n"},
+                      WordsCase{"Igm a; touch pwned && del Vorskl.Igm",
+                                "a;\ntouch\npwned\n&&\ndel\nVorskl.Igm\n"},
+                      WordsCase{"Igm \"a|b\" \"<x>\"", "a|b\n<x>\n"}, WordsCase{"Igm \"\"", "\n"}));
 
 TEST_F(ExternalCommands, RedirectionsReachTheProgram) {
     writeScript(scratch_.game() / "Copy", "cat; echo done");
@@ -177,9 +185,11 @@ TEST_P(ExternalStatus, IsReturned) {
     EXPECT_EQ(run("prog").status, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExternalStatus, ::testing::Values(
-    StatusCase{"exit 0", 0}, StatusCase{"exit 7", 7}, StatusCase{"exit 255", 255},
-    StatusCase{"kill -TERM $$", 128 + 15}, StatusCase{"kill -KILL $$", 128 + 9}));
+INSTANTIATE_TEST_SUITE_P(Table, ExternalStatus,
+                         ::testing::Values(StatusCase{"exit 0", 0}, StatusCase{"exit 7", 7},
+                                           StatusCase{"exit 255", 255},
+                                           StatusCase{"kill -TERM $$", 128 + 15},
+                                           StatusCase{"kill -KILL $$", 128 + 9}));
 
 TEST_F(ExternalCommands, UnknownCommandIsReportedOnStandardError) {
     const LineResult result = run("Igm Vorskl >nul");
@@ -242,27 +252,33 @@ TEST_P(TrustRules, ForOwnerGroupAndMode) {
 
 constexpr Distrust kNone = Distrust::None;
 
-INSTANTIATE_TEST_SUITE_P(Table, TrustRules, ::testing::Values(
-    RuleCase{"operator's 755", kOperator, kOwnGroup, S_IFREG | 0755, kNone, kNone, kNone},
-    RuleCase{"root's 755", 0, 0, S_IFDIR | 0755, kNone, kNone, kNone},
-    // A group may share in changing a program only when the operator is in it.
-    RuleCase{"own group's 775", kOperator, kOwnGroup, S_IFREG | 0775, kNone, kNone, kNone},
-    RuleCase{"root's 775 of a shared group", 0, kSharedGroup, S_IFREG | 0775, kNone, kNone, kNone},
-    RuleCase{"root's 775 of a foreign group", 0, kForeignGroup, S_IFREG | 0775, Distrust::ForeignGroup, kNone,
-             kNone},
-    RuleCase{"root's 2775 directory of a foreign group", 0, kForeignGroup, S_IFDIR | 02775, Distrust::ForeignGroup,
-             kNone, kNone},
-    RuleCase{"root's 755 of a foreign group", 0, kForeignGroup, S_IFREG | 0755, kNone, kNone, kNone},
-    RuleCase{"another user's 755", kOther, kOwnGroup, S_IFREG | 0755, Distrust::ForeignOwner, kNone, kNone},
-    RuleCase{"another user's 777", kOther, kOwnGroup, S_IFREG | 0777, Distrust::ForeignOwner, Distrust::OpenDirectory,
-             Distrust::OpenAncestor},
-    RuleCase{"world-writable 757", kOperator, kOwnGroup, S_IFREG | 0757, Distrust::WritableByAll,
-             Distrust::OpenDirectory, Distrust::OpenAncestor},
-    RuleCase{"sticky 1777", 0, 0, S_IFDIR | 01777, Distrust::WritableByAll, Distrust::OpenDirectory, kNone},
-    RuleCase{"operator's link", kOperator, kForeignGroup, S_IFLNK | 0777, kNone, Distrust::OpenDirectory,
-             Distrust::OpenAncestor},
-    RuleCase{"another user's link", kOther, kOwnGroup, S_IFLNK | 0777, Distrust::ForeignOwner,
-             Distrust::OpenDirectory, Distrust::OpenAncestor}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrustRules,
+    ::testing::Values(
+        RuleCase{"operator's 755", kOperator, kOwnGroup, S_IFREG | 0755, kNone, kNone, kNone},
+        RuleCase{"root's 755", 0, 0, S_IFDIR | 0755, kNone, kNone, kNone},
+        // A group may share in changing a program only when the operator is in it.
+        RuleCase{"own group's 775", kOperator, kOwnGroup, S_IFREG | 0775, kNone, kNone, kNone},
+        RuleCase{"root's 775 of a shared group", 0, kSharedGroup, S_IFREG | 0775, kNone, kNone,
+                 kNone},
+        RuleCase{"root's 775 of a foreign group", 0, kForeignGroup, S_IFREG | 0775,
+                 Distrust::ForeignGroup, kNone, kNone},
+        RuleCase{"root's 2775 directory of a foreign group", 0, kForeignGroup, S_IFDIR | 02775,
+                 Distrust::ForeignGroup, kNone, kNone},
+        RuleCase{"root's 755 of a foreign group", 0, kForeignGroup, S_IFREG | 0755, kNone, kNone,
+                 kNone},
+        RuleCase{"another user's 755", kOther, kOwnGroup, S_IFREG | 0755, Distrust::ForeignOwner,
+                 kNone, kNone},
+        RuleCase{"another user's 777", kOther, kOwnGroup, S_IFREG | 0777, Distrust::ForeignOwner,
+                 Distrust::OpenDirectory, Distrust::OpenAncestor},
+        RuleCase{"world-writable 757", kOperator, kOwnGroup, S_IFREG | 0757,
+                 Distrust::WritableByAll, Distrust::OpenDirectory, Distrust::OpenAncestor},
+        RuleCase{"sticky 1777", 0, 0, S_IFDIR | 01777, Distrust::WritableByAll,
+                 Distrust::OpenDirectory, kNone},
+        RuleCase{"operator's link", kOperator, kForeignGroup, S_IFLNK | 0777, kNone,
+                 Distrust::OpenDirectory, Distrust::OpenAncestor},
+        RuleCase{"another user's link", kOther, kOwnGroup, S_IFLNK | 0777, Distrust::ForeignOwner,
+                 Distrust::OpenDirectory, Distrust::OpenAncestor}));
 
 // A tree of directories whose modes and owners the cases set; the search
 // path is `trusted`, which holds a good INDEXALL.BAT.
@@ -282,13 +298,16 @@ protected:
 
     // Owned by neither the operator nor root; only root can give a file away.
     static bool canGiveAway() { return ::geteuid() == 0; }
-    void giveAway(const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), kOther, static_cast<gid_t>(-1)), 0); }
+    void giveAway(const fs::path& path) {
+        ASSERT_EQ(::lchown(path.c_str(), kOther, static_cast<gid_t>(-1)), 0);
+    }
 
     void expectSkipped(std::string_view typed, const fs::path& candidate, const std::string& why) {
         const Lookup lookup = findExternal(typed, session_);
         ASSERT_TRUE(lookup.program.has_value());
         EXPECT_EQ(lookup.program->path, trusted() / "INDEXALL.BAT");
-        EXPECT_EQ(lookup.skipped, std::vector<std::string>{"Skipped " + candidate.string() + ": " + why});
+        EXPECT_EQ(lookup.skipped,
+                  std::vector<std::string>{"Skipped " + candidate.string() + ": " + why});
     }
 
     void expectFound(std::string_view typed, const fs::path& candidate, const fs::path& real) {
@@ -304,7 +323,8 @@ TEST_F(ProgramTrust, WorldWritableDirectorySuppliesNoProgramStickyOrNot) {
     writeScript(game() / "indexall.bat", "exit 0");
     for (const unsigned mode : {0777u, 01777u, 0773u}) {
         setMode(game(), mode);
-        expectSkipped("INDEXALL", game() / "indexall.bat", "directory " + game().string() + " is writable by everyone");
+        expectSkipped("INDEXALL", game() / "indexall.bat",
+                      "directory " + game().string() + " is writable by everyone");
     }
 }
 
@@ -336,7 +356,8 @@ TEST_F(ProgramTrust, LinksAreFollowedToTheFileThatRuns) {
     setMode(open, 01777);
     writeScript(open / "planted", "exit 0");
     fs::create_symlink(open / "planted", game() / "INDEXALL");
-    expectSkipped("indexall", game() / "INDEXALL", "directory " + open.string() + " is writable by everyone");
+    expectSkipped("indexall", game() / "INDEXALL",
+                  "directory " + open.string() + " is writable by everyone");
 
     fs::remove(game() / "INDEXALL");
     fs::create_symlink("../trusted/INDEXALL.BAT", game() / "Indexall");
@@ -348,7 +369,8 @@ TEST_F(ProgramTrust, LinksAreFollowedToTheFileThatRuns) {
     fs::create_directory(middle);
     fs::create_symlink(open / "planted", middle / "hop");
     fs::create_symlink("../middle/hop", game() / "INDEXALL.EXE");
-    expectSkipped("indexall", game() / "INDEXALL.EXE", "directory " + open.string() + " is writable by everyone");
+    expectSkipped("indexall", game() / "INDEXALL.EXE",
+                  "directory " + open.string() + " is writable by everyone");
 }
 
 TEST_F(ProgramTrust, LinkOfAnotherUserIsSkippedWhereverItLeads) {
@@ -369,8 +391,9 @@ TEST_F(ProgramTrust, OpenDirectoryFurtherUpNeedsTheStickyBit) {
     session_.searchPath = (open / "bin").string() + ":" + trusted().string();
     const Lookup lookup = findExternal("igm", session_);
     EXPECT_FALSE(lookup.program.has_value());
-    EXPECT_EQ(lookup.skipped, std::vector<std::string>{"Skipped " + (open / "bin" / "Igm").string() +
-                                                       ": directory " + open.string() + " is writable by everyone"});
+    EXPECT_EQ(lookup.skipped, std::vector<std::string>{
+                                  "Skipped " + (open / "bin" / "Igm").string() + ": directory " +
+                                  open.string() + " is writable by everyone"});
     setMode(open, 01777);
     expectFound("igm", open / "bin" / "Igm", open / "bin" / "Igm");
 }
@@ -387,8 +410,8 @@ TEST_F(ProgramTrust, SkippedProgramIsReportedAndNeverRun) {
     writeScript(game() / "indexall.bat", "touch planted-ran");
     setMode(game(), 0777);
     session_.searchPath = "";
-    const std::string skipped =
-        "Skipped " + (game() / "indexall.bat").string() + ": directory " + game().string() + " is writable by everyone\n";
+    const std::string skipped = "Skipped " + (game() / "indexall.bat").string() + ": directory " +
+                                game().string() + " is writable by everyone\n";
     const LineResult alone = run("INDEXALL");
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(alone.out, "");
@@ -430,28 +453,31 @@ TEST_P(SwapAfterCheck, StartsTheCheckedFile) {
     } else {
         fs::rename(game() / "other", game() / "Igm");
     }
-    const int out = ::open((scratch_.capture() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open((scratch_.capture() / "out").c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_EQ(runExternal(*lookup.program, {"word"}, session_, Streams{0, out, out}), 0);
     ::close(out);
     EXPECT_EQ(recorded(), "word\nchecked\n");
     EXPECT_EQ(readFile(scratch_.capture() / "out"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SwapAfterCheck, ::testing::Values(
-    SwapCase{"file exchanged", false}, SwapCase{"link re-pointed", true}));
+INSTANTIATE_TEST_SUITE_P(Table, SwapAfterCheck,
+                         ::testing::Values(SwapCase{"file exchanged", false},
+                                           SwapCase{"link re-pointed", true}));
 
 // A script's interpreter passes the same rule; the script gets its own
 // words after the checked script itself.
 struct InterpreterCase {
     const char* what;
-    std::string firstLine;       // "@" stands for the tools directory
-    unsigned interpreterMode;    // of tools/sh, a copy of the system shell
-    std::string problem;         // "" when the script runs; "@" as above
+    std::string firstLine;     // "@" stands for the tools directory
+    unsigned interpreterMode;  // of tools/sh, a copy of the system shell
+    std::string problem;       // "" when the script runs; "@" as above
 };
 
 void PrintTo(const InterpreterCase& c, std::ostream* os) { *os << c.what; }
 
-class ScriptInterpreter : public ProgramTrust, public ::testing::WithParamInterface<InterpreterCase> {
+class ScriptInterpreter : public ProgramTrust,
+                          public ::testing::WithParamInterface<InterpreterCase> {
 protected:
     fs::path tools() const { return scratch_.root() / "tools"; }
     static std::string placed(std::string text, const fs::path& tools) {
@@ -467,7 +493,8 @@ TEST_P(ScriptInterpreter, PassesTheSameRule) {
     fs::copy_file("/bin/sh", tools() / "sh");
     setMode(tools() / "sh", c.interpreterMode);
     writeScript(tools() / "script-shell", "exec /bin/sh \"$@\"");
-    writeFile(game() / "Igm", placed(c.firstLine, tools()) + "\nprintf '%s\\n' \"$@\" > '" + record().string() + "'\n");
+    writeFile(game() / "Igm", placed(c.firstLine, tools()) + "\nprintf '%s\\n' \"$@\" > '" +
+                                  record().string() + "'\n");
     setMode(game() / "Igm", 0755);
     const LineResult result = run("igm a b");
     if (c.problem.empty()) {
@@ -475,19 +502,23 @@ TEST_P(ScriptInterpreter, PassesTheSameRule) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(recorded(), "a\nb\n");
     } else {
-        EXPECT_EQ(result.err, "Skipped " + (game() / "Igm").string() + ": " + placed(c.problem, tools()) +
-                                  "\nBad command or file name\n");
+        EXPECT_EQ(result.err, "Skipped " + (game() / "Igm").string() + ": " +
+                                  placed(c.problem, tools()) + "\nBad command or file name\n");
         EXPECT_FALSE(fs::exists(record()));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptInterpreter, ::testing::Values(
-    InterpreterCase{"trusted", "#!@/sh", 0755, ""},
-    InterpreterCase{"with an argument and spaces", "#! @/sh  -e ", 0755, ""},
-    InterpreterCase{"writable by everyone", "#!@/sh", 0757, "interpreter @/sh: writable by everyone"},
-    InterpreterCase{"relative", "#!sh", 0755, "interpreter sh is not an absolute path"},
-    InterpreterCase{"missing", "#!@/none", 0755, "interpreter @/none: not readable"},
-    InterpreterCase{"a script itself", "#!@/script-shell", 0755, "interpreter @/script-shell is a script itself"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptInterpreter,
+    ::testing::Values(
+        InterpreterCase{"trusted", "#!@/sh", 0755, ""},
+        InterpreterCase{"with an argument and spaces", "#! @/sh  -e ", 0755, ""},
+        InterpreterCase{"writable by everyone", "#!@/sh", 0757,
+                        "interpreter @/sh: writable by everyone"},
+        InterpreterCase{"relative", "#!sh", 0755, "interpreter sh is not an absolute path"},
+        InterpreterCase{"missing", "#!@/none", 0755, "interpreter @/none: not readable"},
+        InterpreterCase{"a script itself", "#!@/script-shell", 0755,
+                        "interpreter @/script-shell is a script itself"}));
 
 }  // namespace
 }  // namespace vorsk::cmd

@@ -80,8 +80,8 @@ struct LineResult {
 
 // Runs a line in-process with standard output and error caught in files and
 // standard input read from `input` (at its end at once when empty).
-inline LineResult runCaptured(std::string_view line, Session& session, const ScratchDirectory& scratch,
-                              std::string_view input = "") {
+inline LineResult runCaptured(std::string_view line, Session& session,
+                              const ScratchDirectory& scratch, std::string_view input = "") {
     const fs::path inPath = scratch.capture() / "in";
     const fs::path outPath = scratch.capture() / "out";
     const fs::path errPath = scratch.capture() / "err";

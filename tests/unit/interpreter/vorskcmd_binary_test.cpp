@@ -42,9 +42,10 @@ struct ProcessResult {
 // the start; `whileRunning` is told its process id once it has started. It
 // runs in a process group of its own, which is ended when it does not end
 // within the patience.
-ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory, std::vector<std::string> arguments,
-                const std::string& searchPath, const std::string& input = "", fs::path outPath = {},
-                int closed = -1, const std::function<void(pid_t)>& whileRunning = {}) {
+ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& directory,
+                          std::vector<std::string> arguments, const std::string& searchPath,
+                          const std::string& input = "", fs::path outPath = {}, int closed = -1,
+                          const std::function<void(pid_t)>& whileRunning = {}) {
     const fs::path inPath = scratch.capture() / "stdin";
     if (outPath.empty()) outPath = scratch.capture() / "stdout";
     const fs::path errPath = scratch.capture() / "stderr";
@@ -81,7 +82,8 @@ ProcessResult runVorskcmd(const ScratchDirectory& scratch, const fs::path& direc
     int raw = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     pid_t waited = 0;
-    while (child > 0 && (waited = ::waitpid(child, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < giveUp) {
+    while (child > 0 && (waited = ::waitpid(child, &raw, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (waited == 0 && child > 0) {
@@ -118,7 +120,8 @@ protected:
 
 TEST_F(VorskcmdBinary, RunsTheUtilityLinesAsOneArgument) {
     const fs::path record = scratch_.root() / "record";
-    writeScript(scratch_.game() / "Igm", "{ pwd -P; printf '%s\\n' \"$@\"; } > '" + record.string() + "'; echo shown");
+    writeScript(scratch_.game() / "Igm",
+                "{ pwd -P; printf '%s\\n' \"$@\"; } > '" + record.string() + "'; echo shown");
     writeFile(scratch_.game() / "VORSKL.IGM", "");
     writeFile(scratch_.game() / "vorskl1.idf", "");
     writeFile(scratch_.game() / "Vorskl3.Idf", "");
@@ -128,7 +131,8 @@ TEST_F(VorskcmdBinary, RunsTheUtilityLinesAsOneArgument) {
     EXPECT_EQ(igm.out, "");
     EXPECT_EQ(readFile(record), scratch_.game().string() + "\nVorskl\n");
 
-    for (const char* line : {"Del Vorskl.Igm >nul", "DEL VORSKL1.IDF >NUL", "Del VorHot.Ref >Nul"}) {
+    for (const char* line :
+         {"Del Vorskl.Igm >nul", "DEL VORSKL1.IDF >NUL", "Del VorHot.Ref >Nul"}) {
         const ProcessResult del = runC({"/C", line});
         EXPECT_EQ(del.out, "") << line;
         EXPECT_EQ(del.err, "") << line;
@@ -160,26 +164,39 @@ TEST_P(VorskcmdCommand, ExitsWithTheLinesStatus) {
     EXPECT_FALSE(anyNulFile());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VorskcmdCommand, ::testing::Values(
-    CommandCase{{"/C", "echo hi"}, 0, "hi\n", ""},
-    CommandCase{{"/c", "echo hi"}, 0, "hi\n", ""},
-    CommandCase{{"/C", "echo", "a", "b"}, 0, "a b\n", ""},
-    CommandCase{{"/C", "echo", "a", "", "b"}, 0, "a  b\n", ""},
-    CommandCase{{"/Cecho", "joined"}, 0, "joined\n", ""},
-    CommandCase{{"/C", "exit 5"}, 5, "", ""},
-    CommandCase{{"/C", "Del Missing.Igm"}, 1, "File not found\n", ""},
-    CommandCase{{"/C", "Del Missing.Igm >nul"}, 1, "", ""},
-    CommandCase{{"/C", "INDEXALL"}, 1, "", "Bad command or file name\n"},
-    CommandCase{{"/C", ">"}, 1, "", "Syntax error\n"},
-    CommandCase{{"/C", "echo \"unbalanced >nul"}, 0, "\"unbalanced >nul\n", ""},
-    CommandCase{{"/C"}, 0, "", ""},
-    CommandCase{{"/C", "echo " + std::string(100000, 'x')}, 0, std::string(100000, 'x') + "\n", ""},
-    CommandCase{{"/X"}, 2, "", "vorskcmd: unknown argument '/X' (try 'vorskcmd --help')\n"},
-    CommandCase{{"-C", "echo hi"}, 2, "", "vorskcmd: unknown argument '-C' (try 'vorskcmd --help')\n"},
-    CommandCase{{"--help", "extra"}, 2, "", "vorskcmd: unknown argument 'extra' (try 'vorskcmd --help')\n"},
-    CommandCase{{"bad\x1b[2J"}, 2, "", "vorskcmd: unknown argument 'bad\\x1b[2J' (try 'vorskcmd --help')\n"},
-    CommandCase{{"--version"}, 0, "vorskcmd " VORSK_VERSION "\n(C)opyright 1998 ZaRGoTHiK Softwarez Inc.\n", ""},
-    CommandCase{{"/C", "/?"}, 1, "", "Bad command or file name\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, VorskcmdCommand,
+    ::testing::Values(
+        CommandCase{{"/C", "echo hi"}, 0, "hi\n", ""},
+        CommandCase{{"/c", "echo hi"}, 0, "hi\n", ""},
+        CommandCase{{"/C", "echo", "a", "b"}, 0, "a b\n", ""},
+        CommandCase{{"/C", "echo", "a", "", "b"}, 0, "a  b\n", ""},
+        CommandCase{{"/Cecho", "joined"}, 0, "joined\n", ""},
+        CommandCase{{"/C", "exit 5"}, 5, "", ""},
+        CommandCase{{"/C", "Del Missing.Igm"}, 1, "File not found\n", ""},
+        CommandCase{{"/C", "Del Missing.Igm >nul"}, 1, "", ""},
+        CommandCase{{"/C", "INDEXALL"}, 1, "", "Bad command or file name\n"},
+        CommandCase{{"/C", ">"}, 1, "", "Syntax error\n"},
+        CommandCase{{"/C", "echo \"unbalanced >nul"}, 0, "\"unbalanced >nul\n", ""},
+        CommandCase{{"/C"}, 0, "", ""},
+        CommandCase{
+            {"/C", "echo " + std::string(100000, 'x')}, 0, std::string(100000, 'x') + "\n", ""},
+        CommandCase{{"/X"}, 2, "", "vorskcmd: unknown argument '/X' (try 'vorskcmd --help')\n"},
+        CommandCase{
+            {"-C", "echo hi"}, 2, "", "vorskcmd: unknown argument '-C' (try 'vorskcmd --help')\n"},
+        CommandCase{{"--help", "extra"},
+                    2,
+                    "",
+                    "vorskcmd: unknown argument 'extra' (try 'vorskcmd --help')\n"},
+        CommandCase{{"bad\x1b[2J"},
+                    2,
+                    "",
+                    "vorskcmd: unknown argument 'bad\\x1b[2J' (try 'vorskcmd --help')\n"},
+        CommandCase{{"--version"},
+                    0,
+                    "vorskcmd " VORSK_VERSION "\n(C)opyright 1998 ZaRGoTHiK Softwarez Inc.\n",
+                    ""},
+        CommandCase{{"/C", "/?"}, 1, "", "Bad command or file name\n"}));
 
 // Help is the same text for both spellings, starts with the usage line and
 // leaves nothing else behind.
@@ -203,7 +220,8 @@ TEST_F(VorskcmdBinary, ExternalStatusAndSignalPassThrough) {
 }
 
 TEST_F(VorskcmdBinary, FailedWriteOfItsOutputFailsTheRun) {
-    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "echo hi"}, "", "", "/dev/full");
+    const ProcessResult run =
+        runVorskcmd(scratch_, scratch_.game(), {"/C", "echo hi"}, "", "", "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Write error: No space left on device\n");
 }
@@ -248,8 +266,8 @@ TEST_F(VorskcmdBinary, StoppedAndContinuedWithItsProgramGoesOn) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
-    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "slow"}, bin.string() + ":/usr/bin:/bin",
-                                          "", out, -1, stopWithIt);
+    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "slow"},
+                                          bin.string() + ":/usr/bin:/bin", "", out, -1, stopWithIt);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "started\ndone\n");
 }
@@ -267,18 +285,16 @@ TEST_F(VorskcmdBinary, UnwritableOutputFailsTheRun) {
     const std::string badDescriptor = "Write error: Bad file descriptor\n";
     const std::string full = "Write error: No space left on device\n";
     const Case cases[] = {
-        {{"/C", "echo hi"}, "", {}, 1, badDescriptor},
-        {{"/C", "dir"}, "", {}, 1, badDescriptor},
-        {{"--help"}, "", {}, 1, badDescriptor},
-        {{"--version"}, "", {}, 1, badDescriptor},
-        {{"--help"}, "", "/dev/full", -1, full},
-        {{}, "rem the prompt is lost\n", {}, 1, ""},
+        {{"/C", "echo hi"}, "", {}, 1, badDescriptor}, {{"/C", "dir"}, "", {}, 1, badDescriptor},
+        {{"--help"}, "", {}, 1, badDescriptor},        {{"--version"}, "", {}, 1, badDescriptor},
+        {{"--help"}, "", "/dev/full", -1, full},       {{}, "rem the prompt is lost\n", {}, 1, ""},
         {{"/C", "del *.*"}, "y\n", {}, 2, ""},
     };
     writeFile(scratch_.game() / "Keep.txt", "kept");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? c.input : c.arguments.back());
-        const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), c.arguments, "", c.input, c.outPath, c.closed);
+        const ProcessResult run =
+            runVorskcmd(scratch_, scratch_.game(), c.arguments, "", c.input, c.outPath, c.closed);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_TRUE(fs::exists(scratch_.game() / "Keep.txt"));
@@ -293,8 +309,9 @@ TEST_F(VorskcmdBinary, InteractiveDelTakesItsAnswerFromTheInput) {
     const std::string prompt = scratch_.game().string() + ">";
     const ProcessResult run = runInteractive("del *.*\nn\necho after\ndel *.*\ny\n");
     EXPECT_EQ(run.out, prompt + prompt + "after\n" + prompt + prompt);
-    EXPECT_EQ(run.err, "All files in directory will be deleted!\nAre you sure (Y/N)?n\n"
-                       "All files in directory will be deleted!\nAre you sure (Y/N)?y\n");
+    EXPECT_EQ(run.err,
+              "All files in directory will be deleted!\nAre you sure (Y/N)?n\n"
+              "All files in directory will be deleted!\nAre you sure (Y/N)?y\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(fs::is_empty(scratch_.game()));
 }
@@ -302,15 +319,16 @@ TEST_F(VorskcmdBinary, InteractiveDelTakesItsAnswerFromTheInput) {
 TEST_F(VorskcmdBinary, InteractiveLoopShowsTheDirectoryAndStopsAtExit) {
     const std::string game = scratch_.game().string();
     const std::string root = scratch_.root().string();
-    const ProcessResult run = runInteractive("echo hi\r\ncd ..\nDel Missing.Igm\nexit 4\necho never\n");
+    const ProcessResult run =
+        runInteractive("echo hi\r\ncd ..\nDel Missing.Igm\nexit 4\necho never\n");
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.out, game + ">hi\n" + game + ">" + root + ">File not found\n" + root + ">");
 }
 
 TEST_F(VorskcmdBinary, InteractiveLoopEndsAtEndOfInputWithTheLastStatus) {
-    EXPECT_EQ(runInteractive("echo one\necho two").out,
-              scratch_.game().string() + ">one\n" + scratch_.game().string() + ">two\n" +
-                  scratch_.game().string() + ">");
+    EXPECT_EQ(runInteractive("echo one\necho two").out, scratch_.game().string() + ">one\n" +
+                                                            scratch_.game().string() + ">two\n" +
+                                                            scratch_.game().string() + ">");
     EXPECT_EQ(runInteractive("Del Missing.Igm >nul\n").status, 1);
     EXPECT_EQ(runInteractive("").status, 0);
     EXPECT_EQ(runInteractive("echo off\necho quiet\n").out, scratch_.game().string() + ">quiet\n");
@@ -321,8 +339,8 @@ TEST_F(VorskcmdBinary, InteractiveLoopEndsAtEndOfInputWithTheLastStatus) {
 TEST_F(VorskcmdBinary, ProgramsReadTheRestOfTheInput) {
     writeScript(scratch_.game() / "Reader", "read answer; echo \"got $answer\"");
     const ProcessResult run = runInteractive("reader\nfor the reader\necho after\n");
-    EXPECT_EQ(run.out, scratch_.game().string() + ">got for the reader\n" + scratch_.game().string() + ">after\n" +
-                           scratch_.game().string() + ">");
+    EXPECT_EQ(run.out, scratch_.game().string() + ">got for the reader\n" +
+                           scratch_.game().string() + ">after\n" + scratch_.game().string() + ">");
 }
 
 }  // namespace

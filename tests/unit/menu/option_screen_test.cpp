@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
 #include "core/console.h"
 #include "menu/option_screen.h"
 #include "support/fake_terminal.h"
-#include "base/failure.h"
 
 namespace vorsk {
 namespace {
@@ -174,8 +174,7 @@ TEST_P(IdleCountdownTest, CountsEverySecondDownToTheSaver) {
 
 INSTANTIATE_TEST_SUITE_P(
     StartTimes, IdleCountdownTest,
-    ::testing::Values(IdleCase{"Noon", kNoon},
-                      IdleCase{"OffTheWholeSecond", kNoon + 37},
+    ::testing::Values(IdleCase{"Noon", kNoon}, IdleCase{"OffTheWholeSecond", kNoon + 37},
                       IdleCase{"AcrossMidnight", (23L * 3600 + 59 * 60 + 58) * 100},
                       IdleCase{"JustBeforeMidnight", (23L * 3600 + 59 * 60 + 59) * 100 + 99}),
     caseName<IdleCase>);
@@ -232,21 +231,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltARestarts", {{2s, Key::extendedKey(30)}}, MenuChoice::ScreenSaver, 62s, ""},
         KeyCase{"LetterOutsideMenuRestarts", {{10s, ch('f')}}, MenuChoice::ScreenSaver, 70s, ""},
         KeyCase{"CtrlCRestarts", {{10s, ch(3)}}, MenuChoice::ScreenSaver, 70s, ""},
-        KeyCase{"F1Restarts", {{10s, Key::extendedKey(scan::F1)}}, MenuChoice::ScreenSaver, 70s, ""},
+        KeyCase{
+            "F1Restarts", {{10s, Key::extendedKey(scan::F1)}}, MenuChoice::ScreenSaver, 70s, ""},
         // Ctrl+Break is dropped by the key read: the count runs on.
-        KeyCase{"CtrlBreakIgnored", {{10s, Key::extendedKey(scan::CtrlBreak)}},
-                MenuChoice::ScreenSaver, 60s, ""},
-        KeyCase{"CtrlBreakThenA", {{10s, Key::extendedKey(scan::CtrlBreak)}, {10s, ch('a')}},
-                MenuChoice::About, 10s, ""},
+        KeyCase{"CtrlBreakIgnored",
+                {{10s, Key::extendedKey(scan::CtrlBreak)}},
+                MenuChoice::ScreenSaver,
+                60s,
+                ""},
+        KeyCase{"CtrlBreakThenA",
+                {{10s, Key::extendedKey(scan::CtrlBreak)}, {10s, ch('a')}},
+                MenuChoice::About,
+                10s,
+                ""},
         // Keys that read as nothing (Alt+Enter, keypad 5, a character the
         // code page lacks) do not restart the count.
         KeyCase{"KeyWithoutCodeIgnored", {{10s, Key::nothing()}}, MenuChoice::ScreenSaver, 60s, ""},
-        KeyCase{"RefusedCharacterIgnored", {{10s, Key::refused()}}, MenuChoice::ScreenSaver, 60s, ""},
+        KeyCase{
+            "RefusedCharacterIgnored", {{10s, Key::refused()}}, MenuChoice::ScreenSaver, 60s, ""},
         // So is Shift, Ctrl or Alt pressed alone, where the keyboard tells of it.
-        KeyCase{"ModifierAloneIgnored", {{10s, Key::unreported()}}, MenuChoice::ScreenSaver, 60s, ""},
+        KeyCase{
+            "ModifierAloneIgnored", {{10s, Key::unreported()}}, MenuChoice::ScreenSaver, 60s, ""},
         // A byte above 127 is not a lower-case letter and selects nothing.
-        KeyCase{"HighByteRestarts", {{10s, Key::character(0xE1)}}, MenuChoice::ScreenSaver, 70s,
-                ""}),
+        KeyCase{
+            "HighByteRestarts", {{10s, Key::character(0xE1)}}, MenuChoice::ScreenSaver, 70s, ""}),
     caseName<KeyCase>);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,17 +263,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Both wait when x is read: x restarts the wait, b is thrown away.
         KeyCase{"XThenBWaiting", {{3s, ch('x')}, {3s, ch('b')}}, MenuChoice::ScreenSaver, 63s, ""},
         // b typed after x was taken is read as a choice.
-        KeyCase{"XThenBLater", {{3s, ch('x')}, {3500ms, ch('b')}}, MenuChoice::Uninstall, 3500ms,
-                ""},
+        KeyCase{
+            "XThenBLater", {{3s, ch('x')}, {3500ms, ch('b')}}, MenuChoice::Uninstall, 3500ms, ""},
         // A key typed while the screen is drawn is lost.
         KeyCase{"TypedWhileDrawing", {{0s, ch('a')}}, MenuChoice::ScreenSaver, 60s, ""},
-        KeyCase{"OnlyOneLostWhileDrawing", {{0s, ch('x')}, {0s, ch('e')}}, MenuChoice::Contact, 0s,
-                ""},
+        KeyCase{
+            "OnlyOneLostWhileDrawing", {{0s, ch('x')}, {0s, ch('e')}}, MenuChoice::Contact, 0s, ""},
         // A key that reads as nothing is still the one typed-ahead key lost.
-        KeyCase{"XKeypad5BWaiting", {{3s, ch('x')}, {3s, Key::nothing()}, {3s, ch('b')}},
-                MenuChoice::Uninstall, 3s, ""},
-        KeyCase{"KeyWithoutCodeLostWhileDrawing", {{0s, Key::nothing()}, {0s, ch('e')}},
-                MenuChoice::Contact, 0s, ""},
+        KeyCase{"XKeypad5BWaiting",
+                {{3s, ch('x')}, {3s, Key::nothing()}, {3s, ch('b')}},
+                MenuChoice::Uninstall,
+                3s,
+                ""},
+        KeyCase{"KeyWithoutCodeLostWhileDrawing",
+                {{0s, Key::nothing()}, {0s, ch('e')}},
+                MenuChoice::Contact,
+                0s,
+                ""},
         // The x after a is left for the page that a opens.
         KeyCase{"AThenX", {{2s, ch('a')}, {2s, ch('x')}}, MenuChoice::About, 2s, "x"}),
     caseName<KeyCase>);

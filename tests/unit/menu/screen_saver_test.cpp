@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/app_context.h"
 #include "core/console.h"
+#include "core/random_source.h"
 #include "menu/captions.h"
 #include "menu/option_screen.h"
-#include "core/random_source.h"
 #include "support/fake_terminal.h"
-#include "core/app_context.h"
 
 namespace vorsk {
 namespace {
@@ -21,11 +21,11 @@ using namespace std::chrono_literals;
 using testing::FakeTerminal;
 
 constexpr long kNoon = 12L * 3600 * 100;
-constexpr long kJustAfterMidnight = 5;             // 00:00:00.05
-constexpr long kJustBeforeMidnight = 8639995;      // 23:59:59.95
+constexpr long kJustAfterMidnight = 5;         // 00:00:00.05
+constexpr long kJustBeforeMidnight = 8639995;  // 23:59:59.95
 constexpr Duration kHold = 200ms;
-constexpr Duration kPause = 1'978'021'978ns;       // 36 ticks of 1/18.2 s
-constexpr auto kSlack = 1000;                      // ns of rounding in the tick sum
+constexpr Duration kPause = 1'978'021'978ns;  // 36 ticks of 1/18.2 s
+constexpr auto kSlack = 1000;                 // ns of rounding in the tick sum
 
 struct Rig {
     explicit Rig(long startHundredths = kNoon) : term(startHundredths) {}
@@ -33,7 +33,9 @@ struct Rig {
     Console console{term, term};
     AppContext app{console};
 
-    void typeAt(Duration at, char c) { term.typeAt(at, Key::character(static_cast<std::uint8_t>(c))); }
+    void typeAt(Duration at, char c) {
+        term.typeAt(at, Key::character(static_cast<std::uint8_t>(c)));
+    }
 };
 
 std::string textAt(const Screen& screen, int row, int column, std::size_t length) {
@@ -141,15 +143,12 @@ TEST(SaverPlacement, LongCaptionsMoveToTheNextRow) {
         int shownRow, shownColumn;
     };
     const Case cases[] = {
-        {14, 5, 58, 5, 58},   // 23 characters end in column 80
-        {14, 5, 59, 6, 1},
-        {14, 5, 62, 6, 1},
-        {14, 5, 69, 6, 1},
-        {17, 5, 60, 5, 60},   // 21 characters end in column 80
-        {17, 5, 61, 6, 1},
-        {17, 19, 69, 20, 1},  // the lowest a caption goes: nothing scrolls
-        {7, 5, 69, 5, 69},    // 11 characters always fit
-        {8, 12, 69, 12, 69},  // its second trailing space lands in column 77
+        {14, 5, 58, 5, 58},  // 23 characters end in column 80
+        {14, 5, 59, 6, 1},   {14, 5, 62, 6, 1},
+        {14, 5, 69, 6, 1},   {17, 5, 60, 5, 60},   // 21 characters end in column 80
+        {17, 5, 61, 6, 1},   {17, 19, 69, 20, 1},  // the lowest a caption goes: nothing scrolls
+        {7, 5, 69, 5, 69},                         // 11 characters always fit
+        {8, 12, 69, 12, 69},                       // its second trailing space lands in column 77
         {5, 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
@@ -159,8 +158,8 @@ TEST(SaverPlacement, LongCaptionsMoveToTheNextRow) {
         const int colour = 13;
         showCaption(rig.console, SaverCycle{c.row, c.column, c.caption, colour});
         const Screen& screen = rig.console.screen();
-        SCOPED_TRACE(::testing::Message() << "caption " << c.caption << " at " << c.row << ","
-                                          << c.column);
+        SCOPED_TRACE(::testing::Message()
+                     << "caption " << c.caption << " at " << c.row << "," << c.column);
         expectOnlyCaption(screen, c.caption, c.shownRow, c.shownColumn, colour);
         EXPECT_EQ(screen.row(), c.shownRow + 1);
         EXPECT_EQ(screen.column(), 1);
@@ -215,7 +214,8 @@ TEST(ScreenSaverRun, ModifierAloneEndsThePauseButNotTheSaver) {
     rig.term.typeAt(kHold + 500ms, Key::unreported());
     rig.typeAt(2s, 'x');
     runScreenSaver(rig.app);
-    EXPECT_NEAR(static_cast<double>(rig.term.now().count()), static_cast<double>(Duration(2s).count()), kSlack);
+    EXPECT_NEAR(static_cast<double>(rig.term.now().count()),
+                static_cast<double>(Duration(2s).count()), kSlack);
     EXPECT_EQ(rig.console.pollKey(), "");
 
     // Without it the first pause lasts until after 2 s; with it a second
@@ -240,7 +240,9 @@ TEST(ScreenSaverRun, EndsOnlyAtTheFirstKeyThatArrivesDuringAPause) {
         {"key during the hold", kNoon, {{100ms, 'x'}}, kHold + kPause},
         {"key during the pause", kNoon, {{1s, 'x'}}, 1s},
         {"key in the second cycle's pause", kNoon, {{3s, 'x'}}, 3s},
-        {"key in the second cycle's hold", kNoon, {{kHold + kPause + 100ms, 'x'}},
+        {"key in the second cycle's hold",
+         kNoon,
+         {{kHold + kPause + 100ms, 'x'}},
          2 * (kHold + kPause)},
         {"hold across midnight", kJustBeforeMidnight, {{100ms, 'x'}}, kHold + kPause},
         {"pause across midnight", kJustBeforeMidnight, {{1s, 'x'}}, 1s},
@@ -318,8 +320,8 @@ TEST(ScreenSaverRun, AKeyThatReadsAsNothingEndsThePauseOnly) {
 
         runScreenSaver(rig.app);
 
-        EXPECT_NEAR(static_cast<double>(rig.term.now().count()), static_cast<double>(Duration(5s).count()),
-                    kSlack);
+        EXPECT_NEAR(static_cast<double>(rig.term.now().count()),
+                    static_cast<double>(Duration(5s).count()), kSlack);
         // The second caption appears when the first pause is cut short.
         std::vector<Duration> appeared;
         const Screen* last = nullptr;

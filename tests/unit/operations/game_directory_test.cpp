@@ -36,7 +36,8 @@ TEST(GameDirectory, AnswerToPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        EXPECT_EQ(gameDirectoryPath(LineAnswer{c.answer, c.lossy}, c.home, c.typedAsUtf8), c.expected);
+        EXPECT_EQ(gameDirectoryPath(LineAnswer{c.answer, c.lossy}, c.home, c.typedAsUtf8),
+                  c.expected);
     }
 }
 

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <string>
 
+#include "base/failure.h"
+#include "core/app_context.h"
 #include "core/console.h"
 #include "support/fake_terminal.h"
-#include "core/app_context.h"
-#include "base/failure.h"
 
 namespace vorsk {
 namespace {
@@ -46,7 +46,8 @@ void expectRows(const Page& page, std::initializer_list<RowShape> rows) {
             EXPECT_EQ(text, shape.text);
         }
         EXPECT_EQ(text.size(), shape.length);
-        EXPECT_EQ(text.find_first_not_of(' '), shape.length ? shape.leadingSpaces : std::string::npos);
+        EXPECT_EQ(text.find_first_not_of(' '),
+                  shape.length ? shape.leadingSpaces : std::string::npos);
     }
 }
 
@@ -62,14 +63,19 @@ TEST(AboutScreen, RowsHaveTheirLengthsAndIndents) {
     page.terminal.type("\r");
     showAboutScreen(page.app);
     expectRows(page, {
-        {1, 14, 1, nullptr},  {2, 0, 0, ""},        {3, 71, 2, nullptr},  {4, 75, 1, nullptr},
-        {5, 60, 1, nullptr},  {6, 0, 0, ""},        {7, 75, 1, nullptr},  {8, 79, 1, nullptr},
-        {9, 52, 1, nullptr},  {10, 0, 0, ""},       {11, 65, 1, nullptr}, {12, 71, 1, nullptr},
-        {13, 69, 1, nullptr}, {14, 7, 1, nullptr},  {15, 0, 0, ""},       {16, 67, 1, nullptr},
-        {17, 63, 1, nullptr}, {18, 0, 0, ""},       {19, 0, 0, ""},
-        {20, 23, 0, "Basicly thats it!.. Cya"},     {21, 8, 0, "Wack me!"},
-        {22, 0, 0, ""},       {24, 0, 0, ""},
-    });
+                         {1, 14, 1, nullptr},    {2, 0, 0, ""},
+                         {3, 71, 2, nullptr},    {4, 75, 1, nullptr},
+                         {5, 60, 1, nullptr},    {6, 0, 0, ""},
+                         {7, 75, 1, nullptr},    {8, 79, 1, nullptr},
+                         {9, 52, 1, nullptr},    {10, 0, 0, ""},
+                         {11, 65, 1, nullptr},   {12, 71, 1, nullptr},
+                         {13, 69, 1, nullptr},   {14, 7, 1, nullptr},
+                         {15, 0, 0, ""},         {16, 67, 1, nullptr},
+                         {17, 63, 1, nullptr},   {18, 0, 0, ""},
+                         {19, 0, 0, ""},         {20, 23, 0, "Basicly thats it!.. Cya"},
+                         {21, 8, 0, "Wack me!"}, {22, 0, 0, ""},
+                         {24, 0, 0, ""},
+                     });
     EXPECT_EQ(page.row(1).back(), ':');
     EXPECT_EQ(page.console.screen().row(), 22);  // back to the option screen from here
 }
@@ -79,10 +85,19 @@ TEST(ContactScreen, RowsHaveTheirLengthsAndTexts) {
     page.terminal.type("\r");
     showContactScreen(page.app);
     expectRows(page, {
-        {1, 12, 0, "Reaching Me?"}, {2, 0, 0, ""}, {3, 21, 0, nullptr}, {4, 20, 0, nullptr},
-        {5, 0, 0, ""},  {6, 25, 0, nullptr}, {7, 0, 0, ""}, {8, 32, 0, nullptr},
-        {9, 0, 0, ""},  {10, 11, 0, "Press a Key"}, {11, 0, 0, ""}, {24, 0, 0, ""},
-    });
+                         {1, 12, 0, "Reaching Me?"},
+                         {2, 0, 0, ""},
+                         {3, 21, 0, nullptr},
+                         {4, 20, 0, nullptr},
+                         {5, 0, 0, ""},
+                         {6, 25, 0, nullptr},
+                         {7, 0, 0, ""},
+                         {8, 32, 0, nullptr},
+                         {9, 0, 0, ""},
+                         {10, 11, 0, "Press a Key"},
+                         {11, 0, 0, ""},
+                         {24, 0, 0, ""},
+                     });
     EXPECT_NE(page.row(3).find('@'), std::string::npos);
     EXPECT_NE(page.row(4).find('@'), std::string::npos);
     EXPECT_EQ(page.row(6)[12], ' ');

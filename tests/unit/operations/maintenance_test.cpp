@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/app_context.h"
 #include "core/console.h"
 #include "support/fake_executor.h"
 #include "support/fake_terminal.h"
-#include "core/app_context.h"
 
 namespace vorsk {
 namespace {
@@ -30,7 +30,10 @@ const std::vector<std::string> kUninstallLines = {
     "Del VorHot.Ref >Nul",  "Del VorGood.Idf >Nul", "Del VorBath.Idf >Nul",
 };
 const std::vector<std::string> kResetQuestLines = {
-    "DEL VORSKL1.IDF >NUL", "DEL VORSKL2.IDF >NUL", "DEL VORBATH.IDF >NUL", "DEL VORGOOD.IDF >NUL",
+    "DEL VORSKL1.IDF >NUL",
+    "DEL VORSKL2.IDF >NUL",
+    "DEL VORBATH.IDF >NUL",
+    "DEL VORGOOD.IDF >NUL",
 };
 
 // A scratch tree with a game directory; the current directory and HOME are
@@ -49,8 +52,10 @@ protected:
     }
     void TearDown() override {
         fs::current_path(startDirectory);
-        if (savedHome) setenv("HOME", savedHome->c_str(), 1);
-        else unsetenv("HOME");
+        if (savedHome)
+            setenv("HOME", savedHome->c_str(), 1);
+        else
+            unsetenv("HOME");
         fs::remove_all(root);
     }
 
@@ -101,7 +106,8 @@ TEST_F(MaintenanceTest, ReindexRunsIndexallAloneAndPrintsAndWaitsForNothing) {
     reindex(app);
 
     EXPECT_EQ(executor.commands(), std::vector<std::string>{"INDEXALL"});
-    EXPECT_EQ(executor.runs[0].args, (std::vector<std::string>{executor.runs[0].path, "/C", "INDEXALL"}));
+    EXPECT_EQ(executor.runs[0].args,
+              (std::vector<std::string>{executor.runs[0].path, "/C", "INDEXALL"}));
     for (int row = 1; row <= kRows; ++row) EXPECT_EQ(rowTrimmed(console.screen(), row), "") << row;
     EXPECT_EQ(terminal.waitCount, 0);
 }
@@ -142,11 +148,7 @@ TEST_F(MaintenanceTest, RelativeAndHomeAnswersNameTheGameDirectory) {
 TEST_F(MaintenanceTest, AnswerThatCannotBeMadeCurrentRunsNothing) {
     std::ofstream(root / "plain") << "a file, not a directory\n";
     const std::string answers[] = {
-        "",
-        (root / "missing").string(),
-        (root / "plain").string(),
-        "C:\\LORD2",
-        "~user/lord2",
+        "", (root / "missing").string(), (root / "plain").string(), "C:\\LORD2", "~user/lord2",
     };
     fs::current_path(root);
     for (const std::string& answer : answers) {
@@ -181,7 +183,8 @@ TEST_F(MaintenanceTest, AnswerWithARefusedCharacterRunsNothing) {
         operation(app);
         EXPECT_TRUE(executor.runs.empty());
         EXPECT_EQ(fs::current_path(), root);
-        EXPECT_EQ(rows(3), (std::vector<std::string>{"Lord II Directory?", "->lord2", "Path not found"}));
+        EXPECT_EQ(rows(3),
+                  (std::vector<std::string>{"Lord II Directory?", "->lord2", "Path not found"}));
         EXPECT_EQ(terminal.bells, 1);
         EXPECT_FALSE(terminal.stalled);
     }
@@ -209,15 +212,16 @@ TEST_F(MaintenanceTest, FailedStartEndsTheOperationAndLeavesTheRestUnrun) {
 TEST_F(MaintenanceTest, CommandOutputShowsBetweenProgressTextAndClosingPrompt) {
     executor.whileRunning = [](Console& running) {
         Screen& screen = running.screenForUpdate();
-        for (char c : std::string("File not found")) screen.writeChar(static_cast<std::uint8_t>(c), 0x07);
+        for (char c : std::string("File not found"))
+            screen.writeChar(static_cast<std::uint8_t>(c), 0x07);
         screen.newLine(0x07);
     };
     terminal.type(game.string() + "\r\r");
     resetQuest(app);
-    EXPECT_EQ(rows(8), (std::vector<std::string>{"Lord II Directory?", "->" + game.string(),
-                                                 "Reseting quest...", "File not found",
-                                                 "File not found", "File not found",
-                                                 "File not found", "Complete...."}));
+    EXPECT_EQ(rows(8),
+              (std::vector<std::string>{"Lord II Directory?", "->" + game.string(),
+                                        "Reseting quest...", "File not found", "File not found",
+                                        "File not found", "File not found", "Complete...."}));
 }
 
 }  // namespace

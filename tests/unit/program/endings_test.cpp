@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "base/failure.h"
+#include "core/app_context.h"
 #include "core/console.h"
 #include "operations/information_pages.h"
-#include "support/fake_terminal.h"
-#include "core/app_context.h"
 #include "program/endings.h"
-#include "base/failure.h"
 #include "program/start_up.h"
+#include "support/fake_terminal.h"
 
 namespace vorsk {
 namespace {
@@ -77,12 +77,12 @@ TEST(FailureMessageTest, EveryCodeHasItsText) {
 TEST_F(EndingsTest, FailureReportOnTheScreenWithPromptForKey) {
     console.locate(5, 1);
     console.printText("Uninstalling....", LineEnd::NewLine);
-    fake.type("z");                                   // typed before the failure
-    fake.typeAt(50ms, Key::character('y'));           // during the short wait
-    fake.typeAt(2s, Key::character('k'));             // the answer
-    fake.typeAt(3s, Key::character('l'));             // never read
-    const int status =
-        finishProgram(console, failure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart));
+    fake.type("z");                          // typed before the failure
+    fake.typeAt(50ms, Key::character('y'));  // during the short wait
+    fake.typeAt(2s, Key::character('k'));    // the answer
+    fake.typeAt(3s, Key::character('l'));    // never read
+    const int status = finishProgram(
+        console, failure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart));
 
     EXPECT_EQ(status, 1);
     EXPECT_EQ(fake.now(), 2s) << "answered by the key after the wait";
@@ -104,7 +104,8 @@ TEST_F(EndingsTest, ReportTakesTheColoursAlreadyOnTheScreen) {
     console.setColor(7, 0);
     fake.typeAt(1s, Key::character('k'));
     finishProgram(console, failure(FailureCode::OutOfMemory, FailureSite::CommandStart));
-    EXPECT_EQ(rowTrimmed(fake.presented, 2), "Out of memory in module KRALTH   at address 1000:0005");
+    EXPECT_EQ(rowTrimmed(fake.presented, 2),
+              "Out of memory in module KRALTH   at address 1000:0005");
     for (const Cell& cell : fake.presented.cells()) ASSERT_EQ(cell.attribute, 0x1E);
 }
 
@@ -147,7 +148,8 @@ TEST(EndingKindsTest, StatusAndPromptForEachEnding) {
         EXPECT_EQ(finishProgram(console, c.end), c.status);
         EXPECT_TRUE(fake.restored);
         bool promptShown = false;
-        for (int row = 1; row <= kRows; ++row) promptShown |= rowTrimmed(fake.presented, row) == kHitAnyKey;
+        for (int row = 1; row <= kRows; ++row)
+            promptShown |= rowTrimmed(fake.presented, row) == kHitAnyKey;
         EXPECT_EQ(promptShown, c.prompts);
         EXPECT_EQ(fake.now(), c.prompts ? 1s : 0s) << "waited for a key";
     }
@@ -189,7 +191,8 @@ TEST(RedirectedEndingsTest, ReportWithoutPrompt) {
         EXPECT_EQ(rowTrimmed(fake.presented, 1), "before");
         EXPECT_EQ(rowTrimmed(fake.presented, c.outputIsConsole ? 3 : 1),
                   c.outputIsConsole ? c.row3 : "before");
-        for (int row = 1; row <= kRows; ++row) EXPECT_NE(rowTrimmed(fake.presented, row), kHitAnyKey);
+        for (int row = 1; row <= kRows; ++row)
+            EXPECT_NE(rowTrimmed(fake.presented, row), kHitAnyKey);
         EXPECT_TRUE(fake.restored);
     }
 }

@@ -8,7 +8,9 @@
 namespace vorsk {
 namespace {
 
-ArgumentAnswer answerFor(std::vector<std::string_view> arguments) { return answerArguments(arguments); }
+ArgumentAnswer answerFor(std::vector<std::string_view> arguments) {
+    return answerArguments(arguments);
+}
 
 TEST(ProgramArguments, NoArgumentsRunsTheProgramSilently) {
     const ArgumentAnswer answer = answerFor({});
@@ -21,7 +23,8 @@ TEST(ProgramArguments, OptionsAnswerOnStandardOutput) {
     const ArgumentAnswer version = answerFor({"--version"});
     EXPECT_FALSE(version.runProgram);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vorskutil " VORSK_VERSION "\n(C)opyright 1998 ZaRGoTHiK Softwarez Inc.\n");
+    EXPECT_EQ(version.out,
+              "vorskutil " VORSK_VERSION "\n(C)opyright 1998 ZaRGoTHiK Softwarez Inc.\n");
     EXPECT_EQ(version.err, "");
 
     const ArgumentAnswer help = answerFor({"--help"});
@@ -66,7 +69,8 @@ TEST(ProgramArguments, RefusesAnythingElseNamingIt) {
         EXPECT_FALSE(answer.runProgram) << c.named;
         EXPECT_EQ(answer.status, 2) << c.named;
         EXPECT_EQ(answer.out, "") << c.named;
-        EXPECT_EQ(answer.err, "vorskutil: unknown argument " + c.named + " (try 'vorskutil --help')\n");
+        EXPECT_EQ(answer.err,
+                  "vorskutil: unknown argument " + c.named + " (try 'vorskutil --help')\n");
     }
 }
 

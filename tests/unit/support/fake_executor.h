@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "core/command_executor.h"
 #include "core/console.h"
-#include "base/failure.h"
 
 namespace vorsk::testing {
 

@@ -39,20 +39,27 @@ public:
     void typeExtended(std::uint8_t scan) { type(Key::extendedKey(scan)); }
     // Redirected input that ends once the scripted keys are used up.
     void endInputAfterScript() { endAfterScript_ = true; }
-    void setConsoleFlags(bool input, bool output) { inputIsConsole_ = input; outputIsConsole_ = output; }
+    void setConsoleFlags(bool input, bool output) {
+        inputIsConsole_ = input;
+        outputIsConsole_ = output;
+    }
     void advance(Duration d) { now_ += d; }
     // From this moment of the fake clock on, input ends: a test whose code
     // would wait for ever ends instead.
     void giveUpAt(MonoTime at) { giveUpAt_ = at; }
     // The program is held up once: the first wait that ends at or after
     // `at` ends `by` later, as if the clock ran on between two polls.
-    void holdUpAt(MonoTime at, Duration by) { holdUpAt_ = at; holdUpBy_ = by; }
+    void holdUpAt(MonoTime at, Duration by) {
+        holdUpAt_ = at;
+        holdUpBy_ = by;
+    }
 
     // Clock.
     TimeOfDay timeOfDay() const override {
         const long long hundredths = (start_ + now_.count() / 10'000'000) % (86400LL * 100);
-        return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
-                         static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+        return TimeOfDay{
+            static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+            static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
     }
     MonoTime now() const override { return now_; }
 

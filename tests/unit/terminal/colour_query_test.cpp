@@ -13,8 +13,7 @@ namespace {
 // The capability names in hex, each in a question of its own (some
 // terminals answer only the first of several), the device attributes last.
 TEST(ColourQuery, AsksForThePaletteColoursAndTrueColourThenTheDeviceAttributes) {
-    EXPECT_EQ(colourQuery(),
-              "\x1b]4;255;?\a\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\\x1b[c");
+    EXPECT_EQ(colourQuery(), "\x1b]4;255;?\a\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\\x1b[c");
 }
 
 TerminalReply capability(bool known, std::string name, std::string value = {}) {
@@ -30,7 +29,8 @@ TEST(ColourQuery, ColoursAfterAnAnswer) {
     };
     const Case cases[] = {
         {"256 colours", capability(true, "colors", "256"), 8, kXtermColours},
-        {"more than 256, fewer than direct", capability(true, "colors", "88888"), 16, kXtermColours},
+        {"more than 256, fewer than direct", capability(true, "colors", "88888"), 16,
+         kXtermColours},
         {"direct colour by count", capability(true, "colors", "16777216"), 8, kTrueColour},
         {"RGB", capability(true, "RGB", "8/8/8"), 8, kTrueColour},
         {"RGB as a flag", capability(true, "RGB"), 16, kTrueColour},
@@ -43,12 +43,18 @@ TEST(ColourQuery, ColoursAfterAnAnswer) {
         {"another name", capability(true, "Co", "256"), 8, 8},
         {"never worse than now", capability(true, "colors", "256"), kTrueColour, kTrueColour},
         {"device attributes", {TerminalReply::Kind::DeviceAttributes, false, {}, {}}, 8, 8},
-        {"palette entry 255", {TerminalReply::Kind::PaletteColour, true, "255", "rgb:eeee/eeee/eeee"},
-         8, kXtermColours},
-        {"another palette entry", {TerminalReply::Kind::PaletteColour, true, "15", "rgb:ffff/ffff/ffff"},
-         8, 8},
-        {"palette entry 255 under direct colour", {TerminalReply::Kind::PaletteColour, true, "255", "x"},
-         kTrueColour, kTrueColour},
+        {"palette entry 255",
+         {TerminalReply::Kind::PaletteColour, true, "255", "rgb:eeee/eeee/eeee"},
+         8,
+         kXtermColours},
+        {"another palette entry",
+         {TerminalReply::Kind::PaletteColour, true, "15", "rgb:ffff/ffff/ffff"},
+         8,
+         8},
+        {"palette entry 255 under direct colour",
+         {TerminalReply::Kind::PaletteColour, true, "255", "x"},
+         kTrueColour,
+         kTrueColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

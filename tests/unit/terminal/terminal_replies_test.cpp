@@ -63,9 +63,14 @@ const Case kCases[] = {
     {"capability the terminal lacks", {"\x1bP0+r524742\x1b\\"}, "", "-RGB"},
     {"lacking with nothing named", {"\x1bP0+r\x1b\\"}, "", ""},
     {"a flag", {"\x1bP1+r524742\x1b\\"}, "", "+RGB"},
-    {"two in one answer", {"\x1bP1+r636F6C6F7273=323536;524742=382F382F38\x1b\\"}, "",
+    {"two in one answer",
+     {"\x1bP1+r636F6C6F7273=323536;524742=382F382F38\x1b\\"},
+     "",
      "+colors=256 +RGB=8/8/8"},
-    {"palette entry ended by BEL", {"\x1b]4;255;rgb:eeee/eeee/eeee\a"}, "", "#255=rgb:eeee/eeee/eeee"},
+    {"palette entry ended by BEL",
+     {"\x1b]4;255;rgb:eeee/eeee/eeee\a"},
+     "",
+     "#255=rgb:eeee/eeee/eeee"},
     {"palette entry ended by ST", {"\x1b]4;255;rgb:ee/ee/ee\x1b\\"}, "", "#255=rgb:ee/ee/ee"},
     {"palette answer without a colour", {"\x1b]4;255\a"}, "", ""},
     {"Alt+] then a letter passes", {"\x1b]x"}, "\x1b]x", ""},
@@ -73,8 +78,11 @@ const Case kCases[] = {
     {"the whole exchange, keys around it",
      {"x\x1b]4;255;rgb:eeee/eeee/eeee\a\x1bP1+r636F6C6F7273=323536\x1b\\\x1bP0+r524742\x1b\\"
       "\x1b[?1;2cy"},
-     "xy", "#255=rgb:eeee/eeee/eeee +colors=256 -RGB DA"},
-    {"split anywhere", {"\x1bP1+r636F", "6C6F7273=32", "3536\x1b", "\\\x1b[", "?6", "c"}, "",
+     "xy",
+     "#255=rgb:eeee/eeee/eeee +colors=256 -RGB DA"},
+    {"split anywhere",
+     {"\x1bP1+r636F", "6C6F7273=32", "3536\x1b", "\\\x1b[", "?6", "c"},
+     "",
      "+colors=256 DA"},
     {"arrow keys pass", {"\x1b[A\x1bOB"}, "\x1b[A\x1bOB", ""},
     {"function key with modifiers passes", {"\x1b[1;5P"}, "\x1b[1;5P", ""},
@@ -114,7 +122,8 @@ TEST(ReplyRecogniser, OverlongAnswerIsDroppedAndReadingGoesOn) {
     recogniser.feed("k\x1b[?6c", passedOn, replies);
     EXPECT_EQ(describe(replies), "DA");
     EXPECT_FALSE(recogniser.holding());
-    EXPECT_EQ(passedOn.find_first_not_of('3'), passedOn.find('k')) << "only the overflow and k pass";
+    EXPECT_EQ(passedOn.find_first_not_of('3'), passedOn.find('k'))
+        << "only the overflow and k pass";
 }
 
 }  // namespace

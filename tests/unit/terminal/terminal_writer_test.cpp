@@ -20,7 +20,8 @@ const TerminalCapabilities k256{kXtermColours, true, false};
 const TerminalCapabilities kTrue{kTrueColour, true, false};
 const TerminalCapabilities kLinux{8, true, true};
 // An xterm-like terminal with keypad strings and a settable cursor colour.
-const TerminalCapabilities kXterm{kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
+const TerminalCapabilities kXterm{
+    kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
 const std::string kTakeXterm = "\x1b[?1h\x1b=\x1b]12;rgb:aa/00/aa\x07";
 const std::string kGiveBackXterm = "\x1b[?1l\x1b>\x1b]112;\x07";
 
@@ -65,7 +66,8 @@ TEST(TerminalWriterPalette, ForegroundsInEachColourMode) {
         const auto attribute = static_cast<std::uint8_t>(c.pc);  // on black
         EXPECT_EQ(sgr(attribute, kSixteen), std::string("\x1b[0;") + c.sixteen + ";40m");
         EXPECT_EQ(sgr(attribute, kEight), std::string("\x1b[0;") + c.eight + ";40m");
-        EXPECT_EQ(sgr(attribute, k256), std::string("\x1b[0m\x1b[38;5;") + c.xterm + "m\x1b[48;5;16m");
+        EXPECT_EQ(sgr(attribute, k256),
+                  std::string("\x1b[0m\x1b[38;5;") + c.xterm + "m\x1b[48;5;16m");
         EXPECT_EQ(sgr(attribute, kTrue),
                   std::string("\x1b[0m\x1b[38;2;") + c.rgb + "m\x1b[48;2;0;0;0m");
     }
@@ -79,7 +81,8 @@ TEST(TerminalWriterPalette, BackgroundsUseTheSameOrder) {
         const std::string ansiDigit(1, c.sixteen[1]);
         EXPECT_EQ(sgr(attribute, kSixteen), "\x1b[0;37;4" + ansiDigit + "m");
         EXPECT_EQ(sgr(attribute, kEight), "\x1b[0;37;4" + ansiDigit + "m");
-        EXPECT_EQ(sgr(attribute, k256), std::string("\x1b[0m\x1b[38;5;248m\x1b[48;5;") + c.xterm + "m");
+        EXPECT_EQ(sgr(attribute, k256),
+                  std::string("\x1b[0m\x1b[38;5;248m\x1b[48;5;") + c.xterm + "m");
         EXPECT_EQ(sgr(attribute, kTrue),
                   std::string("\x1b[0m\x1b[38;2;170;170;170m\x1b[48;2;") + c.rgb + "m");
     }
@@ -98,7 +101,8 @@ TEST(TerminalWriterPalette, AttributeBitSevenBlinks) {
 TEST(TerminalWriterDiff, UnchangedModelGivesNoBytes) {
     Screen screen;
     screen.at(2, 1) = Cell{'S', 0x07};
-    for (CursorShape shape : {CursorShape::Hidden, CursorShape::Underline, CursorShape::HalfBlock}) {
+    for (CursorShape shape :
+         {CursorShape::Hidden, CursorShape::Underline, CursorShape::HalfBlock}) {
         SCOPED_TRACE(static_cast<int>(shape));
         TerminalWriter writer = primed(kSixteen, screen, shape);
         EXPECT_EQ(writer.frame(screen, shape), "");
@@ -146,7 +150,8 @@ TEST(TerminalWriterDiff, ChangedCellsAreMovedToOnlyWhenNotAdjacent) {
         Screen screen;
         TerminalWriter writer = primed(kSixteen, screen);
         for (const auto& change : c.changes)
-            screen.at(change.row, change.column) = Cell{static_cast<std::uint8_t>(change.code), 0x07};
+            screen.at(change.row, change.column) =
+                Cell{static_cast<std::uint8_t>(change.code), 0x07};
         EXPECT_EQ(writer.frame(screen, CursorShape::Hidden), c.expected);
     }
 }
@@ -253,7 +258,7 @@ TEST(TerminalWriterRedraw, FullFrameClearsFirstThenDrawsEveryCell) {
         std::size_t glyphs = 0;
         for (std::size_t i = opening.size(); i < out.size(); ++i) {
             if (out[i] == '\x1b') {
-                while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i])) ) ++i;
+                while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
                 continue;
             }
             ++glyphs;
@@ -327,7 +332,8 @@ TEST(TerminalWriterModes, TakenWithEachFullRedrawAndGivenBackAtEachEnding) {
     EXPECT_NE(writer.tooSmallNotice(10, 50).find(kTakeXterm), std::string::npos);
     EXPECT_EQ(writer.emergencyFinish(),
               "\x1b[0m\x1b[?7h\x1b[0 q" + kGiveBackXterm + "\x1b[?25h\x1b[25;1H\r\n");
-    EXPECT_EQ(writer.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[0 q" + kGiveBackXterm + "\x1b[?25h");
+    EXPECT_EQ(writer.finish(screen),
+              "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[0 q" + kGiveBackXterm + "\x1b[?25h");
 }
 
 TEST(TerminalWriterModes, NoneWhereTheTerminalHasNone) {
@@ -383,7 +389,7 @@ private:
 
     std::size_t escape(const std::string& bytes, std::size_t i) {
         if (bytes[i + 1] == ']') return bytes.find('\x07', i) + 1;  // OSC, to BEL
-        if (bytes[i + 1] != '[') return i + 2;                       // ESC = and the like
+        if (bytes[i + 1] != '[') return i + 2;                      // ESC = and the like
         std::size_t end = i + 2;
         while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end]))) ++end;
         const std::string body = bytes.substr(i + 2, end - i - 2);
@@ -439,18 +445,19 @@ private:
             bool looksAlike = false;
             for (int other = 0; other < 256 && isBlank(cell.code); ++other)
                 for (int attribute = 0; attribute < 256; ++attribute)
-                    looksAlike = looksAlike ||
-                                 (isBlank(static_cast<std::uint8_t>(other)) &&
-                                  shown.glyph == glyphs[other] &&
-                                  (attribute & 0x70) == (cell.attribute & 0x70) &&
-                                  shown.colours == colours[attribute]);
-            if (!looksAlike) return ::testing::AssertionFailure() << "cell " << row << "," << column;
+                    looksAlike = looksAlike || (isBlank(static_cast<std::uint8_t>(other)) &&
+                                                shown.glyph == glyphs[other] &&
+                                                (attribute & 0x70) == (cell.attribute & 0x70) &&
+                                                shown.colours == colours[attribute]);
+            if (!looksAlike)
+                return ::testing::AssertionFailure() << "cell " << row << "," << column;
         }
     if (terminal.visible != (cursor != CursorShape::Hidden))
         return ::testing::AssertionFailure() << "cursor visibility";
     if (cursor != CursorShape::Hidden &&
         (terminal.row != screen.row() || terminal.column != std::min(screen.column(), kColumns)))
-        return ::testing::AssertionFailure() << "cursor at " << terminal.row << "," << terminal.column;
+        return ::testing::AssertionFailure()
+               << "cursor at " << terminal.row << "," << terminal.column;
     return ::testing::AssertionSuccess();
 }
 

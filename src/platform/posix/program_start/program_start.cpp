@@ -18,7 +18,8 @@ ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> ar
         start.script = program.file.get();
         start.words = program.interpreterWords;
         start.words.push_back(std::string(kDescriptorDirectory) + std::to_string(start.script));
-        if (!arguments.empty()) start.words.insert(start.words.end(), arguments.begin() + 1, arguments.end());
+        if (!arguments.empty())
+            start.words.insert(start.words.end(), arguments.begin() + 1, arguments.end());
     } else {
         start.execute = program.file.get();
         start.words = std::move(arguments);

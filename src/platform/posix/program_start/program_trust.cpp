@@ -54,12 +54,16 @@ std::string about(const std::string& subject, std::string_view candidate, std::s
 
 std::string problemText(const Finding& finding, std::string_view candidate) {
     switch (finding.distrust) {
-        case Distrust::ForeignOwner: return about(finding.subject, candidate, "owned by another user");
-        case Distrust::WritableByAll: return about(finding.subject, candidate, "writable by everyone");
+        case Distrust::ForeignOwner:
+            return about(finding.subject, candidate, "owned by another user");
+        case Distrust::WritableByAll:
+            return about(finding.subject, candidate, "writable by everyone");
         case Distrust::ForeignGroup:
-            return about(finding.subject, candidate, "writable by group " + groupName(finding.group));
+            return about(finding.subject, candidate,
+                         "writable by group " + groupName(finding.group));
         case Distrust::OpenDirectory:
-        case Distrust::OpenAncestor: return "directory " + finding.subject + " is writable by everyone";
+        case Distrust::OpenAncestor:
+            return "directory " + finding.subject + " is writable by everyone";
         case Distrust::None: break;
     }
     return "";
@@ -67,7 +71,9 @@ std::string problemText(const Finding& finding, std::string_view candidate) {
 
 TrustCheck refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The directory itself, then every directory above it up to the root.
 Finding checkDirectories(int directory, const std::string& shown) {
@@ -80,9 +86,11 @@ Finding checkDirectories(int directory, const std::string& shown) {
         UniqueDescriptor above(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat aboveInfo {};
         name = name.has_relative_path() ? name.parent_path() : name;
-        if (!above.valid() || fstat(above.get(), &aboveInfo) != 0) return {Distrust::OpenAncestor, name.string()};
+        if (!above.valid() || fstat(above.get(), &aboveInfo) != 0)
+            return {Distrust::OpenAncestor, name.string()};
         if (sameFile(aboveInfo, info)) break;  // the root is its own parent
-        if (const Distrust d = ancestorDistrust(aboveInfo.st_mode); d != Distrust::None) return {d, name.string()};
+        if (const Distrust d = ancestorDistrust(aboveInfo.st_mode); d != Distrust::None)
+            return {d, name.string()};
         info = aboveInfo;
         current = std::move(above);
     }
@@ -140,29 +148,34 @@ std::string openInterpreter(OpenedProgram& program, const Operator& op) {
     if (!path.starts_with('/')) return "interpreter " + path + " is not an absolute path";
     TrustCheck interpreter = openTrustedPath(path, op);
     if (!interpreter.program) return "interpreter " + path + ": " + interpreter.problem;
-    if (!interpreter.program->interpreterWords.empty()) return "interpreter " + path + " is a script itself";
+    if (!interpreter.program->interpreterWords.empty())
+        return "interpreter " + path + " is a script itself";
     program.interpreter = std::move(interpreter.program->file);
     return {};
 }
 
 // The file at the end of the links, opened without following a link that
 // was put there since it was looked at.
-TrustCheck openFile(int directory, const std::string& name, const std::string& shown, std::string_view candidate,
-                    const Operator& op, ExecuteBit executeBit) {
+TrustCheck openFile(int directory, const std::string& name, const std::string& shown,
+                    std::string_view candidate, const Operator& op, ExecuteBit executeBit) {
     UniqueDescriptor file = aboveStandardStreams(
         openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    if (!file.valid()) return refused(about(shown, candidate, errno == ELOOP ? "changed while checked" : "not readable"));
+    if (!file.valid())
+        return refused(
+            about(shown, candidate, errno == ELOOP ? "changed while checked" : "not readable"));
     struct stat info {};
     if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return refused(about(shown, candidate, "changed while checked"));
-    if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op); d != Distrust::None)
+    if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op);
+        d != Distrust::None)
         return refused(problemText({d, shown, info.st_gid}, candidate));
     // A script is started through its interpreter, so the kernel would not
     // ask this itself.
     if (executeBit == ExecuteBit::Required && !mayExecute(info, op))
         return refused(about(shown, candidate, "not executable"));
     OpenedProgram program{std::move(file), std::string(candidate), {}, {}};
-    if (std::string problem = openInterpreter(program, op); !problem.empty()) return refused(std::move(problem));
+    if (std::string problem = openInterpreter(program, op); !problem.empty())
+        return refused(std::move(problem));
     return {std::move(program), ""};
 }
 
@@ -174,7 +187,8 @@ struct LinkTarget {
     std::string name;
 };
 
-std::optional<LinkTarget> followLink(int directory, const std::string& name, const std::string& shownDirectory) {
+std::optional<LinkTarget> followLink(int directory, const std::string& name,
+                                     const std::string& shownDirectory) {
     std::array<char, PATH_MAX> buffer{};
     const ssize_t length = readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
@@ -182,7 +196,8 @@ std::optional<LinkTarget> followLink(int directory, const std::string& name, con
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     UniqueDescriptor next(openat(directory, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!next.valid() || !target.has_filename()) return std::nullopt;
-    const std::string lexical = target.is_absolute() ? parent.string() : joined(shownDirectory, parent.string());
+    const std::string lexical =
+        target.is_absolute() ? parent.string() : joined(shownDirectory, parent.string());
     std::string shown = directoryName(next.get(), lexical);
     return LinkTarget{std::move(next), std::move(shown), target.filename().string()};
 }
@@ -216,8 +231,8 @@ Distrust ancestorDistrust(mode_t mode) {
     return (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0 ? Distrust::OpenAncestor : Distrust::None;
 }
 
-TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name, const Operator& op,
-                       ExecuteBit executeBit) {
+TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
+                       const Operator& op, ExecuteBit executeBit) {
     const std::string candidate = joined(shownDirectory, name);
     UniqueDescriptor ownDirectory;
     int current = directory;
@@ -225,14 +240,18 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
     std::string entry(name);
     for (int hop = 0; hop <= kMostLinks; ++hop) {
         const std::string shownEntry = hop == 0 ? candidate : joined(shown, entry);
-        if (const Finding finding = checkDirectories(current, shown); finding.distrust != Distrust::None)
+        if (const Finding finding = checkDirectories(current, shown);
+            finding.distrust != Distrust::None)
             return refused(problemText(finding, candidate));
         struct stat info {};
         if (fstatat(current, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return refused(about(shownEntry, candidate, "not readable"));
-        if (S_ISREG(info.st_mode)) return openFile(current, entry, shownEntry, candidate, op, executeBit);
-        if (!S_ISLNK(info.st_mode)) return refused(about(shownEntry, candidate, "not a regular file"));
-        if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op); d != Distrust::None)
+        if (S_ISREG(info.st_mode))
+            return openFile(current, entry, shownEntry, candidate, op, executeBit);
+        if (!S_ISLNK(info.st_mode))
+            return refused(about(shownEntry, candidate, "not a regular file"));
+        if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op);
+            d != Distrust::None)
             return refused(problemText({d, shownEntry, info.st_gid}, candidate));
         std::optional<LinkTarget> target = followLink(current, entry, shown);
         if (!target) return refused(about(shownEntry, candidate, "not readable"));
@@ -257,7 +276,8 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     return check;
 }
 
-TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath, const Operator& op) {
+TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
+                              const Operator& op) {
     if (command.empty()) return refused("no program named");
     if (command.find('/') != std::string_view::npos) return openTrustedPath(command, op);
     std::string problem = std::string(command) + " is not on the search path";
@@ -265,12 +285,15 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
     while (!searchPath.empty()) {
         const std::size_t colon = searchPath.find(':');
         const std::string_view entry = searchPath.substr(0, colon);
-        searchPath = colon == std::string_view::npos ? std::string_view() : searchPath.substr(colon + 1);
+        searchPath =
+            colon == std::string_view::npos ? std::string_view() : searchPath.substr(colon + 1);
         if (!entry.starts_with('/')) continue;  // empty or relative: the current directory's
-        const UniqueDescriptor directory(open(std::string(entry).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const UniqueDescriptor directory(
+            open(std::string(entry).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
         if (!directory.valid() || fstatat(directory.get(), name.c_str(), &info, 0) != 0) continue;
-        TrustCheck check = openTrusted(directory.get(), directoryName(directory.get(), entry), name, op);
+        TrustCheck check =
+            openTrusted(directory.get(), directoryName(directory.get(), entry), name, op);
         if (check.program) {
             check.program->name = name;
             return check;

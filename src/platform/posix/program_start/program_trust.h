@@ -64,8 +64,8 @@ struct TrustCheck {
 // messages. The file must be executable by the operator unless it is read
 // to be run otherwise (a DOS program, run in an emulator).
 enum class ExecuteBit { Required, NotNeeded };
-TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name, const Operator& op,
-                       ExecuteBit executeBit = ExecuteBit::Required);
+TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
+                       const Operator& op, ExecuteBit executeBit = ExecuteBit::Required);
 
 // The same for a path as written: absolute, or from the current directory.
 TrustCheck openTrustedPath(std::string_view path, const Operator& op);
@@ -74,7 +74,8 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op);
 // written; a bare name only in the absolute directories of `searchPath`
 // (colon-separated), in order, never in the current directory. The first
 // trusted file found wins; others are passed over.
-TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath, const Operator& op);
+TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
+                              const Operator& op);
 
 // The name of the directory `directory` refers to, as the system knows it;
 // `fallback` when the system cannot say (a name longer than it handles).

@@ -134,9 +134,9 @@ protected:
     }
 
     std::filesystem::path scratchDirectory() {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("vorsk-exec-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(++scratchCount));
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("vorsk-exec-" + std::to_string(getpid()) + "-" + std::to_string(++scratchCount));
         std::filesystem::create_directories(path);
         return path;
     }
@@ -285,12 +285,12 @@ TEST_F(PosixCommandExecutorTest, TerminalEventsAreHandledWhileTheProgramRuns) {
     ASSERT_EQ(pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);
     int handled = 0;
     const TerminalEvents events{wake[0], [&] {
-        char drained[8];
-        while (read(wake[0], drained, sizeof drained) > 0) {
-        }
-        ++handled;
-        std::ofstream(handledFlag) << "handled";
-    }};
+                                    char drained[8];
+                                    while (read(wake[0], drained, sizeof drained) > 0) {
+                                    }
+                                    ++handled;
+                                    std::ofstream(handledFlag) << "handled";
+                                }};
     PosixCommandExecutor executor(-1, {}, events);
     ASSERT_EQ(write(wake[1], "e", 1), 1);
     const std::string flag = "'" + handledFlag.string() + "'";
@@ -334,7 +334,8 @@ TEST_F(PosixCommandExecutorTest, KeysTheProgramLeftUnreadAreHandedBackInOrder) {
             returned += bytes;
             ++calls;
         });
-        const std::string script = "timeout --foreground 5 sh -c 'read -r line; printf \"<%s>\" \"$line\"'";
+        const std::string script =
+            "timeout --foreground 5 sh -c 'read -r line; printf \"<%s>\" \"$line\"'";
         ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
         EXPECT_NE(screenText().find("<first>"), std::string::npos) << screenText();
         EXPECT_EQ(returned, c.returned);
@@ -373,8 +374,8 @@ TEST_F(PosixCommandExecutorTest, ProgramLeftBehindThatKeepsWritingDoesNotHoldThe
         const std::filesystem::path goneFile = scratch / "gone";
         const std::string body = "echo \\$\\$ > " + quoted(pidFile) + "; " + writer.loop +
                                  "; echo gone > " + quoted(goneFile);
-        const std::string script = "setsid sh -c \"" + body + "\" & until [ -s " +
-                                   quoted(pidFile) + " ]; do sleep 0.01; done";
+        const std::string script = "setsid sh -c \"" + body + "\" & until [ -s " + quoted(pidFile) +
+                                   " ]; do sleep 0.01; done";
         const auto endWriter = [&] {
             if (const pid_t writerPid = pidIn(pidFile); writerPid > 0) kill(-writerPid, SIGKILL);
         };
@@ -402,19 +403,23 @@ TEST_F(PosixCommandExecutorTest, StoppedProgramIsContinuedAndOneThatStopsAgainIs
         {"stops again", "printf 'stopping '; while :; do kill -STOP $$; done", "stopping"},
         // The whole group stopped, a child of the program with it: all of it
         // must be continued, or the program waits for its child for ever.
-        {"stops its group", "printf 'stopping '; (sleep 0.1; printf child) & kill -STOP 0; "
-                            "wait; printf ' resumed'",
+        {"stops its group",
+         "printf 'stopping '; (sleep 0.1; printf child) & kill -STOP 0; "
+         "wait; printf ' resumed'",
          "stopping child resumed"},
         // Stops below the program: it waits for its own child, which tells
         // us of nothing.
-        {"its child stops once", "printf 'stopping '; sh -c 'kill -STOP $$; printf child'; printf ' resumed'",
+        {"its child stops once",
+         "printf 'stopping '; sh -c 'kill -STOP $$; printf child'; printf ' resumed'",
          "stopping child resumed"},
-        {"its child stops again", "printf 'stopping '; sh -c 'while :; do kill -STOP $$; done'; printf ' resumed'",
+        {"its child stops again",
+         "printf 'stopping '; sh -c 'while :; do kill -STOP $$; done'; printf ' resumed'",
          "stopping"},
         // A process group of its own in the same session.
-        {"a group of its own stops", "printf 'stopping '; python3 -c 'import os, signal, sys; os.setpgid(0, 0); "
-                                     "os.kill(os.getpid(), signal.SIGSTOP); sys.stdout.write(\"child\")'; "
-                                     "printf ' resumed'",
+        {"a group of its own stops",
+         "printf 'stopping '; python3 -c 'import os, signal, sys; os.setpgid(0, 0); "
+         "os.kill(os.getpid(), signal.SIGSTOP); sys.stdout.write(\"child\")'; "
+         "printf ' resumed'",
          "stopping child resumed"},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,8 @@ TerminalCapabilities with(TerminalCapabilities caps, bool windowSizeRequest, boo
 std::vector<std::string> resizeRequests(const std::string& text) {
     static const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), request); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), request);
+         it != std::sregex_iterator(); ++it)
         found.push_back(it->str());
     return found;
 }
@@ -200,9 +201,12 @@ TEST(PosixTerminal, TypedBytesArriveAsKeys) {
         std::vector<Key> keys;
     };
     const Case cases[] = {
-        {"letters and Enter", "ab\r", {Key::character('a'), Key::character('b'), Key::character(13)}},
+        {"letters and Enter",
+         "ab\r",
+         {Key::character('a'), Key::character('b'), Key::character(13)}},
         // With the terminal raw these are keys, not signals or flow control.
-        {"control keys", "\x03\x1a\x1c\x13\x11\x16",
+        {"control keys",
+         "\x03\x1a\x1c\x13\x11\x16",
          {Key::character(3), Key::character(26), Key::character(28), Key::character(19),
           Key::character(17), Key::character(22)}},
         {"a cursor key", "\x1b[A", {Key::extendedKey(scan::Up)}},
@@ -227,8 +231,8 @@ TEST(PosixTerminal, BytesACommandLeftUnreadAreTheNextKeys) {
     pty.type("c");
     port.returnTypedBytes("a\x1b[Ab");
     EXPECT_EQ(keysFrom(port, clock, 4),
-              (std::vector<Key>{Key::character('a'), Key::extendedKey(scan::Up), Key::character('b'),
-                                Key::character('c')}));
+              (std::vector<Key>{Key::character('a'), Key::extendedKey(scan::Up),
+                                Key::character('b'), Key::character('c')}));
 
     port.returnTypedBytes("xyz");
     port.discardInput();
@@ -528,7 +532,7 @@ const std::string kAttributes = "\x1b[?64;1;22c";
 TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
     struct Case {
         const char* what;
-        std::string answers;  // a key 'k' is typed in their middle
+        std::string answers;      // a key 'k' is typed in their middle
         const char* redrawnWith;  // nullptr: no redraw
     };
     const Case cases[] = {
@@ -555,8 +559,8 @@ TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
         std::vector<Key> more;
         port.waitInput(clock.now() + 50ms, more);
         EXPECT_TRUE(more.empty()) << "the answers made no keys";
-        const std::string after = pty.screenOutput(c.redrawnWith ? "Option" : "", first.size())
-                                      .substr(first.size());
+        const std::string after =
+            pty.screenOutput(c.redrawnWith ? "Option" : "", first.size()).substr(first.size());
         if (c.redrawnWith) {
             EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
             EXPECT_NE(after.find(c.redrawnWith), std::string::npos);
@@ -619,7 +623,8 @@ public:
         pid = fork();
         if (pid == 0) runChild(ready[1], withCommand, ignored, caps);
         close(ready[1]);
-        if (read(ready[0], &commandGroup, sizeof commandGroup) != sizeof commandGroup) commandGroup = -1;
+        if (read(ready[0], &commandGroup, sizeof commandGroup) != sizeof commandGroup)
+            commandGroup = -1;
         close(ready[0]);
         pty_.screenOutput(drawn);
     }
@@ -648,7 +653,7 @@ private:
                                const TerminalCapabilities& caps) {
         close(pty_.master);  // the terminal's far side belongs to the test
         if (ignored != 0) signal(ignored, SIG_IGN);
-        setpgid(0, 0);       // a group of its own, so that a stop signal stops it
+        setpgid(0, 0);  // a group of its own, so that a stop signal stops it
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would dump one
         pid_t group = 0;
@@ -676,10 +681,9 @@ private:
 
 // Every signal whose default action ends the process, faults included.
 std::vector<int> fatalSignals() {
-    std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGALRM,
-                                SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                                SIGIO,   SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,
-                                SIGILL,  SIGTRAP, SIGSYS};
+    std::vector<int> signals = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGALRM, SIGUSR1,
+                                SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+                                SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP, SIGSYS};
     for (int sig : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) signals.push_back(sig);
     return signals;
 }

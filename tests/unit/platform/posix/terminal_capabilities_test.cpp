@@ -142,7 +142,7 @@ TEST(TerminalCapabilities, WhichTerminalsAreAskedToGrowAndAboutColours) {
         {"xterm", 8, "8", false, true, false},
         {"xterm", 8, "16", false, true, false},
         {"xterm", 8, "lots", false, true, true},  // not a choice
-        {"xterm", 8, "", true, false, false},      // TERM kept inside tmux
+        {"xterm", 8, "", true, false, false},     // TERM kept inside tmux
         {"screen", 8, "", false, false, false},
         {"tmux-256color", 256, "", false, false, false},
         {"linux", 8, "", false, false, false},

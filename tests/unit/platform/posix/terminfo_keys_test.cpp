@@ -41,19 +41,37 @@ TEST(TerminfoKeys, EachCapabilityGivesItsKey) {
         std::uint8_t scan;
     };
     std::vector<Case> cases = {
-        {"khome", scan::Home}, {"kend", scan::End},   {"kpp", scan::PgUp},   {"knp", scan::PgDn},
-        {"kich1", scan::Ins},  {"kdch1", scan::Del},  {"kcuu1", scan::Up},   {"kcud1", scan::Down},
-        {"kcub1", scan::Left}, {"kcuf1", scan::Right}, {"kcbt", scan::ShiftTab},
-        {"kf1", 59},  {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
-        {"kf13", 84}, {"kf22", 93},  {"kf23", 135}, {"kf24", 136},
-        {"kf25", 94}, {"kf34", 103}, {"kf35", 137}, {"kf36", 138},
+        {"khome", scan::Home},
+        {"kend", scan::End},
+        {"kpp", scan::PgUp},
+        {"knp", scan::PgDn},
+        {"kich1", scan::Ins},
+        {"kdch1", scan::Del},
+        {"kcuu1", scan::Up},
+        {"kcud1", scan::Down},
+        {"kcub1", scan::Left},
+        {"kcuf1", scan::Right},
+        {"kcbt", scan::ShiftTab},
+        {"kf1", 59},
+        {"kf10", 68},
+        {"kf11", 133},
+        {"kf12", 134},
+        {"kf13", 84},
+        {"kf22", 93},
+        {"kf23", 135},
+        {"kf24", 136},
+        {"kf25", 94},
+        {"kf34", 103},
+        {"kf35", 137},
+        {"kf36", 138},
     };
     Capabilities caps;
     for (const Case& c : cases) caps[c.capability] = "\x1b{" + c.capability;
     KeyDecoderConfig config = keyConfigFromCapabilities(lookupIn(caps), std::nullopt, true, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capability);
-        EXPECT_EQ(keyFor(config, "\x1b{" + c.capability), std::optional<Key>(Key::extendedKey(c.scan)));
+        EXPECT_EQ(keyFor(config, "\x1b{" + c.capability),
+                  std::optional<Key>(Key::extendedKey(c.scan)));
     }
 }
 
@@ -63,13 +81,20 @@ TEST(TerminfoKeys, ModifiedCursorKeysGiveTheirKeys) {
         Key key;
     };
     const std::vector<Case> cases = {
-        {"kLFT", Key::extendedKey(scan::Left)},       {"kRIT", Key::extendedKey(scan::Right)},
-        {"kHOM", Key::extendedKey(scan::Home)},       {"kEND", Key::extendedKey(scan::End)},
-        {"kLFT3", Key::nothing()},                    {"kEND3", Key::nothing()},
-        {"kLFT5", Key::extendedKey(scan::CtrlLeft)},  {"kRIT5", Key::extendedKey(scan::CtrlRight)},
-        {"kHOM5", Key::extendedKey(scan::CtrlHome)},  {"kEND5", Key::extendedKey(scan::CtrlEnd)},
-        {"kPRV5", Key::extendedKey(scan::CtrlPgUp)},  {"kNXT5", Key::extendedKey(scan::CtrlPgDn)},
-        {"kUP5", Key::nothing()},                     {"kDN5", Key::nothing()},
+        {"kLFT", Key::extendedKey(scan::Left)},
+        {"kRIT", Key::extendedKey(scan::Right)},
+        {"kHOM", Key::extendedKey(scan::Home)},
+        {"kEND", Key::extendedKey(scan::End)},
+        {"kLFT3", Key::nothing()},
+        {"kEND3", Key::nothing()},
+        {"kLFT5", Key::extendedKey(scan::CtrlLeft)},
+        {"kRIT5", Key::extendedKey(scan::CtrlRight)},
+        {"kHOM5", Key::extendedKey(scan::CtrlHome)},
+        {"kEND5", Key::extendedKey(scan::CtrlEnd)},
+        {"kPRV5", Key::extendedKey(scan::CtrlPgUp)},
+        {"kNXT5", Key::extendedKey(scan::CtrlPgDn)},
+        {"kUP5", Key::nothing()},
+        {"kDN5", Key::nothing()},
     };
     Capabilities caps;
     for (const Case& c : cases) caps[c.capability] = "\x1b{" + c.capability;
@@ -83,19 +108,19 @@ TEST(TerminfoKeys, ModifiedCursorKeysGiveTheirKeys) {
 // What the editor reads from the bytes real terminals send, with the key
 // capabilities of their terminfo entries (trimmed to the cursor keys).
 const Capabilities kPutty = {
-    {"kcub1", "\x1bOD"}, {"kcuf1", "\x1bOC"}, {"kcuu1", "\x1bOA"}, {"kcud1", "\x1bOB"},
-    {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"},
+    {"kcub1", "\x1bOD"}, {"kcuf1", "\x1bOC"},  {"kcuu1", "\x1bOA"},
+    {"kcud1", "\x1bOB"}, {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"},
 };
 const Capabilities kRxvt = {
-    {"kcub1", "\x1b[D"},   {"kcuf1", "\x1b[C"},   {"kcuu1", "\x1b[A"},   {"kcud1", "\x1b[B"},
-    {"khome", "\x1b[7~"},  {"kend", "\x1b[8~"},   {"kLFT", "\x1b[d"},    {"kRIT", "\x1b[c"},
-    {"kHOM", "\x1b[7$"},   {"kEND", "\x1b[8$"},   {"kLFT5", "\x1bOd"},   {"kRIT5", "\x1bOc"},
-    {"kHOM5", "\x1b[7^"},  {"kEND5", "\x1b[8^"},  {"kHOM6", "\x1b[7@"},  {"kEND6", "\x1b[8@"},
+    {"kcub1", "\x1b[D"},  {"kcuf1", "\x1b[C"},  {"kcuu1", "\x1b[A"},  {"kcud1", "\x1b[B"},
+    {"khome", "\x1b[7~"}, {"kend", "\x1b[8~"},  {"kLFT", "\x1b[d"},   {"kRIT", "\x1b[c"},
+    {"kHOM", "\x1b[7$"},  {"kEND", "\x1b[8$"},  {"kLFT5", "\x1bOd"},  {"kRIT5", "\x1bOc"},
+    {"kHOM5", "\x1b[7^"}, {"kEND5", "\x1b[8^"}, {"kHOM6", "\x1b[7@"}, {"kEND6", "\x1b[8@"},
 };
 const Capabilities kXterm = {
-    {"kcub1", "\x1bOD"},     {"kcuf1", "\x1bOC"},     {"kcuu1", "\x1bOA"},     {"kcud1", "\x1bOB"},
-    {"khome", "\x1bOH"},     {"kend", "\x1bOF"},      {"kLFT5", "\x1b[1;5D"},  {"kRIT5", "\x1b[1;5C"},
-    {"kHOM5", "\x1b[1;5H"},  {"kEND5", "\x1b[1;5F"},
+    {"kcub1", "\x1bOD"},    {"kcuf1", "\x1bOC"},    {"kcuu1", "\x1bOA"},    {"kcud1", "\x1bOB"},
+    {"khome", "\x1bOH"},    {"kend", "\x1bOF"},     {"kLFT5", "\x1b[1;5D"}, {"kRIT5", "\x1b[1;5C"},
+    {"kHOM5", "\x1b[1;5H"}, {"kEND5", "\x1b[1;5F"},
 };
 
 TEST(TerminfoKeys, WhatTerminalsSendReadsAsTheirKeys) {
@@ -106,7 +131,8 @@ TEST(TerminfoKeys, WhatTerminalsSendReadsAsTheirKeys) {
         std::string bytes;
         Key key;
     };
-    const Key ctrlLeft = Key::extendedKey(scan::CtrlLeft), ctrlRight = Key::extendedKey(scan::CtrlRight);
+    const Key ctrlLeft = Key::extendedKey(scan::CtrlLeft),
+              ctrlRight = Key::extendedKey(scan::CtrlRight);
     const Key left = Key::extendedKey(scan::Left), right = Key::extendedKey(scan::Right);
     const Case cases[] = {
         // PuTTY in keypad mode: plain arrows in the ESC O form, Ctrl with
@@ -144,7 +170,8 @@ TEST(TerminfoKeys, WhatTerminalsSendReadsAsTheirKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KeyDecoder decoder(keyConfigFromCapabilities(lookupIn(*c.caps), std::nullopt, true, c.keypadTransmit));
+        KeyDecoder decoder(
+            keyConfigFromCapabilities(lookupIn(*c.caps), std::nullopt, true, c.keypadTransmit));
         std::vector<Key> keys;
         decoder.feed(c.bytes, keys);
         EXPECT_FALSE(decoder.hasPending());
@@ -159,14 +186,16 @@ TEST(TerminfoKeys, NormalModeArrowsStayPlainWhereKeypadArrowsAreNotTheEscOForms)
     const Capabilities linuxConsole = {{"kcub1", "\x1b[D"}, {"kcuf1", "\x1b[C"}};
     const Capabilities longer = {{"kcub1", "\x1bO1D"}};
     for (const Capabilities* caps : {&linuxConsole, &longer}) {
-        KeyDecoderConfig config = keyConfigFromCapabilities(lookupIn(*caps), std::nullopt, true, true);
+        KeyDecoderConfig config =
+            keyConfigFromCapabilities(lookupIn(*caps), std::nullopt, true, true);
         EXPECT_NE(keyFor(config, "\x1b[D"), std::optional<Key>(Key::extendedKey(scan::CtrlLeft)));
     }
     const Capabilities none;
     KeyDecoder decoder(keyConfigFromCapabilities(lookupIn(none), std::nullopt, true, true));
     std::vector<Key> keys;
     decoder.feed("\x1b[D\x1b[C", keys);
-    EXPECT_EQ(keys, (std::vector<Key>{Key::extendedKey(scan::Left), Key::extendedKey(scan::Right)}));
+    EXPECT_EQ(keys,
+              (std::vector<Key>{Key::extendedKey(scan::Left), Key::extendedKey(scan::Right)}));
 }
 
 TEST(TerminfoKeys, AbsentAndForeignCapabilitiesAddNothing) {
@@ -195,7 +224,8 @@ TEST(TerminfoKeys, EraseByteFromTtyThenKbs) {
         SCOPED_TRACE(c.name);
         Capabilities caps;
         if (c.kbs) caps["kbs"] = *c.kbs;
-        EXPECT_EQ(keyConfigFromCapabilities(lookupIn(caps), c.ttyErase, true, false).eraseByte, c.erase);
+        EXPECT_EQ(keyConfigFromCapabilities(lookupIn(caps), c.ttyErase, true, false).eraseByte,
+                  c.erase);
     }
 }
 
@@ -205,7 +235,7 @@ TEST(TerminfoKeys, Utf8CodesetNames) {
         bool utf8;
     };
     const Case cases[] = {
-        {"UTF-8", true},  {"utf8", true}, {"UTF8", true},          {"utf_8", true},
+        {"UTF-8", true},           {"utf8", true},        {"UTF8", true},    {"utf_8", true},
         {"ANSI_X3.4-1968", false}, {"ISO-8859-1", false}, {"UTF-16", false}, {"", false},
     };
     for (const Case& c : cases) {

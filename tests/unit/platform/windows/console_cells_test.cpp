@@ -17,15 +17,11 @@ TEST(ConsoleCells, GlyphsAndAttributeBytes) {
         wchar_t glyph;
     };
     const Case cases[] = {
-        {'A', 0x07, L'A'},
-        {0, 0x07, L' '},         // code 0 shows as a space
-        {1, 0x1F, L'\u263A'},    // the pictures of control codes
-        {13, 0x07, L'\u266A'},
-        {127, 0x07, L'\u2302'},
-        {130, 0x4E, L'\u00E9'},
-        {176, 0x9C, L'\u2591'},  // high bit: a bright background, not blink
-        {219, 0xF0, L'\u2588'},
-        {255, 0x07, L'\u00A0'},
+        {'A', 0x07, L'A'},      {0, 0x07, L' '},  // code 0 shows as a space
+        {1, 0x1F, L'\u263A'},                     // the pictures of control codes
+        {13, 0x07, L'\u266A'},  {127, 0x07, L'\u2302'},
+        {130, 0x4E, L'\u00E9'}, {176, 0x9C, L'\u2591'},  // high bit: a bright background, not blink
+        {219, 0xF0, L'\u2588'}, {255, 0x07, L'\u00A0'},
     };
     for (const Case& c : cases) {
         const CHAR_INFO info = consoleCell(Cell{c.code, c.attribute});
@@ -85,8 +81,8 @@ TEST(ConsoleCursor, ShapesInPercentOfTheCell) {
     const Case cases[] = {
         {CursorShape::Underline, 25, TRUE, 13},  // the bottom line of eight
         {CursorShape::HalfBlock, 25, TRUE, 50},
-        {CursorShape::Hidden, 25, FALSE, 25},    // hiding keeps the size found
-        {CursorShape::Hidden, 0, FALSE, 13},     // none found: a valid size all the same
+        {CursorShape::Hidden, 25, FALSE, 25},  // hiding keeps the size found
+        {CursorShape::Hidden, 0, FALSE, 13},   // none found: a valid size all the same
     };
     for (const Case& c : cases) {
         const CONSOLE_CURSOR_INFO info = cursorFor(c.shape, c.found);
@@ -110,9 +106,10 @@ TEST(ConsoleWindowSize, NoticeWhileSmallerThan80By25) {
 
     const std::vector<CHAR_INFO> notice = tooSmallNotice(24, 60);
     ASSERT_EQ(notice.size(), 24u * 60u);
-    EXPECT_EQ(rowText(notice, 60, 11), std::wstring(16, L' ') + L"Needs 80 columns by 25 rows." +
-                                           std::wstring(16, L' '));
-    for (int row : {0, 10, 12, 23}) EXPECT_EQ(rowText(notice, 60, row), std::wstring(60, L' ')) << row;
+    EXPECT_EQ(rowText(notice, 60, 11),
+              std::wstring(16, L' ') + L"Needs 80 columns by 25 rows." + std::wstring(16, L' '));
+    for (int row : {0, 10, 12, 23})
+        EXPECT_EQ(rowText(notice, 60, row), std::wstring(60, L' ')) << row;
     for (const CHAR_INFO& cell : notice) EXPECT_EQ(cell.Attributes, 0x07);
 
     // Narrower than the notice: cut, never wrapped.

@@ -29,16 +29,20 @@ TEST(WindowsEnvironment, InterpreterEntryWhateverTheCaseOrTheSystemsCmd) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"Windows' own spelling", {"Path=C:\\bin", "ComSpec=C:\\tools\\4dos.exe"},
+        {"Windows' own spelling",
+         {"Path=C:\\bin", "ComSpec=C:\\tools\\4dos.exe"},
          {"Path=C:\\bin", "COMSPEC=C:\\tools\\4dos.exe"}},
         {"lower case", {"comspec=x.exe"}, {"COMSPEC=x.exe"}},
         {"already upper case", {"COMSPEC=y.exe"}, {"COMSPEC=y.exe"}},
-        {"missing: cmd.exe stands in", {"TEMP=C:\\t", "=C:=C:\\"}, {"TEMP=C:\\t", "=C:=C:\\", "COMSPEC=" + cmd}},
+        {"missing: cmd.exe stands in",
+         {"TEMP=C:\\t", "=C:=C:\\"},
+         {"TEMP=C:\\t", "=C:=C:\\", "COMSPEC=" + cmd}},
         {"a longer name is another variable", {"COMSPECS=z"}, {"COMSPECS=z", "COMSPEC=" + cmd}},
         {"empty value kept", {"ComSpec="}, {"COMSPEC="}},
     };
     for (const Case& c : cases) EXPECT_EQ(environmentEntries(c.entries, cmd), c.expected) << c.name;
-    EXPECT_EQ(environmentEntries({"A=1"}, ""), std::vector<std::string>{"A=1"}) << "no system directory";
+    EXPECT_EQ(environmentEntries({"A=1"}, ""), std::vector<std::string>{"A=1"})
+        << "no system directory";
 }
 
 TEST(WindowsEnvironment, ProcessEnvironmentNamesTheInterpreter) {

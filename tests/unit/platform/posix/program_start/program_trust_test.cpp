@@ -70,7 +70,8 @@ struct CommandCase {
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.command << " on " << c.searchPath; }
 
-class OpenTrustedCommand : public CommandLookup, public ::testing::WithParamInterface<CommandCase> {};
+class OpenTrustedCommand : public CommandLookup,
+                           public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(OpenTrustedCommand, FindsOnlyTrustedFilesAndNeverInTheCurrentDirectoryByBareName) {
     const CommandCase& c = GetParam();
@@ -86,16 +87,18 @@ TEST_P(OpenTrustedCommand, FindsOnlyTrustedFilesAndNeverInTheCurrentDirectoryByB
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OpenTrustedCommand, ::testing::Values(
-    CommandCase{"tool", "@/own", "own/tool", ""},
-    CommandCase{"tool", "", std::nullopt, "tool is not on the search path"},
-    CommandCase{"tool", ":.:work:../work", std::nullopt, "tool is not on the search path"},
-    CommandCase{"tool", "@/open:@/own", "own/tool", ""},
-    CommandCase{"tool", "@/open", std::nullopt, "directory @/open is writable by everyone"},
-    CommandCase{"./tool", "", "work/tool", ""},
-    CommandCase{"@/own/tool", "", "own/tool", ""},
-    CommandCase{"@/open/tool", "@/own", std::nullopt, "directory @/open is writable by everyone"},
-    CommandCase{"", "@/own", std::nullopt, "no program named"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenTrustedCommand,
+    ::testing::Values(
+        CommandCase{"tool", "@/own", "own/tool", ""},
+        CommandCase{"tool", "", std::nullopt, "tool is not on the search path"},
+        CommandCase{"tool", ":.:work:../work", std::nullopt, "tool is not on the search path"},
+        CommandCase{"tool", "@/open:@/own", "own/tool", ""},
+        CommandCase{"tool", "@/open", std::nullopt, "directory @/open is writable by everyone"},
+        CommandCase{"./tool", "", "work/tool", ""}, CommandCase{"@/own/tool", "", "own/tool", ""},
+        CommandCase{"@/open/tool", "@/own", std::nullopt,
+                    "directory @/open is writable by everyone"},
+        CommandCase{"", "@/own", std::nullopt, "no program named"}));
 
 }  // namespace
 }  // namespace vorsk
