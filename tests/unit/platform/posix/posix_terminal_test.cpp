@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,13 +43,27 @@ TerminalCapabilities with(TerminalCapabilities caps, bool windowSizeRequest, boo
     return caps;
 }
 
-// The window-size requests among the bytes, in order.
+// The window-size requests among the bytes, in order: ESC [ 8 ; digits ;
+// digits t. (Written out by hand: std::regex trips a false warning of g++ 12
+// in the sanitizer build.)
 std::vector<std::string> resizeRequests(const std::string& text) {
-    static const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
+    const std::string_view prefix = "\x1b[8;";
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), request);
-         it != std::sregex_iterator(); ++it)
-        found.push_back(it->str());
+    for (std::size_t start = text.find(prefix); start != std::string::npos;
+         start = text.find(prefix, start + 1)) {
+        std::size_t at = start + prefix.size();
+        bool valid = true;
+        for (const char separator : {';', 't'}) {
+            const std::size_t digits = at;
+            while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+            if (at == digits || at == text.size() || text[at] != separator) {
+                valid = false;
+                break;
+            }
+            ++at;
+        }
+        if (valid) found.push_back(text.substr(start, at - start));
+    }
     return found;
 }
 
