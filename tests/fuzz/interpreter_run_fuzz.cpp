@@ -211,14 +211,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!safeToRun(line)) return 0;
     const Scratch& tree = scratch();
     resetWork(tree);
-    vorsk::cmd::Session session = vorsk::cmd::sessionIn(tree.work.string());
-    // CON would otherwise read and write the terminal the fuzzer runs in.
-    session.consolePath = "/dev/null";
-    const vorsk::cmd::Streams streams{tree.devNull, tree.devNull, tree.devNull};
+    // Counted around the session: a CD swaps the directory it holds for one
+    // opened later, so only what is open once the session is gone tells a leak.
     const int freeBefore = lowestFreeDescriptor(tree.devNull);
-    vorsk::cmd::runLine(line, session, streams);
+    {
+        vorsk::cmd::Session session = vorsk::cmd::sessionIn(tree.work.string());
+        // CON would otherwise read and write the terminal the fuzzer runs in.
+        session.consolePath = "/dev/null";
+        const vorsk::cmd::Streams streams{tree.devNull, tree.devNull, tree.devNull};
+        vorsk::cmd::runLine(line, session, streams);
+        check(session.directoryName.starts_with(tree.work.string()));
+    }
     check(lowestFreeDescriptor(tree.devNull) == freeBefore);
-    check(session.directoryName.starts_with(tree.work.string()));
     checkRoot(tree);
     checkWork(tree);
     return 0;
