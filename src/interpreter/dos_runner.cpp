@@ -18,7 +18,8 @@
 #include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
-#include "platform/posix/program_start/program_start.h"
+#include "process/child_start.h"
+#include "system/linux/linux_calls.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -137,57 +138,25 @@ struct EmulatorEnd {
     int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
 };
 
-// Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
-                                int directory, int log, const sigset_t& mask) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &standard, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 &&
-        ::dup2(log, 1) == 1 && ::dup2(log, 2) == 2) {
-        startProgram(program, environment);
-    }
-    ::_exit(127);
-}
-
-int exitStatus(int raw) {
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
-// Takes every ending signal still pending, so that none strikes when they
-// are unblocked.
-void drainSignals(const sigset_t& signals) {
-    const timespec now{0, 0};
-    while (::sigtimedwait(&signals, nullptr, &now) > 0) {
-    }
-}
-
 // Waits for the emulator with the ending signals held back: Ctrl+C (which
 // the terminal also sends the emulator, which ignores it) and the
 // interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
 // closes its files and ends; SIGKILL only if it has not ended in time.
-EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
+EmulatorEnd waitForEmulator(Child& emulator, const sigset_t& signals) {
     EmulatorEnd end;
     bool terminated = false;
     for (;;) {
-        int raw = 0;
-        const pid_t reaped = ::waitpid(emulator, &raw, WNOHANG);
-        if (reaped == emulator || (reaped < 0 && errno != EINTR)) {
-            end.status = reaped == emulator ? exitStatus(raw) : 1;
+        if (const ChildEvent event = emulator.wait(WNOHANG); event.state == ChildState::Ended) {
+            end.status = event.status;
             return end;
         }
-        const timespec grace{kGraceSeconds, 0};
-        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
-                                      : ::sigwaitinfo(&signals, nullptr);
-        if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
+        const int signal =
+            terminated ? waitForSignal(signals, kGraceSeconds) : waitForSignal(signals);
+        if (signal < 0 && errno == EAGAIN) emulator.signal(SIGKILL);
         if (signal <= 0 || signal == SIGCHLD) continue;
         if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
         if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
-        if (!terminated) ::kill(emulator, SIGTERM);
+        if (!terminated) emulator.signal(SIGTERM);
         terminated = true;
     }
 }
@@ -208,22 +177,27 @@ EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const int log =
-        ::open(folder.path(profile.logFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (log < 0) return {};
+    const UniqueDescriptor log(::open(folder.path(profile.logFile).c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!log.valid() || !nothing.valid()) return {};
 
-    sigset_t signals;
+    const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    const pid_t child = ::fork();
-    if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
-    ::close(log);
+    ChildDescription description;
+    description.program = &program;
+    description.environment = environment.data();
+    description.streams = {nothing.get(), log.get(), log.get()};
+    description.directory = session.directory.get();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    description.mask = saved;
     EmulatorEnd end;
-    if (child > 0) end = waitForEmulator(child, signals);
-    drainSignals(signals);
+    if (auto started = startChild(description); std::holds_alternative<Child>(started))
+        end = waitForEmulator(std::get<Child>(started), signals);
+    // Every ending signal still pending is taken, so that none strikes when
+    // they are unblocked.
+    discardPendingSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return end;
 }
