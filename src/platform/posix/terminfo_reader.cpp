@@ -34,7 +34,7 @@ bool terminfoTrueColour() {
     char rgb[] = "RGB";
     char tc[] = "Tc";
     return tigetflag(rgb) > 0 || tigetflag(tc) > 0 || tigetnum(rgb) > 0 ||
-           terminfoString(rgb).value_or("") != "";
+           !terminfoString(rgb).value_or("").empty();
 }
 }  // namespace
 
