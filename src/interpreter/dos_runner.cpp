@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
 #include "platform/posix/program_start/program_start.h"
@@ -27,15 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kEmulatorName = "dosbox";
-constexpr std::string_view kConfigurationFile = "dosbox.conf";
-constexpr std::string_view kLogFile = "dosbox.log";
 constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
 constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
 constexpr std::string_view kFallbackTemporary = "/tmp";
-constexpr std::string_view kNoEmulator = " is a DOS program; install dosbox to run it";
-constexpr std::string_view kNotRun = " could not be run in dosbox";
+constexpr std::string_view kNoEmulator = " is a DOS program; install ";
+constexpr std::string_view kNoEmulatorEnd = " to run it";
+constexpr std::string_view kNotRun = " could not be run in ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
 // How long the emulator has after SIGTERM to close its files before it is killed.
 constexpr std::time_t kGraceSeconds = 10;
@@ -45,12 +43,12 @@ constexpr int kInterruptedStatus = 128 + SIGINT;
 // with this object.
 class PrivateFolder {
 public:
-    PrivateFolder() {
+    explicit PrivateFolder(const EmulatorProfile& emulator) {
         const char* temporary = std::getenv("TMPDIR");
         std::string base =
             temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
         std::string pattern = base + "/" + std::string(kFolderTemplate);
-        if (!fitsConfiguration(pattern))
+        if (!emulator.fitsConfiguration(pattern))
             pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
         if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;  // mkdtemp makes it 0700
     }
@@ -110,11 +108,12 @@ std::optional<std::string> readWhole(const fs::path& path) {
 // The emulator must be a program this host runs, trusted like any other:
 // the one the variable names, else dosbox along the search path (never the
 // current directory, which is the game's).
-std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
+std::optional<ExternalProgram> findEmulator(const EmulatorProfile& emulator, const Session& session,
+                                            const Streams& streams) {
     std::vector<std::string> names;
-    const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
+    const char* chosen = std::getenv(std::string(emulator.variable).c_str());
     const std::string wanted =
-        chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
+        chosen != nullptr && *chosen != '\0' ? chosen : std::string(emulator.program);
     if (wanted.find('/') != std::string::npos) {
         names.push_back(wanted);
     } else {
@@ -193,21 +192,24 @@ EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
     }
 }
 
-EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
-                        const Session& session) {
-    const std::string configuration = folder.path(kConfigurationFile).string();
+EmulatorFolders foldersOf(const PrivateFolder& folder) {
+    return {folder.path(kHomeFolder).string(), ".", folder.path(kWorkFolder).string()};
+}
+
+EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+                        const PrivateFolder& folder, const Session& session) {
+    const std::string configuration = folder.path(profile.configurationFile).string();
     const ProgramStart program =
-        planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
+        planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries =
-        emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
+    std::vector<std::string> entries = profile.environment(inherited, foldersOf(folder));
     std::vector<char*> environment;
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
     const int log =
-        ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ::open(folder.path(profile.logFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (log < 0) return {};
 
     sigset_t signals;
@@ -226,8 +228,8 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     return end;
 }
 
-bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail,
-             const PrivateFolder& folder) {
+bool prepare(const EmulatorProfile& emulator, const DosProgram& program, std::string_view copyName,
+             std::string_view tail, const PrivateFolder& folder) {
     std::error_code error;
     const fs::path work = folder.path(kWorkFolder);
     if (!fs::create_directory(folder.path(kHomeFolder), error) ||
@@ -235,7 +237,8 @@ bool prepare(const DosProgram& program, std::string_view copyName, std::string_v
         return false;
     return copyProgram(program.file, work / copyName) &&
            writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail)) &&
-           writeFile(folder.path(kConfigurationFile), emulatorConfiguration(work.string()));
+           writeFile(folder.path(emulator.configurationFile),
+                     emulator.configuration(foldersOf(folder)));
 }
 
 // Ends the interpreter the way the signal meant, now that the folder is gone.
@@ -247,19 +250,20 @@ void passOn(int ending) {
                       // anyway
 }
 
-int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
-                const Session& session, const Streams& streams, int& ending) {
-    const PrivateFolder folder;
+int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
+                const ExternalProgram& emulator, const Session& session, const Streams& streams,
+                int& ending) {
+    const PrivateFolder folder(profile);
     if (!folder.made()) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
     const std::string copyName = dosFileName(program.name, program.kind);
-    if (!prepare(program, copyName, tail.text, folder)) {
+    if (!prepare(profile, program, copyName, tail.text, folder)) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
-    const EmulatorEnd end = runEmulator(emulator, folder, session);
+    const EmulatorEnd end = runEmulator(profile, emulator, folder, session);
     ending = end.ending;
     const fs::path work = folder.path(kWorkFolder);
     if (const auto output = readWhole(work / kOutputFile); output && !output->empty()) {
@@ -272,7 +276,7 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
     const auto recorded = readWhole(work / kStatusFile);
     const auto status = recorded ? readStatus(*recorded) : std::nullopt;
     if (!status) {
-        writeLine(streams.err, program.name + std::string(kNotRun));
+        writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
         return 1;
     }
     return *status;
@@ -280,20 +284,21 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
 
 }  // namespace
 
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
-                  const Streams& streams) {
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  const Session& session, const Streams& streams) {
     const DosTail tail = dosTail(words);
     if (tail.problem != TailProblem::None) {
         writeLine(streams.err, tailProblemText(tail.problem));
         return 1;
     }
-    const auto emulator = findEmulator(session, streams);
+    const auto emulator = findEmulator(profile, session, streams);
     if (!emulator) {
-        writeLine(streams.err, program.name + std::string(kNoEmulator));
+        writeLine(streams.err, program.name + std::string(kNoEmulator) +
+                                   std::string(profile.program) + std::string(kNoEmulatorEnd));
         return 1;
     }
     int ending = 0;
-    const int status = runInFolder(program, tail, *emulator, session, streams, ending);
+    const int status = runInFolder(profile, program, tail, *emulator, session, streams, ending);
     passOn(ending);
     return status;
 }
