@@ -45,8 +45,11 @@ constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
 // C: is the folder entered, not whatever its name leads to later.
 constexpr std::string_view kInheritedFolder = "/proc/self/fd/";
 constexpr int kFirstFreeDescriptor = 3;
-// How long the emulator has after SIGTERM to close its files before it is killed.
+// How long the emulator has after SIGTERM to close its files before it is
+// killed: after Ctrl+C, and when the interpreter itself is being ended
+// (whoever ends it waits only a little before killing it, folder and all).
 constexpr std::time_t kGraceSeconds = 10;
+constexpr std::time_t kEndingGraceSeconds = 1;
 constexpr int kInterruptedStatus = 128 + SIGINT;
 
 // The checked file's bytes, read from its descriptor, never by its name.
@@ -179,7 +182,7 @@ EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
             end.status = reaped == emulator ? exitStatus(raw) : 1;
             return end;
         }
-        const timespec grace{kGraceSeconds, 0};
+        const timespec grace{end.ending != 0 ? kEndingGraceSeconds : kGraceSeconds, 0};
         const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
                                       : ::sigwaitinfo(&signals, nullptr);
         if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);

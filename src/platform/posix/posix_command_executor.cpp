@@ -47,6 +47,9 @@ constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
 // second in which a stop again ends the command; a look costs a read of
 // every process's /proc entry.
 constexpr std::chrono::milliseconds kSessionCheckTime{500};
+// A command ended by the stop rule is asked first (SIGTERM), so that it can
+// remove what it made, and killed only when it has not ended this soon.
+constexpr std::chrono::milliseconds kEndGrace{3000};
 constexpr int kChildStartFailed = 127;
 constexpr int kFallbackDescriptorLimit = 65536;
 // A terminal's input queue holds a few KiB; more than this is not typing.
@@ -255,6 +258,8 @@ struct Session {
     bool masterOpen = true;
     std::string pendingKeys{};
     std::optional<SteadyTime> continuedAt{};  // when a stopped program was last continued
+    std::optional<SteadyTime> killAt{};       // once the command is being ended
+    std::vector<pid_t> endedGroups{};         // what is killed then
     bool sessionReadable = true;              // false once /proc could not be read
     SteadyTime nextSessionCheck{};
     SteadyTime drainEnd{};    // set when the program ends
@@ -324,13 +329,33 @@ SessionGroups lookOverSession(Session& session, bool childStopped) {
     return groups;
 }
 
+// Asks every group to end, continued so that a stopped one can; the kill
+// follows after the grace.
+void endCommand(Session& session, const std::vector<pid_t>& groups, SteadyTime now) {
+    for (const pid_t group : groups) {
+        kill(-group, SIGTERM);
+        kill(-group, SIGCONT);
+    }
+    session.endedGroups = groups;
+    session.killAt = now + kEndGrace;
+}
+
 // Stopped processes are continued, as nobody here could continue them
 // later; when one stops again at once, the whole command is ended.
 void dealWithStops(Session& session, const SessionGroups& groups) {
-    if (groups.stopped.empty()) return;
     const SteadyTime now = std::chrono::steady_clock::now();
-    if (answerToStop(session.continuedAt, now) == StopAnswer::End) {
+    if (session.killAt && now >= *session.killAt) {
+        for (const pid_t group : session.endedGroups) kill(-group, SIGKILL);
         for (const pid_t group : groups.all) kill(-group, SIGKILL);
+        return;
+    }
+    if (groups.stopped.empty()) return;
+    if (session.killAt) {  // being ended: stopping again cannot hold the end
+        for (const pid_t group : groups.stopped) kill(-group, SIGCONT);
+        return;
+    }
+    if (answerToStop(session.continuedAt, now) == StopAnswer::End) {
+        endCommand(session, groups.all, now);
         return;
     }
     for (const pid_t group : groups.stopped) kill(-group, SIGCONT);
@@ -348,12 +373,16 @@ void noteEnd(Session& session) {
 void checkChild(Session& session) {
     const ChildState state = childState(session.pid);
     if (state == ChildState::Ended) {
+        // What of the command would not end when asked is killed with it.
+        if (session.killAt)
+            for (const pid_t group : session.endedGroups) kill(-group, SIGKILL);
         noteEnd(session);
         return;
     }
     const SteadyTime now = std::chrono::steady_clock::now();
     const bool childStopped = state == ChildState::Stopped;
-    if (!childStopped && now < session.nextSessionCheck) return;
+    const bool killDue = session.killAt && now >= *session.killAt;
+    if (!childStopped && !killDue && now < session.nextSessionCheck) return;
     session.nextSessionCheck = now + kSessionCheckTime;
     dealWithStops(session, lookOverSession(session, childStopped));
 }
@@ -369,6 +398,8 @@ int millisecondsUntil(SteadyTime when) {
 // until the end of the drain once it has ended.
 int waitMilliseconds(const Session& session) {
     if (!session.running) return millisecondsUntil(session.drainEnd);
+    if (session.killAt)
+        return millisecondsUntil(std::min(*session.killAt, session.nextSessionCheck));
     if (session.sessionReadable) return millisecondsUntil(session.nextSessionCheck);
     return session.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
 }
