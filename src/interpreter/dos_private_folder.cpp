@@ -99,11 +99,13 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::st
     std::vector<std::string> candidates;
     const char* chosen = std::getenv("TMPDIR");
     if (chosen != nullptr && *chosen == '/' && fits(chosen)) candidates.emplace_back(chosen);
-    candidates.emplace_back(kFallbackTemporary);
+    if (candidates.empty() || candidates.front() != kFallbackTemporary)
+        candidates.emplace_back(kFallbackTemporary);
     for (const std::string& candidate : candidates) {
         auto [temporary, problem] = openTemporary(candidate, op);
         if (!temporary.valid()) {
-            made.skipped.push_back("Skipped " + candidate + ": " + problem);
+            made.skipped.push_back(
+                std::string("Skipped ").append(candidate).append(": ").append(problem));
             continue;
         }
         std::string name(kFolderTemplate);

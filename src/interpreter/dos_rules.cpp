@@ -95,7 +95,7 @@ std::string_view tailProblemText(TailProblem problem) {
 }
 
 std::string dosFileName(std::string_view foundName, ProgramKind kind) {
-    const std::string upper = upperCase(foundName);
+    std::string upper = upperCase(foundName);
     const bool runnersOwn =
         std::find(kRunnerFiles.begin(), kRunnerFiles.end(), upper) != kRunnerFiles.end();
     if (isDosName(foundName) && !runnersOwn) return upper;
