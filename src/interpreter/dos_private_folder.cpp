@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "interpreter/output.h"
+#include "system/linux/linux_calls.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -111,7 +112,7 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::st
         std::string name(kFolderTemplate);
         // The template's random part is made from the temporary folder's
         // descriptor, never a name looked up again.
-        std::string pattern = "/proc/self/fd/" + std::to_string(temporary.get()) + "/" + name;
+        std::string pattern = descriptorPath(temporary.get()) + "/" + name;
         if (::mkdtemp(pattern.data()) == nullptr) continue;  // made 0700
         name = pattern.substr(pattern.rfind('/') + 1);
         UniqueDescriptor folder(::openat(temporary.get(), name.c_str(),

@@ -21,7 +21,8 @@
 #include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
-#include "platform/posix/program_start/program_start.h"
+#include "process/child_start.h"
+#include "system/linux/linux_calls.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -43,7 +44,6 @@ constexpr std::string_view kDeviceName = " has the name of a DOS device and cann
 constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
 // The emulator finds the game folder as a descriptor it inherits, so that
 // C: is the folder entered, not whatever its name leads to later.
-constexpr std::string_view kInheritedFolder = "/proc/self/fd/";
 constexpr int kFirstFreeDescriptor = 3;
 // How long the emulator has after SIGTERM to close its files before it is
 // killed: after Ctrl+C, and when the interpreter itself is being ended
@@ -138,65 +138,31 @@ struct EmulatorEnd {
     int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
 };
 
-// Only async-signal-safe calls: the child of fork(). It starts in the
-// private folder, whose files are the only ones it reads as its own.
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment, int folder,
-                                int log, const sigset_t& mask) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &standard, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (::fchdir(folder) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 && ::dup2(log, 1) == 1 &&
-        ::dup2(log, 2) == 2) {
-        startProgram(program, environment);
-    }
-    ::_exit(127);
-}
-
-int exitStatus(int raw) {
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
-// Takes every ending signal still pending, so that none strikes when they
-// are unblocked.
-void drainSignals(const sigset_t& signals) {
-    const timespec now{0, 0};
-    while (::sigtimedwait(&signals, nullptr, &now) > 0) {
-    }
-}
-
 // Waits for the emulator with the ending signals held back: Ctrl+C (which
 // the terminal also sends the emulator, which ignores it) and the
 // interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
 // closes its files and ends; SIGKILL only if it has not ended in time.
-EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
+EmulatorEnd waitForEmulator(Child& emulator, const sigset_t& signals) {
     EmulatorEnd end;
     bool terminated = false;
     for (;;) {
-        int raw = 0;
-        const pid_t reaped = ::waitpid(emulator, &raw, WNOHANG);
-        if (reaped == emulator || (reaped < 0 && errno != EINTR)) {
-            end.status = reaped == emulator ? exitStatus(raw) : 1;
+        if (const ChildEvent event = emulator.wait(WNOHANG); event.state == ChildState::Ended) {
+            end.status = event.status;
             return end;
         }
-        const timespec grace{end.ending != 0 ? kEndingGraceSeconds : kGraceSeconds, 0};
-        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
-                                      : ::sigwaitinfo(&signals, nullptr);
-        if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
+        const std::time_t grace = end.ending != 0 ? kEndingGraceSeconds : kGraceSeconds;
+        const int signal = terminated ? waitForSignal(signals, grace) : waitForSignal(signals);
+        if (signal < 0 && errno == EAGAIN) emulator.signal(SIGKILL);
         if (signal <= 0 || signal == SIGCHLD) continue;
         if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
         if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
-        if (!terminated) ::kill(emulator, SIGTERM);
+        if (!terminated) emulator.signal(SIGTERM);
         terminated = true;
     }
 }
 
 EmulatorFolders foldersOf(const PrivateFolder& folder, int game) {
-    return {folder.path(kHomeFolder), std::string(kInheritedFolder) + std::to_string(game),
-            folder.path(kWorkFolder)};
+    return {folder.path(kHomeFolder), descriptorPath(game), folder.path(kWorkFolder)};
 }
 
 EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
@@ -212,20 +178,27 @@ EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
     const UniqueDescriptor log = folder.createFile(profile.logFile);
-    if (!log.valid()) return {};
+    const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!log.valid() || !nothing.valid()) return {};
 
-    sigset_t signals;
+    const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    const pid_t child = ::fork();
-    if (child == 0)
-        startEmulator(program, environment.data(), folder.descriptor(), log.get(), saved);
+    // It starts in the private folder, whose files are the only ones it
+    // reads as its own; the game folder it inherits, left open for it.
+    ChildDescription description;
+    description.program = &program;
+    description.environment = environment.data();
+    description.streams = {nothing.get(), log.get(), log.get()};
+    description.directory = folder.descriptor();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    description.mask = saved;
     EmulatorEnd end;
-    if (child > 0) end = waitForEmulator(child, signals);
-    drainSignals(signals);
+    if (auto started = startChild(description); std::holds_alternative<Child>(started))
+        end = waitForEmulator(std::get<Child>(started), signals);
+    // Every ending signal still pending is taken, so that none strikes when
+    // they are unblocked.
+    discardPendingSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return end;
 }
