@@ -222,6 +222,10 @@ Distrust fileDistrust(uid_t owner, gid_t group, mode_t mode, const Operator& op)
     return Distrust::None;
 }
 
+std::string distrustText(Distrust distrust, std::string_view subject, gid_t group) {
+    return problemText({distrust, std::string(subject), group}, "");
+}
+
 Distrust directoryDistrust(mode_t mode) {
     return (mode & S_IWOTH) != 0 ? Distrust::OpenDirectory : Distrust::None;
 }

@@ -38,6 +38,9 @@ Distrust fileDistrust(uid_t owner, gid_t group, mode_t mode, const Operator& op)
 Distrust directoryDistrust(mode_t mode);
 Distrust ancestorDistrust(mode_t mode);
 
+// Why `subject` is not trusted, in words, as the refusals say it.
+std::string distrustText(Distrust distrust, std::string_view subject, gid_t group);
+
 // A program file opened once and found trustworthy on the open descriptor.
 struct OpenedProgram {
     UniqueDescriptor file;  // read-only, close-on-exec, never one of 0-2
