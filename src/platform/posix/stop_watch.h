@@ -2,7 +2,8 @@
 // Watching a running command for stopped processes. Nobody here could
 // continue one later, so each is continued; when one stops again at once,
 // the whole command is ended. Our child tells of its own stops; the rest of
-// the command's session is looked over every so often.
+// the command (its session, and every process started from it, which may
+// have left that session) is looked over every so often.
 #include <sys/types.h>
 
 #include <chrono>
@@ -23,7 +24,8 @@ struct CommandGroups {
     std::vector<pid_t> all;
 };
 
-// The groups of the command led by `leader`, from a process table; pure.
+// The groups of the command led by `leader`, from a process table: those
+// of its session and those of its descendants; pure.
 CommandGroups commandGroups(const std::vector<ProcessStatus>& table, pid_t leader,
                             bool leaderStopped);
 
