@@ -25,6 +25,11 @@ std::optional<std::string> descriptorTarget(int fd);
 // as it inherits `fd`.
 std::string descriptorPath(int fd);
 
+// The access control list of the file `fd` holds (any descriptor, a
+// path-only one too), in the stored form; nullopt when it has none beyond
+// its mode, empty when it could not be read.
+std::optional<std::string> accessListOf(int fd);
+
 // The absolute name of the running executable; empty when unknown.
 std::string ownExecutablePath();
 
