@@ -210,6 +210,46 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
     return refused(std::move(problem));
 }
 
+UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
+                                   std::string& problem) {
+    const fs::path written(path);
+    const std::string leaf = written.filename().string();
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        // Nothing at the end that could be a link.
+        UniqueDescriptor whole = openDirectoryHandle(AT_FDCWD, path.c_str());
+        if (whole.valid())
+            problem = folderProblem(whole.get(), directoryName(whole.get(), path), op);
+        return problem.empty() ? std::move(whole) : UniqueDescriptor();
+    }
+    const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
+    UniqueDescriptor holder = openDirectoryHandle(AT_FDCWD, parent.c_str());
+    if (!holder.valid()) return {};
+    std::string shown = directoryName(holder.get(), parent.string());
+    std::string entry = leaf;
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        struct stat info {};
+        if (fstatat(holder.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+        if (!S_ISLNK(info.st_mode)) {
+            UniqueDescriptor folder = openFolderNotLink(holder.get(), entry.c_str());
+            if (folder.valid())
+                problem = folderProblem(folder.get(), joined(shown, entry), op);
+            return problem.empty() ? std::move(folder) : UniqueDescriptor();
+        }
+        const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
+        if (const Verdict v = entryVerdict(link, op, Place::File); v.distrust != Distrust::None) {
+            problem = joined(shown, entry) + " is " + verdictText(v);
+            return {};
+        }
+        if (problem = folderProblem(holder.get(), shown, op); !problem.empty()) return {};
+        std::optional<LinkTarget> target = followLink(holder.get(), entry, shown);
+        if (!target) return {};
+        holder = std::move(target->directory);
+        shown = std::move(target->shownDirectory);
+        entry = std::move(target->name);
+    }
+    return {};
+}
+
 std::string directoryName(int directory, std::string_view fallback) {
     return descriptorTarget(directory).value_or(std::string(fallback));
 }

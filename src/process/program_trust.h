@@ -55,6 +55,15 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op);
 TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
                               const Operator& op);
 
+// The directory `path` names (absolute, or from the current directory),
+// held open: a link at its last part is followed only when the link and
+// every folder on the way to it pass the trust rule, and the directory
+// reached must pass it too, with every folder above it. Invalid when it
+// cannot be opened or is refused; then `problem` names what failed when it
+// was refused.
+UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
+                                   std::string& problem);
+
 // The name of the directory `directory` refers to, as the system knows it;
 // `fallback` when the system cannot say (a name longer than it handles).
 std::string directoryName(int directory, std::string_view fallback);

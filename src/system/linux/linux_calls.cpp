@@ -38,6 +38,10 @@ UniqueDescriptor openDirectoryHandle(int at, const char* name) {
     return UniqueDescriptor(openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+UniqueDescriptor openFolderNotLink(int at, const char* path) {
+    return UniqueDescriptor(openat(at, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // /proc/self/fd: the only way to learn where a held descriptor is now,
 // after the renames that holding it is meant to survive.
 std::optional<std::string> descriptorTarget(int fd) {

@@ -17,6 +17,10 @@ namespace vorsk {
 // in, with no right to list it; invalid when `name` in `at` is none.
 UniqueDescriptor openDirectoryHandle(int at, const char* name);
 
+// The directory `path` names, held only to be entered or named from; a
+// link at the last part of the name is not followed.
+UniqueDescriptor openFolderNotLink(int at, const char* path);
+
 // The name the system gives the file `fd` holds; nullopt when it cannot say
 // or the file has been removed.
 std::optional<std::string> descriptorTarget(int fd);
