@@ -231,8 +231,7 @@ UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
         if (fstatat(holder.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
         if (!S_ISLNK(info.st_mode)) {
             UniqueDescriptor folder = openFolderNotLink(holder.get(), entry.c_str());
-            if (folder.valid())
-                problem = folderProblem(folder.get(), joined(shown, entry), op);
+            if (folder.valid()) problem = folderProblem(folder.get(), joined(shown, entry), op);
             return problem.empty() ? std::move(folder) : UniqueDescriptor();
         }
         const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
