@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -15,9 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/cp437.h"
 #include "interpreter/dosbox_setup.h"
 #include "interpreter/externals.h"
+#include "interpreter/mirror_channel.h"
+#include "interpreter/mirror_session.h"
 #include "interpreter/output.h"
+#include "interpreter/screen_painter.h"
 #include "platform/posix/program_start/program_start.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
@@ -34,11 +37,11 @@ constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
 constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
 constexpr std::string_view kFallbackTemporary = "/tmp";
+// The DOS-side half of the screen mirror, installed beside this program.
+constexpr std::string_view kInstalledMirror = "vmirror.com";
 constexpr std::string_view kNoEmulator = " is a DOS program; install dosbox to run it";
 constexpr std::string_view kNotRun = " could not be run in dosbox";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
-// How long the emulator has after SIGTERM to close its files before it is killed.
-constexpr std::time_t kGraceSeconds = 10;
 constexpr int kInterruptedStatus = 128 + SIGINT;
 
 // The private folder: HOME, configuration and drive D: of one run, gone
@@ -132,12 +135,6 @@ std::optional<ExternalProgram> findEmulator(const Session& session, const Stream
     return std::nullopt;
 }
 
-struct EmulatorEnd {
-    int status = 1;     // the emulator's own; DOSBox's says nothing of the program
-    int interrupt = 0;  // SIGINT or SIGQUIT when the operator broke in
-    int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
-};
-
 // Only async-signal-safe calls: the child of fork().
 [[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
                                 int directory, int log, const sigset_t& mask) {
@@ -154,11 +151,6 @@ struct EmulatorEnd {
     ::_exit(127);
 }
 
-int exitStatus(int raw) {
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
 // Takes every ending signal still pending, so that none strikes when they
 // are unblocked.
 void drainSignals(const sigset_t& signals) {
@@ -167,34 +159,53 @@ void drainSignals(const sigset_t& signals) {
     }
 }
 
-// Waits for the emulator with the ending signals held back: Ctrl+C (which
-// the terminal also sends the emulator, which ignores it) and the
-// interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
-// closes its files and ends; SIGKILL only if it has not ended in time.
-EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
-    EmulatorEnd end;
-    bool terminated = false;
-    for (;;) {
-        int raw = 0;
-        const pid_t reaped = ::waitpid(emulator, &raw, WNOHANG);
-        if (reaped == emulator || (reaped < 0 && errno != EINTR)) {
-            end.status = reaped == emulator ? exitStatus(raw) : 1;
-            return end;
-        }
-        const timespec grace{kGraceSeconds, 0};
-        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
-                                      : ::sigwaitinfo(&signals, nullptr);
-        if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
-        if (signal <= 0 || signal == SIGCHLD) continue;
-        if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
-        if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
-        if (!terminated) ::kill(emulator, SIGTERM);
-        terminated = true;
+// Where the program's standard output goes, and where its screen is shown.
+struct Destinations {
+    DosOutput output = DosOutput::Screen;
+    int display = -1;          // a terminal, or -1
+    bool linesAtEnd = false;   // no terminal: the last screen as lines on standard output
+};
+
+bool isTerminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
+
+bool isNullDevice(int fd) {
+    struct stat ours {};
+    struct stat null {};
+    return ::fstat(fd, &ours) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(ours.st_mode) &&
+           ours.st_rdev == null.st_rdev;
+}
+
+// As on a PC: standard output shows on the screen unless it was sent
+// elsewhere; the screen shows on whichever of the two output streams is a
+// terminal. Without any, our own standard output gets the screen's lines.
+Destinations destinations(const Streams& streams) {
+    Destinations chosen;
+    chosen.display = isTerminal(streams.out) ? streams.out : isTerminal(streams.err) ? streams.err : -1;
+    if (isTerminal(streams.out)) return chosen;
+    if (isNullDevice(streams.out)) {
+        chosen.output = DosOutput::Discarded;
+    } else if (streams.out != STDOUT_FILENO || chosen.display >= 0) {
+        chosen.output = DosOutput::File;
     }
+    chosen.linesAtEnd = chosen.output == DosOutput::Screen;
+    return chosen;
+}
+
+bool localeIsUtf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string_view text(value);
+        const std::size_t dot = text.find('.');
+        if (dot == std::string_view::npos) return false;
+        return isUtf8Codeset(text.substr(dot + 1, text.find('@') - dot - 1));
+    }
+    return false;
 }
 
 EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
-                        const Session& session) {
+                        const Session& session, const MirrorIo& io,
+                        TextScreen& screen) {
     const std::string configuration = folder.path(kConfigurationFile).string();
     const ProgramStart program =
         planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
@@ -220,22 +231,73 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
     ::close(log);
     EmulatorEnd end;
-    if (child > 0) end = waitForEmulator(child, signals);
+    if (child > 0) end = superviseMirrored(child, signals, io, screen);
     drainSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return end;
 }
 
+// The helper beside this program, read from the descriptor that was checked.
+bool copyMirror(const fs::path& to) {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return false;
+    const UniqueDescriptor helper(
+        ::open((self.parent_path() / kInstalledMirror).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat status {};
+    if (!helper.valid() || ::fstat(helper.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // Nothing another account can change runs.
+    if ((status.st_uid != 0 && status.st_uid != ::getuid()) || (status.st_mode & (S_IWGRP | S_IWOTH)))
+        return false;
+    return copyProgram(helper.get(), to);
+}
+
+std::string screenFile(const TextScreen& screen) {
+    std::string bytes;
+    bytes.reserve(kTextCells * 2 + 2);
+    for (const TextCell& cell : screen.cells) {
+        bytes += static_cast<char>(cell.code);
+        bytes += static_cast<char>(cell.attribute);
+    }
+    bytes += static_cast<char>(screen.column);
+    bytes += static_cast<char>(screen.row);
+    return bytes;
+}
+
 bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail,
-             const PrivateFolder& folder) {
+             const PrivateFolder& folder, const MirrorChannel& channel, DosOutput output,
+             const TextScreen& screen) {
     std::error_code error;
     const fs::path work = folder.path(kWorkFolder);
     if (!fs::create_directory(folder.path(kHomeFolder), error) ||
         !fs::create_directory(work, error))
         return false;
-    return copyProgram(program.file, work / copyName) &&
-           writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail)) &&
-           writeFile(folder.path(kConfigurationFile), emulatorConfiguration(work.string()));
+    return copyProgram(program.file, work / copyName) && copyMirror(work / kMirrorFile) &&
+           writeFile(work / kScreenFile, screenFile(screen)) &&
+           writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail, output)) &&
+           writeFile(folder.path(kConfigurationFile),
+                     emulatorConfiguration(work.string(), channel.port));
+}
+
+// DOS text to this host's as it streams past: CR LF becomes LF, also when
+// a read ends between the two.
+bool copyDosText(const fs::path& from, int to) {
+    const UniqueDescriptor file(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.valid()) return true;  // nothing was written
+    std::array<char, 65536> block{};
+    bool carriageReturn = false;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        std::string text = carriageReturn ? "\r" : "";
+        text.append(block.data(), static_cast<std::size_t>(got));
+        carriageReturn = text.ends_with('\r');
+        if (carriageReturn) text.pop_back();
+        if (!writeText(to, fromDosText(text))) return false;
+    }
+    return !carriageReturn || writeText(to, "\r");
 }
 
 // Ends the interpreter the way the signal meant, now that the folder is gone.
@@ -248,25 +310,37 @@ void passOn(int ending) {
 }
 
 int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
-                const Session& session, const Streams& streams, int& ending) {
+                Session& session, const Streams& streams, int& ending) {
     const PrivateFolder folder;
-    if (!folder.made()) {
+    MirrorChannel channel;
+    if (!folder.made() || !openMirrorChannel(channel)) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
+    const Destinations where = destinations(streams);
+    TextScreen screen = session.dosScreen.value_or(TextScreen{});
     const std::string copyName = dosFileName(program.name, program.kind);
-    if (!prepare(program, copyName, tail.text, folder)) {
+    if (!prepare(program, copyName, tail.text, folder, channel, where.output, screen)) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
-    const EmulatorEnd end = runEmulator(emulator, folder, session);
+    const MirrorIo io{.line = channel.master.get(),
+                      .keys = streams.in,
+                      .display = where.display,
+                      .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
+                      .clearFirst = !session.dosScreen.has_value()};
+    const EmulatorEnd end = runEmulator(emulator, folder, session, io, screen);
+    if (session.dosScreen) session.dosScreen = screen;
     ending = end.ending;
     const fs::path work = folder.path(kWorkFolder);
-    if (const auto output = readWhole(work / kOutputFile); output && !output->empty()) {
-        if (!writeText(streams.out, fromDosText(*output))) {
-            writeLine(streams.err, writeErrorMessage(errno));
-            return 1;
-        }
+    bool written = where.output != DosOutput::File || copyDosText(work / kOutputFile, streams.out);
+    if (where.linesAtEnd) {
+        for (const std::string& line : screenLines(screen, io.utf8))
+            written = written && writeLine(streams.out, line);
+    }
+    if (!written) {
+        writeLine(streams.err, writeErrorMessage(errno));
+        return 1;
     }
     if (end.interrupt != 0 || end.ending != 0) return kInterruptedStatus;
     const auto recorded = readWhole(work / kStatusFile);
@@ -280,7 +354,7 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
 
 }  // namespace
 
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
+int runDosProgram(const DosProgram& program, std::string_view words, Session& session,
                   const Streams& streams) {
     const DosTail tail = dosTail(words);
     if (tail.problem != TailProblem::None) {

@@ -25,9 +25,11 @@ struct DosProgram {
 // command word, redirections cut out), the session's current directory as
 // drive C: and current. A copy of the checked bytes runs, so that nothing
 // swapped in under the name meanwhile can. Ctrl+C ends the emulator, and the
-// interpreter goes on. Returns the program's exit code, 130 after Ctrl+C,
+// interpreter goes on. The program's screen is mirrored live on the
+// terminal, starting from the session's DOS screen, and keys typed there
+// reach it when it waits for one. Returns the program's exit code, 130 after Ctrl+C,
 // or 1 with a line on the error stream when it could not run.
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
+int runDosProgram(const DosProgram& program, std::string_view words, Session& session,
                   const Streams& streams);
 
 }  // namespace vorsk::cmd

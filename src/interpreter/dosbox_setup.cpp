@@ -41,8 +41,11 @@ constexpr std::string_view kConfigurationHead =
     "mididevice=none\n"
     "[joystick]\n"
     "joysticktype=none\n"
-    "[serial]\n"
-    "serial1=disabled\n"
+    "[serial]\n";
+// COM1 is the screen mirror's line; the other ports stay shut.
+constexpr std::string_view kMirrorPort = "serial1=directserial realport:";
+constexpr std::string_view kConfigurationTail =
+    "\n"
     "serial2=disabled\n"
     "serial3=disabled\n"
     "serial4=disabled\n"
@@ -142,14 +145,20 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind) {
     return std::string(kStandInBase) + std::string(endingFor(foundName, kind));
 }
 
-std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail) {
+std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+                     DosOutput output) {
     const std::string program = "D:\\" + std::string(programFile) + escapePercent(tail);
+    const std::string mirror = "D:\\" + std::string(kMirrorFile);
     // No space before the > : it would end up in the program's tail.
-    const std::string output = ">D:\\" + std::string(kOutputFile);
+    const std::string redirection = output == DosOutput::File      ? ">D:\\" + std::string(kOutputFile)
+                                    : output == DosOutput::Discarded ? std::string(">NUL")
+                                                                     : std::string();
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
-    text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + output +
+    text += mirror + " D:\\" + std::string(kScreenFile) + std::string(kLineEnd);
+    text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + redirection +
             std::string(kLineEnd);
-    return text + statusLadder();
+    // Run again, the mirror sends the last of the screen before the emulator ends.
+    return text + statusLadder() + mirror + std::string(kLineEnd);
 }
 
 bool fitsConfiguration(std::string_view workFolder) {
@@ -159,8 +168,9 @@ bool fitsConfiguration(std::string_view workFolder) {
     });
 }
 
-std::string emulatorConfiguration(std::string_view workFolder) {
+std::string emulatorConfiguration(std::string_view workFolder, std::string_view mirrorPort) {
     std::string text(kConfigurationHead);
+    text += std::string(kMirrorPort) + std::string(mirrorPort) + std::string(kConfigurationTail);
     text += "MOUNT D \"" + std::string(workFolder) + "\"\n";
     text += "C:\nCD \\\nCALL D:\\" + std::string(kRunBatchFile) + "\nEXIT\n";
     return text;

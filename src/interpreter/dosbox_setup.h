@@ -15,6 +15,16 @@ namespace vorsk::cmd {
 inline constexpr std::string_view kRunBatchFile = "RUN.BAT";
 inline constexpr std::string_view kOutputFile = "OUT.TXT";
 inline constexpr std::string_view kStatusFile = "STATUS.TXT";
+// The DOS-side half of the screen mirror, and the screen it starts with.
+inline constexpr std::string_view kMirrorFile = "VMIRROR.COM";
+inline constexpr std::string_view kScreenFile = "SCREEN.BIN";
+
+// Where the program's DOS standard output goes.
+enum class DosOutput {
+    Screen,     // onto its screen, as on a PC without redirection
+    Discarded,  // NUL
+    File,       // D:\OUT.TXT, handed on once it has ended
+};
 
 enum class TailProblem {
     None,
@@ -36,16 +46,19 @@ std::string_view tailProblemText(TailProblem problem);
 // can hold it (8.3), otherwise PROGRAM with the ending its kind needs.
 std::string dosFileName(std::string_view foundName, ProgramKind kind);
 
-// Runs D:\`programFile` with `tail` (checked by dosTail), its output to
-// D:\OUT.TXT, then writes its exit code to D:\STATUS.TXT. A DOS batch file
-// runs in a second command shell, the only way its output can be caught;
-// its status is then that shell's.
-std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail);
+// Starts the screen mirror on D:\SCREEN.BIN, runs D:\`programFile` with
+// `tail` (checked by dosTail) and its output where `output` says, writes
+// its exit code to D:\STATUS.TXT and lets the mirror finish. A DOS batch
+// file runs in a second command shell, the only way its output can be
+// caught; its status is then that shell's.
+std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+                     DosOutput output);
 
 // The emulator's configuration: headless, no sound, ports or joystick, and
-// an autoexec that mounts its current directory as C: (made current) and
-// `workFolder` as D:, runs RUN.BAT and ends the emulator.
-std::string emulatorConfiguration(std::string_view workFolder);
+// COM1 on the pseudo-terminal `mirrorPort` ("pts/N"), and an autoexec that
+// mounts its current directory as C: (made current) and `workFolder` as D:,
+// runs RUN.BAT and ends the emulator.
+std::string emulatorConfiguration(std::string_view workFolder, std::string_view mirrorPort);
 
 // A work folder name the configuration can quote as it is.
 bool fitsConfiguration(std::string_view workFolder);

@@ -161,7 +161,9 @@ scan:   cld
         mov word [cs:recend],txbuf+6
         or dl,dl
         jz .ret
-        ; head: marks, flags, keys, cursor
+        ; head: marks, flags, keys, cursor; a key arriving meanwhile must
+        ; not leave a request and its answer in one frame
+        cli
         mov word [es:txbuf],5AA5h
         mov al,[cs:wantkey]
         mov [cs:sentwant],al
@@ -169,6 +171,7 @@ scan:   cld
         mov al,[cs:keycnt]
         mov [cs:sentkeys],al
         mov [es:txbuf+3],al
+        sti
         mov ax,[cs:lastcur]
         mov [es:txbuf+4],ax
         mov ax,0FFFFh

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/screen_handover.h"
 #include "base/stop_rule.h"
 #include "core/child_output.h"
 #include "core/console.h"
@@ -114,6 +115,7 @@ int openPty(Pty& pty) {
 // only makes system calls.
 struct ChildPlan {
     const ProgramStart& start;
+    char* const* environment;
     int slave;
     bool terminalInput;
     int reportDescriptor;
@@ -157,8 +159,34 @@ void resetSignals() {
     giveDescriptor(plan, STDOUT_FILENO);
     giveDescriptor(plan, STDERR_FILENO);
     closeOursOnStart(plan);
-    startProgram(plan.start, environ);
+    startProgram(plan.start, plan.environment);
     failChild(plan);
+}
+
+// The screen as a DOS program finds it: with a wrap pending, the cursor
+// is already at the start of the next row.
+TextScreen screenToHand(const Screen& screen) {
+    TextScreen handed;
+    for (std::size_t i = 0; i < kCells; ++i) handed.cells[i] = {screen.cells()[i].code, screen.cells()[i].attribute};
+    handed.row = screen.row() - 1;
+    handed.column = screen.column() - 1;
+    if (handed.column >= kColumns) {
+        handed.column = 0;
+        handed.row = std::min(handed.row + 1, kRows - 1);
+    }
+    return handed;
+}
+
+// Our environment, with the screen handed to the command in place of any
+// inherited one.
+std::vector<std::string> childEnvironment(const Screen& screen) {
+    const std::string prefix = std::string(kHandedScreenVariable) + "=";
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
+    }
+    entries.push_back(prefix + encodeHandedScreen(screenToHand(screen)));
+    return entries;
 }
 
 int descriptorLimit() {
@@ -474,8 +502,12 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
-    const ChildPlan plan{start, pty.slave.get(), terminalInput, reportWrite.get(),
-                         descriptorLimit()};
+    std::vector<std::string> entries = childEnvironment(console.screen());
+    std::vector<char*> environment;
+    for (std::string& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    const ChildPlan plan{start,           environment.data(), pty.slave.get(), terminalInput,
+                         reportWrite.get(), descriptorLimit()};
 
     const ChildSignals childSignals;
     // No signal handler of ours may run in the child before it has reset

@@ -67,8 +67,11 @@ std::string recordedFor(const std::string& batch, int level) {
 }
 
 TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
-    const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nD:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n")) << batch;
+    const std::string batch =
+        runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%", DosOutput::File);
+    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
+                                  "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"))
+        << batch;
     for (const int level : {0, 1, 7, 100, 254, 255}) {
         EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;
     }
@@ -77,23 +80,37 @@ TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
         ASSERT_EQ(batch[end - 1], '\r') << "DOS lines end in CR LF";
     }
     EXPECT_NE(batch.find(">D:\\STATUS.TXT\r\n"), std::string::npos);
+    // Every way through the ladder ends at the mirror's last send.
+    EXPECT_TRUE(batch.ends_with(":END\r\nD:\\VMIRROR.COM\r\n")) << batch;
+}
+
+TEST(RunBatch, StandardOutputGoesWhereItWouldOnAPc) {
+    const std::vector<std::pair<DosOutput, std::string>> cases = {
+        {DosOutput::Screen, "D:\\IGM.COM\r\n"},
+        {DosOutput::Discarded, "D:\\IGM.COM>NUL\r\n"},
+        {DosOutput::File, "D:\\IGM.COM>D:\\OUT.TXT\r\n"},
+    };
+    for (const auto& [output, line] : cases) {
+        const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, "", output);
+        EXPECT_NE(batch.find("SCREEN.BIN\r\n" + line), std::string::npos) << line;
+    }
 }
 
 TEST(RunBatch, RunsABatchFileInASecondShellSoThatItsOutputIsCaught) {
-    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nCOMMAND /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
+    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "", DosOutput::File);
+    EXPECT_NE(batch.find("\r\nCOMMAND /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"), std::string::npos)
         << batch;
 }
 
 TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
-    const std::string text = emulatorConfiguration("/tmp/vorskdos.Ab12/work");
+    const std::string text = emulatorConfiguration("/tmp/vorskdos.Ab12/work", "pts/7");
     const std::size_t autoexec = text.find("[autoexec]\n");
     ASSERT_NE(autoexec, std::string::npos);
     EXPECT_EQ(text.substr(autoexec),
               "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
               "D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting :
-         {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
+    for (const char* setting : {"output=surface", "cycles=max", "nosound=true",
+                                "serial1=directserial realport:pts/7", "serial2=disabled"}) {
         EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
     }
 }
