@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/cp437.h"
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_destinations.h"
+#include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/mirror_channel.h"
 #include "interpreter/mirror_session.h"
@@ -30,30 +30,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kEmulatorName = "dosbox";
-constexpr std::string_view kConfigurationFile = "dosbox.conf";
-constexpr std::string_view kLogFile = "dosbox.log";
 constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
 constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
 constexpr std::string_view kFallbackTemporary = "/tmp";
+constexpr std::string_view kNoEmulator = " is a DOS program; install ";
+constexpr std::string_view kNoEmulatorEnd = " to run it";
+constexpr std::string_view kNotRun = " could not be run in ";
+constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
 // The DOS-side half of the screen mirror, installed beside this program.
 constexpr std::string_view kInstalledMirror = "vmirror.com";
-constexpr std::string_view kNoEmulator = " is a DOS program; install dosbox to run it";
-constexpr std::string_view kNotRun = " could not be run in dosbox";
-constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
 constexpr int kInterruptedStatus = 128 + SIGINT;
 
 // The private folder: HOME, configuration and drive D: of one run, gone
 // with this object.
 class PrivateFolder {
 public:
-    PrivateFolder() {
+    explicit PrivateFolder(const EmulatorProfile& emulator) {
         const char* temporary = std::getenv("TMPDIR");
         std::string base =
             temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
         std::string pattern = base + "/" + std::string(kFolderTemplate);
-        if (!fitsConfiguration(pattern))
+        if (!emulator.fitsConfiguration(pattern))
             pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
         if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;  // mkdtemp makes it 0700
     }
@@ -113,11 +111,12 @@ std::optional<std::string> readWhole(const fs::path& path) {
 // The emulator must be a program this host runs, trusted like any other:
 // the one the variable names, else dosbox along the search path (never the
 // current directory, which is the game's).
-std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
+std::optional<ExternalProgram> findEmulator(const EmulatorProfile& emulator, const Session& session,
+                                            const Streams& streams) {
     std::vector<std::string> names;
-    const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
+    const char* chosen = std::getenv(std::string(emulator.variable).c_str());
     const std::string wanted =
-        chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
+        chosen != nullptr && *chosen != '\0' ? chosen : std::string(emulator.program);
     if (wanted.find('/') != std::string::npos) {
         names.push_back(wanted);
     } else {
@@ -134,6 +133,7 @@ std::optional<ExternalProgram> findEmulator(const Session& session, const Stream
     }
     return std::nullopt;
 }
+
 
 // Only async-signal-safe calls: the child of fork().
 [[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
@@ -159,66 +159,26 @@ void drainSignals(const sigset_t& signals) {
     }
 }
 
-// Where the program's standard output goes, and where its screen is shown.
-struct Destinations {
-    DosOutput output = DosOutput::Screen;
-    int display = -1;          // a terminal, or -1
-    bool linesAtEnd = false;   // no terminal: the last screen as lines on standard output
-};
-
-bool isTerminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
-
-bool isNullDevice(int fd) {
-    struct stat ours {};
-    struct stat null {};
-    return ::fstat(fd, &ours) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(ours.st_mode) &&
-           ours.st_rdev == null.st_rdev;
+EmulatorFolders foldersOf(const PrivateFolder& folder, const MirrorChannel& channel) {
+    return {folder.path(kHomeFolder).string(), ".", folder.path(kWorkFolder).string(),
+            channel.port};
 }
 
-// As on a PC: standard output shows on the screen unless it was sent
-// elsewhere; the screen shows on whichever of the two output streams is a
-// terminal. Without any, our own standard output gets the screen's lines.
-Destinations destinations(const Streams& streams) {
-    Destinations chosen;
-    chosen.display = isTerminal(streams.out) ? streams.out : isTerminal(streams.err) ? streams.err : -1;
-    if (isTerminal(streams.out)) return chosen;
-    if (isNullDevice(streams.out)) {
-        chosen.output = DosOutput::Discarded;
-    } else if (streams.out != STDOUT_FILENO || chosen.display >= 0) {
-        chosen.output = DosOutput::File;
-    }
-    chosen.linesAtEnd = chosen.output == DosOutput::Screen;
-    return chosen;
-}
-
-bool localeIsUtf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0') continue;
-        const std::string_view text(value);
-        const std::size_t dot = text.find('.');
-        if (dot == std::string_view::npos) return false;
-        return isUtf8Codeset(text.substr(dot + 1, text.find('@') - dot - 1));
-    }
-    return false;
-}
-
-EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
-                        const Session& session, const MirrorIo& io,
-                        TextScreen& screen) {
-    const std::string configuration = folder.path(kConfigurationFile).string();
+EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+                        const PrivateFolder& folder, const Session& session,
+                        const MirrorChannel& channel, const MirrorIo& io, TextScreen& screen) {
+    const std::string configuration = folder.path(profile.configurationFile).string();
     const ProgramStart program =
-        planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
+        planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries =
-        emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
+    std::vector<std::string> entries = profile.environment(inherited, foldersOf(folder, channel));
     std::vector<char*> environment;
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
     const int log =
-        ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ::open(folder.path(profile.logFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (log < 0) return {};
 
     sigset_t signals;
@@ -248,11 +208,14 @@ bool copyMirror(const fs::path& to) {
     if (!helper.valid() || ::fstat(helper.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     // Nothing another account can change runs.
-    if ((status.st_uid != 0 && status.st_uid != ::getuid()) || (status.st_mode & (S_IWGRP | S_IWOTH)))
+    if ((status.st_uid != 0 && status.st_uid != ::getuid()) ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return false;
     return copyProgram(helper.get(), to);
 }
 
+// The screen as the helper loads it: cells as video memory holds them,
+// then the cursor's column and row.
 std::string screenFile(const TextScreen& screen) {
     std::string bytes;
     bytes.reserve(kTextCells * 2 + 2);
@@ -265,26 +228,35 @@ std::string screenFile(const TextScreen& screen) {
     return bytes;
 }
 
-bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail,
-             const PrivateFolder& folder, const MirrorChannel& channel, DosOutput output,
-             const TextScreen& screen) {
+struct Preparation {
+    std::string_view copyName;
+    std::string_view tail;
+    DosOutput output;
+    const TextScreen& screen;
+};
+
+bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
+             const Preparation& preparation, const PrivateFolder& folder,
+             const MirrorChannel& channel) {
     std::error_code error;
     const fs::path work = folder.path(kWorkFolder);
     if (!fs::create_directory(folder.path(kHomeFolder), error) ||
         !fs::create_directory(work, error))
         return false;
-    return copyProgram(program.file, work / copyName) && copyMirror(work / kMirrorFile) &&
-           writeFile(work / kScreenFile, screenFile(screen)) &&
-           writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail, output)) &&
-           writeFile(folder.path(kConfigurationFile),
-                     emulatorConfiguration(work.string(), channel.port));
+    return copyProgram(program.file, work / preparation.copyName) &&
+           copyMirror(work / kMirrorFile) &&
+           writeFile(work / kScreenFile, screenFile(preparation.screen)) &&
+           writeFile(work / kRunBatchFile, runBatch(preparation.copyName, program.kind,
+                                                    preparation.tail, preparation.output)) &&
+           writeFile(folder.path(emulator.configurationFile),
+                     emulator.configuration(foldersOf(folder, channel)));
 }
 
 // DOS text to this host's as it streams past: CR LF becomes LF, also when
 // a read ends between the two.
 bool copyDosText(const fs::path& from, int to) {
     const UniqueDescriptor file(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!file.valid()) return true;  // nothing was written
+    if (!file.valid()) return true;  // the program wrote nothing
     std::array<char, 65536> block{};
     bool carriageReturn = false;
     for (;;) {
@@ -300,6 +272,17 @@ bool copyDosText(const fs::path& from, int to) {
     return !carriageReturn || writeText(to, "\r");
 }
 
+// What the program sent to a file, then without a terminal its last screen.
+bool handOnOutput(const Destinations& where, const fs::path& work, const TextScreen& screen,
+                  bool utf8, const Streams& streams) {
+    if (where.output == DosOutput::File && !copyDosText(work / kOutputFile, streams.out))
+        return false;
+    if (!where.linesAtEnd) return true;
+    for (const std::string& line : screenLines(screen, utf8))
+        if (!writeLine(streams.out, line)) return false;
+    return true;
+}
+
 // Ends the interpreter the way the signal meant, now that the folder is gone.
 void passOn(int ending) {
     if (ending == 0) return;
@@ -309,36 +292,34 @@ void passOn(int ending) {
                       // anyway
 }
 
-int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
-                Session& session, const Streams& streams, int& ending) {
-    const PrivateFolder folder;
+int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
+                const ExternalProgram& emulator, Session& session, const Streams& streams,
+                int& ending) {
+    const PrivateFolder folder(profile);
     MirrorChannel channel;
     if (!folder.made() || !openMirrorChannel(channel)) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
-    const Destinations where = destinations(streams);
+    const Destinations where = destinationsFor(streams);
     TextScreen screen = session.dosScreen.value_or(TextScreen{});
     const std::string copyName = dosFileName(program.name, program.kind);
-    if (!prepare(program, copyName, tail.text, folder, channel, where.output, screen)) {
+    if (!prepare(profile, program, {copyName, tail.text, where.output, screen}, folder, channel)) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
+    // Under the program that handed its screen over, the display is its
+    // screen model, which reads UTF-8; alone, ours starts blank.
     const MirrorIo io{.line = channel.master.get(),
                       .keys = streams.in,
                       .display = where.display,
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
                       .clearFirst = !session.dosScreen.has_value()};
-    const EmulatorEnd end = runEmulator(emulator, folder, session, io, screen);
+    const EmulatorEnd end = runEmulator(profile, emulator, folder, session, channel, io, screen);
     if (session.dosScreen) session.dosScreen = screen;
     ending = end.ending;
     const fs::path work = folder.path(kWorkFolder);
-    bool written = where.output != DosOutput::File || copyDosText(work / kOutputFile, streams.out);
-    if (where.linesAtEnd) {
-        for (const std::string& line : screenLines(screen, io.utf8))
-            written = written && writeLine(streams.out, line);
-    }
-    if (!written) {
+    if (!handOnOutput(where, work, screen, io.utf8, streams)) {
         writeLine(streams.err, writeErrorMessage(errno));
         return 1;
     }
@@ -346,7 +327,7 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
     const auto recorded = readWhole(work / kStatusFile);
     const auto status = recorded ? readStatus(*recorded) : std::nullopt;
     if (!status) {
-        writeLine(streams.err, program.name + std::string(kNotRun));
+        writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
         return 1;
     }
     return *status;
@@ -354,20 +335,21 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
 
 }  // namespace
 
-int runDosProgram(const DosProgram& program, std::string_view words, Session& session,
-                  const Streams& streams) {
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  Session& session, const Streams& streams) {
     const DosTail tail = dosTail(words);
     if (tail.problem != TailProblem::None) {
         writeLine(streams.err, tailProblemText(tail.problem));
         return 1;
     }
-    const auto emulator = findEmulator(session, streams);
+    const auto emulator = findEmulator(profile, session, streams);
     if (!emulator) {
-        writeLine(streams.err, program.name + std::string(kNoEmulator));
+        writeLine(streams.err, program.name + std::string(kNoEmulator) +
+                                   std::string(profile.program) + std::string(kNoEmulatorEnd));
         return 1;
     }
     int ending = 0;
-    const int status = runInFolder(program, tail, *emulator, session, streams, ending);
+    const int status = runInFolder(profile, program, tail, *emulator, session, streams, ending);
     passOn(ending);
     return status;
 }

@@ -1,19 +1,16 @@
 #pragma once
-// Running a DOS program on a host without DOS: in the emulator, headless,
-// from a private folder that is removed on every ending. The program's
+// Running a DOS program on a host without DOS: in an emulator (its profile
+// says how), headless, from a private folder that is removed on every ending. The program's
 // output comes back on the command's standard output and its exit code
 // becomes the command's status.
 #include <string>
 #include <string_view>
 
 #include "interpreter/dos_program_kind.h"
+#include "interpreter/emulator_profile.h"
 #include "interpreter/session.h"
 
 namespace vorsk::cmd {
-
-// The environment variable that names the emulator; without it, dosbox is
-// looked for along the search path.
-inline constexpr std::string_view kEmulatorVariable = "VORSK_DOSBOX";
 
 struct DosProgram {
     std::string name;  // as it was found: named in messages, and its copy's name
@@ -25,11 +22,12 @@ struct DosProgram {
 // command word, redirections cut out), the session's current directory as
 // drive C: and current. A copy of the checked bytes runs, so that nothing
 // swapped in under the name meanwhile can. Ctrl+C ends the emulator, and the
-// interpreter goes on. The program's screen is mirrored live on the
-// terminal, starting from the session's DOS screen, and keys typed there
-// reach it when it waits for one. Returns the program's exit code, 130 after Ctrl+C,
-// or 1 with a line on the error stream when it could not run.
-int runDosProgram(const DosProgram& program, std::string_view words, Session& session,
-                  const Streams& streams);
+// interpreter goes on. Its screen shows live on the terminal, starting
+// from the session's DOS screen (which it then leaves as the program left
+// it), and keys typed there reach it when it waits for one. Returns the
+// program's exit code, 130 after Ctrl+C, or 1 with a line on the error
+// stream when it could not run.
+int runDosProgram(const EmulatorProfile& emulator, const DosProgram& program,
+                  std::string_view words, Session& session, const Streams& streams);
 
 }  // namespace vorsk::cmd

@@ -1,7 +1,6 @@
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_rules.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 
 #include "interpreter/dos_names.h"
@@ -16,53 +15,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kStandInBase = "PROGRAM";
-
-// Everything the emulator could otherwise take from the machine: no window,
-// no sound, no ports, no joystick, and as fast as the host allows.
-constexpr std::string_view kConfigurationHead =
-    "[sdl]\n"
-    "output=surface\n"
-    "priority=normal,normal\n"
-    "[cpu]\n"
-    "cycles=max\n"
-    "[mixer]\n"
-    "nosound=true\n"
-    "[speaker]\n"
-    "pcspeaker=false\n"
-    "tandy=off\n"
-    "disney=false\n"
-    "[sblaster]\n"
-    "sbtype=none\n"
-    "oplmode=none\n"
-    "[gus]\n"
-    "gus=false\n"
-    "[midi]\n"
-    "mpu401=none\n"
-    "mididevice=none\n"
-    "[joystick]\n"
-    "joysticktype=none\n"
-    "[serial]\n";
-// COM1 is the screen mirror's line; the other ports stay shut.
-constexpr std::string_view kMirrorPort = "serial1=directserial realport:";
-constexpr std::string_view kConfigurationTail =
-    "\n"
-    "serial2=disabled\n"
-    "serial3=disabled\n"
-    "serial4=disabled\n"
-    "[ipx]\n"
-    "ipx=false\n"
-    "[autoexec]\n"
-    "MOUNT C .\n";
-
-struct EnvironmentEntry {
-    std::string_view name;
-    std::string_view value;  // empty: the private HOME
-};
-constexpr std::array<EnvironmentEntry, 3> kEmulatorEnvironment = {{
-    {"HOME", ""},
-    {"SDL_VIDEODRIVER", "dummy"},
-    {"SDL_AUDIODRIVER", "dummy"},
-}};
 
 bool isRefused(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -99,8 +51,8 @@ std::string statusLadder() {
     }
     for (int level = 0; level <= kHighestStatus; ++level) {
         if (level > 0) text += ":S" + std::to_string(level) + std::string(kLineEnd);
-        text += "ECHO " + std::to_string(level) + " >D:\\" + std::string(kStatusFile) +
-                std::string(kLineEnd);
+        text += "ECHO " + std::to_string(level) + " >" + std::string(kWorkDrive) + "\\" +
+                std::string(kStatusFile) + std::string(kLineEnd);
         text += "GOTO END" + std::string(kLineEnd);
     }
     return text + ":END" + std::string(kLineEnd);
@@ -147,50 +99,19 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind) {
 
 std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
                      DosOutput output) {
-    const std::string program = "D:\\" + std::string(programFile) + escapePercent(tail);
-    const std::string mirror = "D:\\" + std::string(kMirrorFile);
+    const std::string drive = std::string(kWorkDrive) + "\\";
+    const std::string program = drive + std::string(programFile) + escapePercent(tail);
+    const std::string mirror = drive + std::string(kMirrorFile);
     // No space before the > : it would end up in the program's tail.
-    const std::string redirection = output == DosOutput::File      ? ">D:\\" + std::string(kOutputFile)
+    const std::string redirection = output == DosOutput::File ? ">" + drive + std::string(kOutputFile)
                                     : output == DosOutput::Discarded ? std::string(">NUL")
                                                                      : std::string();
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
-    text += mirror + " D:\\" + std::string(kScreenFile) + std::string(kLineEnd);
+    text += mirror + " " + drive + std::string(kScreenFile) + std::string(kLineEnd);
     text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + redirection +
             std::string(kLineEnd);
     // Run again, the mirror sends the last of the screen before the emulator ends.
     return text + statusLadder() + mirror + std::string(kLineEnd);
-}
-
-bool fitsConfiguration(std::string_view workFolder) {
-    return !workFolder.empty() && std::all_of(workFolder.begin(), workFolder.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               std::string_view("/._-").find(c) != std::string_view::npos;
-    });
-}
-
-std::string emulatorConfiguration(std::string_view workFolder, std::string_view mirrorPort) {
-    std::string text(kConfigurationHead);
-    text += std::string(kMirrorPort) + std::string(mirrorPort) + std::string(kConfigurationTail);
-    text += "MOUNT D \"" + std::string(workFolder) + "\"\n";
-    text += "C:\nCD \\\nCALL D:\\" + std::string(kRunBatchFile) + "\nEXIT\n";
-    return text;
-}
-
-std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited,
-                                             std::string_view home) {
-    std::vector<std::string> environment;
-    for (const std::string& entry : inherited) {
-        const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-        const bool replaced =
-            std::any_of(kEmulatorEnvironment.begin(), kEmulatorEnvironment.end(),
-                        [&](const EnvironmentEntry& ours) { return ours.name == name; });
-        if (!replaced) environment.push_back(entry);
-    }
-    for (const EnvironmentEntry& ours : kEmulatorEnvironment) {
-        environment.push_back(std::string(ours.name) + "=" +
-                              std::string(ours.value.empty() ? home : ours.value));
-    }
-    return environment;
 }
 
 std::optional<int> readStatus(std::string_view recorded) {
