@@ -1,6 +1,7 @@
 ; A DOS .COM program that writes to the screen by every means a DOS tool
 ; has: DOS standard output, handle 2, BIOS teletype, and straight into
-; video memory with its own colours.
+; video memory with its own colours; then it waits for a key, so that its
+; screen can be read.
         org 100h
         mov ah, 09h
         mov dx, dos_text
@@ -29,7 +30,9 @@
         stosw
         add ah, 11h
         jmp .cell
-.done:  mov ax, 4C00h
+.done:  mov ah, 00h             ; BIOS: wait for a key
+        int 16h
+        mov ax, 4C00h
         int 21h
 
 dos_text db 'out line', 13, 10, '$'

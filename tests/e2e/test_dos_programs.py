@@ -29,7 +29,10 @@ def emulators_started_in(temporary):
     return found
 
 
-class DosProgramTest(E2ETestCase):
+class DosTestCase(E2ETestCase):
+    """Runs DOS test programs: skips without them or the emulator; every
+    emulator's private folder inside a temporary folder of the test's own."""
+
     def setUp(self):
         if not os.path.isdir(DOS_PROGRAMS):
             self.skipTest("nasm was not found when the build was configured: no DOS test programs")
@@ -52,6 +55,9 @@ class DosProgramTest(E2ETestCase):
     def assertNothingLeft(self):
         self.assertEqual(emulators_started_in(self.temporary), [], "an emulator is still running")
         self.assertEqual(os.listdir(self.temporary), [], "the private folder is left behind")
+
+
+class DosProgramTest(DosTestCase):
 
     def test_uninstall_and_reindex_run_the_games_dos_tools(self):
         scratch = GameScratch(os.path.join(self.root, "scratch"))
