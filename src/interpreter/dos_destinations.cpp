@@ -51,7 +51,8 @@ bool localeIsUtf8() {
         const std::size_t dot = text.find('.');
         if (dot == std::string_view::npos) return false;
         const std::size_t at = text.find('@', dot);
-        return isUtf8Codeset(text.substr(dot + 1, at == std::string_view::npos ? at : at - dot - 1));
+        return isUtf8Codeset(
+            text.substr(dot + 1, at == std::string_view::npos ? at : at - dot - 1));
     }
     return false;
 }

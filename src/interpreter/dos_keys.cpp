@@ -41,7 +41,12 @@ struct Movement {
     std::uint8_t scan;
 };
 constexpr std::array<Movement, 6> kMovements = {{
-    {'A', 0x48}, {'B', 0x50}, {'C', 0x4D}, {'D', 0x4B}, {'H', 0x47}, {'F', 0x4F},
+    {'A', 0x48},
+    {'B', 0x50},
+    {'C', 0x4D},
+    {'D', 0x4B},
+    {'H', 0x47},
+    {'F', 0x4F},
 }};
 // ESC [ n ~
 struct Numbered {
@@ -49,7 +54,12 @@ struct Numbered {
     std::uint8_t scan;
 };
 constexpr std::array<Numbered, 6> kNumbered = {{
-    {1, 0x47}, {2, 0x52}, {3, 0x53}, {4, 0x4F}, {5, 0x49}, {6, 0x51},
+    {1, 0x47},
+    {2, 0x52},
+    {3, 0x53},
+    {4, 0x4F},
+    {5, 0x49},
+    {6, 0x51},
 }};
 
 std::uint8_t scanOf(std::uint8_t ascii) {

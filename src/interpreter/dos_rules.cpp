@@ -103,7 +103,8 @@ std::string runBatch(std::string_view programFile, ProgramKind kind, std::string
     const std::string program = drive + std::string(programFile) + escapePercent(tail);
     const std::string mirror = drive + std::string(kMirrorFile);
     // No space before the > : it would end up in the program's tail.
-    const std::string redirection = output == DosOutput::File ? ">" + drive + std::string(kOutputFile)
+    const std::string redirection = output == DosOutput::File
+                                        ? ">" + drive + std::string(kOutputFile)
                                     : output == DosOutput::Discarded ? std::string(">NUL")
                                                                      : std::string();
     std::string text = "@ECHO OFF" + std::string(kLineEnd);

@@ -134,7 +134,6 @@ std::optional<ExternalProgram> findEmulator(const EmulatorProfile& emulator, con
     return std::nullopt;
 }
 
-
 // Only async-signal-safe calls: the child of fork().
 [[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
                                 int directory, int log, const sigset_t& mask) {

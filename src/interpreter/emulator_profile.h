@@ -10,9 +10,9 @@ namespace vorsk::cmd {
 
 // The folders of one run, as the emulator is to see them.
 struct EmulatorFolders {
-    std::string home;  // the emulator's own HOME, inside the private folder
-    std::string game;  // drive C:, the current drive
-    std::string work;  // drive D:, with RUN.BAT and the program's copy
+    std::string home;        // the emulator's own HOME, inside the private folder
+    std::string game;        // drive C:, the current drive
+    std::string work;        // drive D:, with RUN.BAT and the program's copy
     std::string mirrorPort;  // COM1: the screen mirror's pseudo-terminal, "pts/N"
 };
 

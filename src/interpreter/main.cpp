@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/screen_handover.h"
 #include "interpreter/invocation.h"
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
-#include "base/screen_handover.h"
 #include "interpreter/session.h"
 
 namespace {

@@ -17,9 +17,9 @@
 namespace vorsk::cmd {
 
 struct FrameNews {
-    int frames = 0;         // frames applied by this feed
-    int damaged = 0;        // frames thrown away: bad sum or a cell off the screen
-    bool keyWanted = false;  // as the last frame applied says
+    int frames = 0;                 // frames applied by this feed
+    int damaged = 0;                // frames thrown away: bad sum or a cell off the screen
+    bool keyWanted = false;         // as the last frame applied says
     std::uint8_t keysReceived = 0;  // as the last frame applied says
 };
 

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!(whole == pieces) || together.frames != first.frames + second.frames) std::abort();
     const vorsk::cmd::FrameNews& last = second.frames > 0 ? second : first;
-    if (together.frames > 0 && (together.keyWanted != last.keyWanted ||
-                                together.keysReceived != last.keysReceived))
+    if (together.frames > 0 &&
+        (together.keyWanted != last.keyWanted || together.keysReceived != last.keysReceived))
         std::abort();
     return 0;
 }

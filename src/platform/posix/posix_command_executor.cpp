@@ -167,7 +167,8 @@ void resetSignals() {
 // is already at the start of the next row.
 TextScreen screenToHand(const Screen& screen) {
     TextScreen handed;
-    for (std::size_t i = 0; i < kCells; ++i) handed.cells[i] = {screen.cells()[i].code, screen.cells()[i].attribute};
+    for (std::size_t i = 0; i < kCells; ++i)
+        handed.cells[i] = {screen.cells()[i].code, screen.cells()[i].attribute};
     handed.row = screen.row() - 1;
     handed.column = screen.column() - 1;
     if (handed.column >= kColumns) {
@@ -506,8 +507,8 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     std::vector<char*> environment;
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const ChildPlan plan{start,           environment.data(), pty.slave.get(), terminalInput,
-                         reportWrite.get(), descriptorLimit()};
+    const ChildPlan plan{start,         environment.data(), pty.slave.get(),
+                         terminalInput, reportWrite.get(),  descriptorLimit()};
 
     const ChildSignals childSignals;
     // No signal handler of ours may run in the child before it has reset

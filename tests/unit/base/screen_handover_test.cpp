@@ -29,13 +29,13 @@ TEST(ScreenHandover, RefusesWhatItDidNotMake) {
     const std::string cells = good.substr(good.find(':') + 1);
     for (const std::string& bad : {
              std::string(),
-             "25,0:" + cells,         // row off the screen
-             "0,80:" + cells,         // column off the screen
-             "-1,0:" + cells,         // negative
-             "0;0:" + cells,          // wrong separator
-             "0,0:" + cells.substr(1),  // a digit short
-             "0,0:" + cells + "00",   // a cell too many
-             "0,0:x" + cells.substr(1),  // not a hexadecimal digit
+             "25,0:" + cells,                          // row off the screen
+             "0,80:" + cells,                          // column off the screen
+             "-1,0:" + cells,                          // negative
+             "0;0:" + cells,                           // wrong separator
+             "0,0:" + cells.substr(1),                 // a digit short
+             "0,0:" + cells + "00",                    // a cell too many
+             "0,0:x" + cells.substr(1),                // not a hexadecimal digit
              "0,0:" + std::string(cells.size(), 'F'),  // capitals are not what it writes
          }) {
         EXPECT_EQ(decodeHandedScreen(bad), std::nullopt) << bad.substr(0, 12);

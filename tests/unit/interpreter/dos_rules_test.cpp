@@ -68,8 +68,9 @@ std::string recordedFor(const std::string& batch, int level) {
 TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
     const std::string batch =
         runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%", DosOutput::File);
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
-                                  "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"))
+    EXPECT_TRUE(
+        batch.starts_with("@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
+                          "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"))
         << batch;
     for (const int level : {0, 1, 7, 100, 254, 255}) {
         EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;

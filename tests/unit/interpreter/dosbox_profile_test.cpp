@@ -17,9 +17,8 @@ TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
     EXPECT_EQ(text.substr(autoexec),
               "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
               "D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting :
-         {"output=surface", "cycles=max", "nosound=true", "serial1=directserial realport:pts/7",
-          "serial2=disabled"}) {
+    for (const char* setting : {"output=surface", "cycles=max", "nosound=true",
+                                "serial1=directserial realport:pts/7", "serial2=disabled"}) {
         EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
     }
 }

@@ -69,12 +69,16 @@ TEST(MirrorFrames, FrameCutAnywhereIsAppliedOnceWhole) {
 TEST(MirrorFrames, DamagedFramesChangeNothingAndTheNextOneCounts) {
     std::string badSum = kHello;
     badSum.back() = static_cast<char>(badSum.back() + 1);
-    const std::string offScreen = frame(0, 0, 0, 0, {{1999, "a\x07" "b\x07"}});
+    const std::string offScreen = frame(0, 0, 0, 0,
+                                        {{1999,
+                                          "a\x07"
+                                          "b\x07"}});
     const std::string badCursor = frame(0, 0, 80, 0, {{0, "c\x07"}});
     const std::string good = frame(0, 0, 1, 1, {{0, "d\x07"}});
     FrameDecoder decoder;
     TextScreen screen;
-    const FrameNews news = decoder.feed("noise\xA5" + badSum + offScreen + badCursor + good, screen);
+    const FrameNews news =
+        decoder.feed("noise\xA5" + badSum + offScreen + badCursor + good, screen);
     EXPECT_EQ(news.damaged, 3);
     EXPECT_EQ(news.frames, 1);
     EXPECT_EQ(screen.cells[0], (TextCell{'d', 0x07}));
