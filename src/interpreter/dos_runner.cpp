@@ -38,6 +38,9 @@ constexpr std::string_view kNoEmulator = " is a DOS program; install ";
 constexpr std::string_view kNoEmulatorEnd = " to run it";
 constexpr std::string_view kNotRun = " could not be run in ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
+constexpr std::string_view kNoMirror =
+    "Cannot use vmirror.com beside vorskcmd: missing, or changeable by another account";
+constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
 // The DOS-side half of the screen mirror, installed beside this program.
 constexpr std::string_view kInstalledMirror = "vmirror.com";
 constexpr int kInterruptedStatus = 128 + SIGINT;
@@ -243,7 +246,6 @@ bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
         !fs::create_directory(work, error))
         return false;
     return copyProgram(program.file, work / preparation.copyName) &&
-           copyMirror(work / kMirrorFile) &&
            writeFile(work / kScreenFile, screenFile(preparation.screen)) &&
            writeFile(work / kRunBatchFile, runBatch(preparation.copyName, program.kind,
                                                     preparation.tail, preparation.output)) &&
@@ -296,8 +298,12 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
                 int& ending) {
     const PrivateFolder folder(profile);
     MirrorChannel channel;
-    if (!folder.made() || !openMirrorChannel(channel)) {
+    if (!folder.made()) {
         writeLine(streams.err, kNoPrivateFolder);
+        return 1;
+    }
+    if (!openMirrorChannel(channel)) {
+        writeLine(streams.err, kNoMirrorLine);
         return 1;
     }
     const Destinations where = destinationsFor(streams);
@@ -305,6 +311,10 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     const std::string copyName = dosFileName(program.name, program.kind);
     if (!prepare(profile, program, {copyName, tail.text, where.output, screen}, folder, channel)) {
         writeLine(streams.err, kNoPrivateFolder);
+        return 1;
+    }
+    if (!copyMirror(folder.path(kWorkFolder) / kMirrorFile)) {
+        writeLine(streams.err, kNoMirror);
         return 1;
     }
     // Under the program that handed its screen over, the display is its

@@ -27,7 +27,7 @@ struct DosProgram {
 // it), and keys typed there reach it when it waits for one. Returns the
 // program's exit code, 130 after Ctrl+C, or 1 with a line on the error
 // stream when it could not run.
-int runDosProgram(const EmulatorProfile& emulator, const DosProgram& program,
-                  std::string_view words, Session& session, const Streams& streams);
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  Session& session, const Streams& streams);
 
 }  // namespace vorsk::cmd

@@ -505,6 +505,7 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     const ProgramStart start = planStart(*program.program, args);
     std::vector<std::string> entries = childEnvironment(console.screen());
     std::vector<char*> environment;
+    environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
     const ChildPlan plan{start,         environment.data(), pty.slave.get(),
