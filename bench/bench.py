@@ -409,6 +409,7 @@ def dos_uninstall_figures(args):
     ]
 
 
+# The settings vorskcmd gives dosbox, without the mirror's serial line.
 DOS_ALONE_CONFIGURATION = """[sdl]
 output=surface
 priority=normal,normal
@@ -418,12 +419,25 @@ cycles=max
 nosound=true
 [speaker]
 pcspeaker=false
+tandy=off
+disney=false
 [sblaster]
 sbtype=none
+oplmode=none
+[gus]
+gus=false
 [midi]
 mpu401=none
+mididevice=none
 [joystick]
 joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[ipx]
+ipx=false
 [autoexec]
 MOUNT C "{game}"
 C:
