@@ -406,6 +406,9 @@ def dos_uninstall_figures(args):
             "(the floor)", True),
         row("uninstall with a DOS Igm / dosbox alone", f"{medians['DOS'] / alone:.2f}", "",
             "<= 1.10", clean and medians["DOS"] <= 1.10 * alone),
+        # The same without B's own work, which the native run also does.
+        row("DOS Igm minus native Igm, / dosbox alone", f"{(medians['DOS'] - medians['native']) / alone:.2f}",
+            "", "(reported)", clean),
     ]
 
 
