@@ -21,7 +21,8 @@
 #include "interpreter/mirror_session.h"
 #include "interpreter/output.h"
 #include "interpreter/screen_painter.h"
-#include "platform/posix/program_start/program_start.h"
+#include "process/child_start.h"
+#include "system/linux/linux_calls.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -137,30 +138,6 @@ std::optional<ExternalProgram> findEmulator(const EmulatorProfile& emulator, con
     return std::nullopt;
 }
 
-// Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
-                                int directory, int log, const sigset_t& mask) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &standard, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 &&
-        ::dup2(log, 1) == 1 && ::dup2(log, 2) == 2) {
-        startProgram(program, environment);
-    }
-    ::_exit(127);
-}
-
-// Takes every ending signal still pending, so that none strikes when they
-// are unblocked.
-void drainSignals(const sigset_t& signals) {
-    const timespec now{0, 0};
-    while (::sigtimedwait(&signals, nullptr, &now) > 0) {
-    }
-}
-
 EmulatorFolders foldersOf(const PrivateFolder& folder, const MirrorChannel& channel) {
     return {folder.path(kHomeFolder).string(), ".", folder.path(kWorkFolder).string(),
             channel.port};
@@ -179,22 +156,27 @@ EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const int log =
-        ::open(folder.path(profile.logFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (log < 0) return {};
+    const UniqueDescriptor log(::open(folder.path(profile.logFile).c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!log.valid() || !nothing.valid()) return {};
 
-    sigset_t signals;
+    const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    const pid_t child = ::fork();
-    if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
-    ::close(log);
+    ChildDescription description;
+    description.program = &program;
+    description.environment = environment.data();
+    description.streams = {nothing.get(), log.get(), log.get()};
+    description.directory = session.directory.get();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    description.mask = saved;
     EmulatorEnd end;
-    if (child > 0) end = superviseMirrored(child, signals, io, screen);
-    drainSignals(signals);
+    if (auto started = startChild(description); std::holds_alternative<Child>(started))
+        end = superviseMirrored(std::get<Child>(started), signals, io, screen);
+    // Every ending signal still pending is taken, so that none strikes when
+    // they are unblocked.
+    discardPendingSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return end;
 }

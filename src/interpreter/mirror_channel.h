@@ -4,7 +4,7 @@
 // open, held on both sides until the run ends.
 #include <string>
 
-#include "platform/posix/program_start/unique_descriptor.h"
+#include "system/unique_descriptor.h"
 
 namespace vorsk::cmd {
 

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,7 +15,8 @@
 #include "interpreter/mirror_frames.h"
 #include "interpreter/output.h"
 #include "interpreter/screen_painter.h"
-#include "platform/posix/program_start/unique_descriptor.h"
+#include "system/linux/linux_calls.h"
+#include "system/unique_descriptor.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -53,11 +53,6 @@ private:
     termios saved_{};
 };
 
-int exitStatus(int raw) {
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
 bool readable(int fd) {
     pollfd probe{fd, POLLIN, 0};
     return ::poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
@@ -65,14 +60,14 @@ bool readable(int fd) {
 
 class Supervisor {
 public:
-    Supervisor(pid_t emulator, const MirrorIo& io, TextScreen& screen)
+    Supervisor(Child& emulator, const MirrorIo& io, TextScreen& screen)
         : emulator_(emulator), io_(io), screen_(screen), painter_(screen, io.utf8) {}
 
-    EmulatorEnd run(int signalDescriptor);
+    EmulatorEnd run(int signalDescriptor, const sigset_t& signals);
 
 private:
     bool reaped();
-    void takeSignal(int signalDescriptor);
+    void takeSignal(const sigset_t& signals);
     void takeFrames();
     void takeKeyByte();
     void offerKey();
@@ -80,7 +75,7 @@ private:
     bool wantsKeyBytes() const;
     int waitMilliseconds() const;
 
-    pid_t emulator_;
+    Child& emulator_;
     const MirrorIo& io_;
     TextScreen& screen_;
     ScreenPainter painter_;
@@ -96,20 +91,18 @@ private:
 };
 
 bool Supervisor::reaped() {
-    int raw = 0;
-    const pid_t result = ::waitpid(emulator_, &raw, WNOHANG);
-    if (result == emulator_) end_.status = exitStatus(raw);
-    return result == emulator_ || (result < 0 && errno != EINTR);
+    const ChildEvent event = emulator_.wait(WNOHANG);
+    if (event.state == ChildState::Ended) end_.status = event.status;
+    return event.state == ChildState::Ended;
 }
 
-void Supervisor::takeSignal(int signalDescriptor) {
-    signalfd_siginfo info{};
-    if (::read(signalDescriptor, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return;
-    const auto signal = static_cast<int>(info.ssi_signo);
+void Supervisor::takeSignal(const sigset_t& signals) {
+    const int signal = waitForSignal(signals, 0);
+    if (signal <= 0) return;
     if (signal == SIGCHLD) return;
     if (signal == SIGINT || signal == SIGQUIT) end_.interrupt = signal;
     if (signal == SIGTERM || signal == SIGHUP) end_.ending = signal;
-    if (!terminated_) ::kill(emulator_, SIGTERM);
+    if (!terminated_) emulator_.signal(SIGTERM);
     if (!terminated_) killAt_ = Clock::now() + kGrace;
     terminated_ = true;
 }
@@ -170,7 +163,7 @@ int Supervisor::waitMilliseconds() const {
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
-EmulatorEnd Supervisor::run(int signalDescriptor) {
+EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
     keys_ = io_.keys;
     if (io_.display >= 0 && io_.clearFirst) writeText(io_.display, kClearDisplay);
     while (!reaped()) {
@@ -179,9 +172,9 @@ EmulatorEnd Supervisor::run(int signalDescriptor) {
                                           {wantsKeyBytes() ? keys_ : -1, POLLIN, 0}}};
         const int ready = ::poll(watched.data(), watched.size(), waitMilliseconds());
         if (ready < 0 && errno != EINTR) break;
-        if (terminated_ && Clock::now() >= killAt_) ::kill(emulator_, SIGKILL);
+        if (terminated_ && Clock::now() >= killAt_) emulator_.signal(SIGKILL);
         if (ready <= 0) continue;
-        if (watched[0].revents & POLLIN) takeSignal(signalDescriptor);
+        if (watched[0].revents & POLLIN) takeSignal(signals);
         if (watched[1].revents & POLLIN) takeFrames();
         if (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) takeKeyByte();
         offerKey();
@@ -195,19 +188,16 @@ EmulatorEnd Supervisor::run(int signalDescriptor) {
 
 }  // namespace
 
-EmulatorEnd superviseMirrored(pid_t emulator, const sigset_t& signals, const MirrorIo& io,
+EmulatorEnd superviseMirrored(Child& emulator, const sigset_t& signals, const MirrorIo& io,
                               TextScreen& screen) {
-    const UniqueDescriptor signalDescriptor(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-    const KeyTerminal terminal(io.keys);
-    Supervisor supervisor(emulator, io, screen);
+    const UniqueDescriptor signalDescriptor = openSignalDescriptor(signals);
     if (!signalDescriptor.valid()) {
-        ::kill(emulator, SIGKILL);
-        int raw = 0;
-        while (::waitpid(emulator, &raw, 0) < 0 && errno == EINTR) {
-        }
+        emulator.end();
         return {};
     }
-    return supervisor.run(signalDescriptor.get());
+    const KeyTerminal terminal(io.keys);
+    Supervisor supervisor(emulator, io, screen);
+    return supervisor.run(signalDescriptor.get(), signals);
 }
 
 }  // namespace vorsk::cmd

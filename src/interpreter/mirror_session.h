@@ -7,9 +7,8 @@
 #include <csignal>
 #include <optional>
 
-#include <sys/types.h>
-
 #include "base/text_screen.h"
+#include "process/child.h"
 
 namespace vorsk::cmd {
 
@@ -30,7 +29,7 @@ struct MirrorIo {
 // Supervises `emulator` until it has ended and the line is drained.
 // `signals` are blocked on entry; `screen` starts as the tool's starting
 // screen and ends as its last.
-EmulatorEnd superviseMirrored(pid_t emulator, const sigset_t& signals, const MirrorIo& io,
+EmulatorEnd superviseMirrored(Child& emulator, const sigset_t& signals, const MirrorIo& io,
                               TextScreen& screen);
 
 }  // namespace vorsk::cmd

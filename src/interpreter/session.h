@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "base/text_screen.h"
-
-#include "platform/posix/program_start/program_trust.h"
-#include "platform/posix/program_start/unique_descriptor.h"
+#include "process/program_trust.h"
+#include "system/unique_descriptor.h"
 
 namespace vorsk::cmd {
 

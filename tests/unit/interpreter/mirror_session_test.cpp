@@ -65,14 +65,14 @@ protected:
     }
 
     template <typename Emulator>
-    pid_t start(Emulator emulator) {
+    Child start(Emulator emulator) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
             emulator(channel_.slave.get());
             ::_exit(0);
         }
-        return child;
+        return Child(child);
     }
 
     MirrorChannel channel_;
@@ -85,7 +85,7 @@ TEST_F(MirrorSession, KeysGoOneAtATimeWhenAskedAndTheRestStaysWithTheSource) {
     ASSERT_EQ(::pipe(keys.data()), 0);
     ASSERT_EQ(::write(keys[1], "ynrest", 6), 6);
     ::close(keys[1]);
-    const pid_t emulator = start([](int line) {
+    Child emulator = start([](int line) {
         send(line, frame(1, 0, 0, "a\x07"));  // waits for a key
         expectKey(line, 'y', 0x15, 20);
         send(line, frame(0, 1, 0, "") + frame(1, 1, 0, ""));  // has it, and waits again
@@ -108,7 +108,7 @@ TEST_F(MirrorSession, KeysGoOneAtATimeWhenAskedAndTheRestStaysWithTheSource) {
 }
 
 TEST_F(MirrorSession, BreakEndsTheEmulatorAndIsReported) {
-    const pid_t emulator = start([](int line) {
+    Child emulator = start([](int line) {
         send(line, frame(0, 0, 0, "b\x07"));
         ::kill(::getppid(), SIGINT);  // the operator's Ctrl+C
         std::array<char, 1> never{};
@@ -120,7 +120,7 @@ TEST_F(MirrorSession, BreakEndsTheEmulatorAndIsReported) {
         superviseMirrored(emulator, signals_, {.line = channel_.master.get()}, screen);
     EXPECT_EQ(end.interrupt, SIGINT);
     EXPECT_EQ(end.status, 128 + SIGTERM);
-    EXPECT_EQ(::waitpid(emulator, nullptr, WNOHANG), -1) << "the emulator was not reaped";
+    EXPECT_FALSE(emulator.running()) << "the emulator was not reaped";
 }
 
 }  // namespace
