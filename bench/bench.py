@@ -378,6 +378,7 @@ def dos_uninstall_figures(args):
     clean = True
     with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
         alone = dosbox_alone_ms(root, DOS_UNINSTALL_RUNS)
+        through_vorskcmd = vorskcmd_dos_ms(root, DOS_UNINSTALL_RUNS)
         for kind in ("native", "DOS"):
             game, log, env = uninstall_scratch(os.path.join(root, kind))
             kept = set()
@@ -406,6 +407,8 @@ def dos_uninstall_figures(args):
             "(the floor)", True),
         row("uninstall with a DOS Igm / dosbox alone", f"{medians['DOS'] / alone:.2f}", "",
             "<= 1.10", clean and medians["DOS"] <= 1.10 * alone),
+        row("vorskcmd /C with the same tool / dosbox alone", f"{through_vorskcmd / alone:.2f}", "",
+            "<= 1.10", through_vorskcmd <= 1.10 * alone),
         # The same without B's own work, which the native run also does.
         row("DOS Igm minus native Igm, / dosbox alone", f"{(medians['DOS'] - medians['native']) / alone:.2f}",
             "", "(reported)", clean),
@@ -465,6 +468,20 @@ def dosbox_alone_ms(root, runs):
         started = time.monotonic()
         subprocess.run(["dosbox", "-conf", configuration], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+        times.append((time.monotonic() - started) * 1000)
+    return statistics.median(times)
+
+
+def vorskcmd_dos_ms(root, runs):
+    """The same tool through vorskcmd, mirror and all, without vorskutil."""
+    game = os.path.join(root, "alone")
+    env = dict(os.environ, TMPDIR=root)
+    times = []
+    for _ in range(runs):
+        started = time.monotonic()
+        subprocess.run([os.path.join(BUILD, "vorskcmd"), "/C", "IGM.COM Vorskl >NUL"], cwd=game, env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=60)
         times.append((time.monotonic() - started) * 1000)
     return statistics.median(times)
 
