@@ -19,7 +19,7 @@ endif
 
 # Debian packages, by what needs them. Each command installs only its own
 # lists; `make deps` installs them all. Add new test tools to TEST_PACKAGES.
-BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev
+BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev nasm
 # What the programs need when they run: the emulator for the game's DOS tools.
 RUN_PACKAGES     = dosbox
 PACKAGE_PACKAGES = dpkg-dev lintian

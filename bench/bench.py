@@ -377,6 +377,8 @@ def dos_uninstall_figures(args):
     medians = {}
     clean = True
     with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
+        alone = dosbox_alone_ms(root, DOS_UNINSTALL_RUNS)
+        through_vorskcmd = vorskcmd_dos_ms(root, DOS_UNINSTALL_RUNS)
         for kind in ("native", "DOS"):
             game, log, env = uninstall_scratch(os.path.join(root, kind))
             kept = set()
@@ -401,6 +403,124 @@ def dos_uninstall_figures(args):
             "ms", "(reported)", clean),
         row("uninstall, DOS Igm minus native Igm", f"{medians['DOS'] - medians['native']:.1f}", "ms",
             "about 1 s", clean),
+        row(f"dosbox alone with the same tool (median of {DOS_UNINSTALL_RUNS})", f"{alone:.1f}", "ms",
+            "(the floor)", True),
+        row("uninstall with a DOS Igm / dosbox alone", f"{medians['DOS'] / alone:.2f}", "",
+            "<= 1.10", clean and medians["DOS"] <= 1.10 * alone),
+        row("vorskcmd /C with the same tool / dosbox alone", f"{through_vorskcmd / alone:.2f}", "",
+            "<= 1.10", through_vorskcmd <= 1.10 * alone),
+        # The same without B's own work, which the native run also does.
+        row("DOS Igm minus native Igm, / dosbox alone", f"{(medians['DOS'] - medians['native']) / alone:.2f}",
+            "", "(reported)", clean),
+    ]
+
+
+# The settings vorskcmd gives dosbox, without the mirror's serial line.
+DOS_ALONE_CONFIGURATION = """[sdl]
+output=surface
+priority=normal,normal
+[cpu]
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[ipx]
+ipx=false
+[autoexec]
+MOUNT C "{game}"
+C:
+IGM.COM Vorskl >NUL
+EXIT
+"""
+
+
+def dosbox_alone_ms(root, runs):
+    """The floor: dosbox started with the same tool and nothing else of ours."""
+    game = os.path.join(root, "alone")
+    home = os.path.join(root, "alone-home")
+    os.makedirs(game)
+    os.makedirs(home)
+    subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(game, "IGM.COM"), DOS_IGM_SOURCE], check=True)
+    configuration = os.path.join(root, "alone.conf")
+    with open(configuration, "w") as f:
+        f.write(DOS_ALONE_CONFIGURATION.format(game=game))
+    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    times = []
+    for _ in range(runs):
+        started = time.monotonic()
+        subprocess.run(["dosbox", "-conf", configuration], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+        times.append((time.monotonic() - started) * 1000)
+    return statistics.median(times)
+
+
+def vorskcmd_dos_ms(root, runs):
+    """The same tool through vorskcmd, mirror and all, without vorskutil."""
+    game = os.path.join(root, "alone")
+    env = dict(os.environ, TMPDIR=root)
+    times = []
+    for _ in range(runs):
+        started = time.monotonic()
+        subprocess.run([os.path.join(BUILD, "vorskcmd"), "/C", "IGM.COM Vorskl >NUL"], cwd=game, env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=60)
+        times.append((time.monotonic() - started) * 1000)
+    return statistics.median(times)
+
+
+DOS_KEY_COUNTER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos",
+                                      "key_counter.asm")
+# Letters no escape sequence of the screen painter ends with.
+DOS_CHANGE_KEYS = b"QRSTUVWXYZ"
+
+
+def dos_change_figures(args):
+    """A DOS tool under vorskcmd on a pseudo-terminal changes its screen the
+    moment a key reaches it: key written to its cell seen on the terminal."""
+    if shutil.which("nasm") is None or shutil.which("dosbox") is None:
+        return [row("DOS tool's change seen", "skipped", "", "needs nasm, dosbox", False)]
+    with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
+        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(root, "COUNTER.COM"), DOS_KEY_COUNTER_SOURCE],
+                       check=True)
+        os.chmod(os.path.join(root, "COUNTER.COM"), 0o644)
+        p = PtyProgram([os.path.join(BUILD, "vorskcmd"), "/C", "counter"], cwd=root,
+                       env={"TMPDIR": root})
+        times = []
+        try:
+            p.read_for(3.0)  # the emulator's start, and the tool's first wait for a key
+            for key in DOS_CHANGE_KEYS:
+                mark = len(p.output)
+                sent = time.monotonic()
+                p.write(bytes([key]))
+                times.append((p.read_until(bytes([key]), timeout=10, start=mark) - sent) * 1000)
+                p.read_for(0.1)
+            p.write(b"\x1b")
+            p.process.wait(timeout=30)
+        finally:
+            p.close()
+    median = statistics.median(times)
+    return [
+        row(f"DOS tool: key to its change seen (median, {len(times)})", f"{median:.1f}", "ms",
+            "< 100 ms", median < 100),
+        row("DOS tool: key typed to its change seen, slowest", f"{max(times):.1f}", "ms", "(reported)", True),
     ]
 
 
@@ -530,7 +650,8 @@ def main():
 
 
 # Later figures append functions here that take the arguments and return table rows.
-EXTRA_FIGURES = [dialog_figures, saver_figures, uninstall_figures, dos_uninstall_figures, long_run_figures]
+EXTRA_FIGURES = [dialog_figures, saver_figures, uninstall_figures, dos_uninstall_figures, dos_change_figures,
+                 long_run_figures]
 
 if __name__ == "__main__":
     main()

@@ -167,11 +167,15 @@ bool PrivateFolder::writeFile(std::string_view relative, std::string_view text) 
     return file.valid() && writeText(file.get(), text);
 }
 
-std::optional<std::string> PrivateFolder::readFile(std::string_view relative) const {
+UniqueDescriptor PrivateFolder::openFile(std::string_view relative) const {
     const auto [folder, leaf] = locate(relative);
-    if (!folder.valid()) return std::nullopt;
-    const UniqueDescriptor file(
+    if (!folder.valid()) return {};
+    return UniqueDescriptor(
         ::openat(folder.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+std::optional<std::string> PrivateFolder::readFile(std::string_view relative) const {
+    const UniqueDescriptor file = openFile(relative);
     if (!file.valid()) return std::nullopt;
     std::string text;
     std::array<char, 4096> block{};

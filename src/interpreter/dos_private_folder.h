@@ -43,6 +43,8 @@ public:
     bool writeFile(std::string_view relative, std::string_view text) const;
     // A new file for writing, owned by the caller.
     UniqueDescriptor createFile(std::string_view relative) const;
+    // A file made inside, for reading as it streams; invalid when there is none.
+    UniqueDescriptor openFile(std::string_view relative) const;
     std::optional<std::string> readFile(std::string_view relative) const;
 
 private:

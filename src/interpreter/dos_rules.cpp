@@ -16,7 +16,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kStandInBase = "PROGRAM";
-constexpr std::array<std::string_view, 3> kRunnerFiles = {kRunBatchFile, kOutputFile, kStatusFile};
+constexpr std::array<std::string_view, 5> kRunnerFiles = {kRunBatchFile, kOutputFile, kStatusFile,
+                                                          kMirrorFile, kScreenFile};
 
 bool isRefused(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -103,15 +104,21 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind) {
 }
 
 std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
-                     std::string_view shell) {
-    const std::string program =
-        std::string(kWorkDrive) + "\\" + std::string(programFile) + escapePercent(tail);
+                     DosOutput output, std::string_view shell) {
+    const std::string drive = std::string(kWorkDrive) + "\\";
+    const std::string program = drive + std::string(programFile) + escapePercent(tail);
+    const std::string mirror = drive + std::string(kMirrorFile);
     // No space before the > : it would end up in the program's tail.
-    const std::string output = ">" + std::string(kWorkDrive) + "\\" + std::string(kOutputFile);
+    const std::string redirection = output == DosOutput::File
+                                        ? ">" + drive + std::string(kOutputFile)
+                                    : output == DosOutput::Discarded ? std::string(">NUL")
+                                                                     : std::string();
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
+    text += mirror + " " + drive + std::string(kScreenFile) + std::string(kLineEnd);
     text += (kind == ProgramKind::DosBatch ? std::string(shell) + " /C " + program : program) +
-            output + std::string(kLineEnd);
-    return text + statusLadder();
+            redirection + std::string(kLineEnd);
+    // Run again, the mirror sends the last of the screen before the emulator ends.
+    return text + statusLadder() + mirror + std::string(kLineEnd);
 }
 
 std::optional<int> readStatus(std::string_view recorded) {

@@ -15,6 +15,16 @@ inline constexpr std::string_view kWorkDrive = "D:";
 inline constexpr std::string_view kRunBatchFile = "RUN.BAT";
 inline constexpr std::string_view kOutputFile = "OUT.TXT";
 inline constexpr std::string_view kStatusFile = "STATUS.TXT";
+// The DOS-side half of the screen mirror, and the screen it starts with.
+inline constexpr std::string_view kMirrorFile = "VMIRROR.COM";
+inline constexpr std::string_view kScreenFile = "SCREEN.BIN";
+
+// Where the program's DOS standard output goes.
+enum class DosOutput {
+    Screen,     // onto its screen, as on a PC without redirection
+    Discarded,  // NUL
+    File,       // D:\OUT.TXT, handed on once it has ended
+};
 
 enum class TailProblem {
     None,
@@ -37,13 +47,15 @@ std::string_view tailProblemText(TailProblem problem);
 // with the ending its kind needs.
 std::string dosFileName(std::string_view foundName, ProgramKind kind);
 
-// Runs D:\`programFile` with `tail` (checked by dosTail), its output to
-// D:\OUT.TXT, then writes its exit code to D:\STATUS.TXT. A DOS batch file
-// runs in a second command shell, the only way its output can be caught;
-// its status is then that shell's. `shell` is that shell's absolute DOS
-// name, so that no file of that name on the current drive is taken instead.
+// Starts the screen mirror on D:\SCREEN.BIN, runs D:\`programFile` with
+// `tail` (checked by dosTail) and its output where `output` says, writes
+// its exit code to D:\STATUS.TXT and lets the mirror finish. A DOS batch
+// file runs in a second command shell, the only way its output can be
+// caught; its status is then that shell's. `shell` is that shell's absolute
+// DOS name, so that no file of that name on the current drive is taken
+// instead.
 std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
-                     std::string_view shell);
+                     DosOutput output, std::string_view shell);
 
 // The exit code written by RUN.BAT; none when the run never got that far.
 std::optional<int> readStatus(std::string_view recorded);

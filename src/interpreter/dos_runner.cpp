@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -16,11 +15,15 @@
 #include <unistd.h>
 
 #include "interpreter/directory_listing.h"
+#include "interpreter/dos_destinations.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/dos_private_folder.h"
 #include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
+#include "interpreter/mirror_channel.h"
+#include "interpreter/mirror_session.h"
 #include "interpreter/output.h"
+#include "interpreter/screen_painter.h"
 #include "process/child_start.h"
 #include "system/linux/linux_calls.h"
 
@@ -42,14 +45,13 @@ constexpr std::string_view kNotRun = " could not be run in ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
 constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
+constexpr std::string_view kNoMirror = "Cannot use vmirror.com beside vorskcmd: ";
+constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
+// The DOS-side half of the screen mirror, installed beside this program.
+constexpr std::string_view kInstalledMirror = "vmirror.com";
 // The emulator finds the game folder as a descriptor it inherits, so that
 // C: is the folder entered, not whatever its name leads to later.
 constexpr int kFirstFreeDescriptor = 3;
-// How long the emulator has after SIGTERM to close its files before it is
-// killed: after Ctrl+C, and when the interpreter itself is being ended
-// (whoever ends it waits only a little before killing it, folder and all).
-constexpr std::time_t kGraceSeconds = 10;
-constexpr std::time_t kEndingGraceSeconds = 1;
 constexpr int kInterruptedStatus = 128 + SIGINT;
 
 // The checked file's bytes, read from its descriptor, never by its name.
@@ -124,47 +126,28 @@ std::string refusedOnDrive(const Session& session) {
     return {};
 }
 
-struct EmulatorEnd {
-    int status = 1;     // the emulator's own; DOSBox's says nothing of the program
-    int interrupt = 0;  // SIGINT or SIGQUIT when the operator broke in
-    int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
+EmulatorFolders foldersOf(const PrivateFolder& folder, int game, const MirrorChannel& channel) {
+    return {folder.path(kHomeFolder), descriptorPath(game), folder.path(kWorkFolder), channel.port};
+}
+
+// What one run's emulator is given: its folders, the mirror's line and ends.
+struct EmulatorSetting {
+    const PrivateFolder& folder;
+    int game;
+    const MirrorChannel& channel;
+    const MirrorIo& io;
 };
 
-// Waits for the emulator with the ending signals held back: Ctrl+C (which
-// the terminal also sends the emulator, which ignores it) and the
-// interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
-// closes its files and ends; SIGKILL only if it has not ended in time.
-EmulatorEnd waitForEmulator(Child& emulator, const sigset_t& signals) {
-    EmulatorEnd end;
-    bool terminated = false;
-    for (;;) {
-        if (const ChildEvent event = emulator.wait(WNOHANG); event.state == ChildState::Ended) {
-            end.status = event.status;
-            return end;
-        }
-        const std::time_t grace = end.ending != 0 ? kEndingGraceSeconds : kGraceSeconds;
-        const int signal = terminated ? waitForSignal(signals, grace) : waitForSignal(signals);
-        if (signal < 0 && errno == EAGAIN) emulator.signal(SIGKILL);
-        if (signal <= 0 || signal == SIGCHLD) continue;
-        if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
-        if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
-        if (!terminated) emulator.signal(SIGTERM);
-        terminated = true;
-    }
-}
-
-EmulatorFolders foldersOf(const PrivateFolder& folder, int game) {
-    return {folder.path(kHomeFolder), descriptorPath(game), folder.path(kWorkFolder)};
-}
-
 EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
-                        const PrivateFolder& folder, int game) {
+                        const EmulatorSetting& setting, TextScreen& screen) {
+    const PrivateFolder& folder = setting.folder;
     const std::string configuration = folder.path(profile.configurationFile);
     const ProgramStart program =
         planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries = profile.environment(inherited, foldersOf(folder, game));
+    std::vector<std::string> entries =
+        profile.environment(inherited, foldersOf(folder, setting.game, setting.channel));
     std::vector<char*> environment;
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
@@ -187,7 +170,7 @@ EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     description.mask = saved;
     EmulatorEnd end;
     if (auto started = startChild(description); std::holds_alternative<Child>(started))
-        end = waitForEmulator(std::get<Child>(started), signals);
+        end = superviseMirrored(std::get<Child>(started), signals, setting.io, screen);
     // Every ending signal still pending is taken, so that none strikes when
     // they are unblocked.
     discardPendingSignals(signals);
@@ -199,14 +182,86 @@ std::string inWork(std::string_view name) {
     return std::string(kWorkFolder) + "/" + std::string(name);
 }
 
-bool prepare(const EmulatorProfile& emulator, const DosProgram& program, std::string_view copyName,
-             std::string_view tail, const PrivateFolder& folder, int game) {
+// The helper beside this program, opened once and trusted like a program,
+// then copied from that descriptor.
+std::string copyMirror(const PrivateFolder& folder, const Session& session) {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return "cannot find this program's folder";
+    const UniqueDescriptor beside(
+        ::open(self.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!beside.valid()) return "cannot open " + self.parent_path().string();
+    const TrustCheck check = openTrusted(beside.get(), self.parent_path().string(),
+                                         kInstalledMirror, session.runner, ExecuteBit::NotNeeded);
+    if (!check.program) return check.problem;
+    if (!copyProgram(check.program->file.get(), folder, inWork(kMirrorFile)))
+        return "cannot copy it";
+    return {};
+}
+
+// The screen as the helper loads it: cells as video memory holds them,
+// then the cursor's column and row.
+std::string screenFile(const TextScreen& screen) {
+    std::string bytes;
+    bytes.reserve(kTextCells * 2 + 2);
+    for (const TextCell& cell : screen.cells) {
+        bytes += static_cast<char>(cell.code);
+        bytes += static_cast<char>(cell.attribute);
+    }
+    bytes += static_cast<char>(screen.column);
+    bytes += static_cast<char>(screen.row);
+    return bytes;
+}
+
+struct Preparation {
+    std::string_view copyName;
+    std::string_view tail;
+    DosOutput output;
+    const TextScreen& screen;
+};
+
+bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
+             const Preparation& preparation, const PrivateFolder& folder, int game,
+             const MirrorChannel& channel) {
     return folder.makeFolder(kHomeFolder) && folder.makeFolder(kWorkFolder) &&
-           copyProgram(program.file, folder, inWork(copyName)) &&
+           copyProgram(program.file, folder, inWork(preparation.copyName)) &&
+           folder.writeFile(inWork(kScreenFile), screenFile(preparation.screen)) &&
            folder.writeFile(inWork(kRunBatchFile),
-                            runBatch(copyName, program.kind, tail, emulator.shell)) &&
+                            runBatch(preparation.copyName, program.kind, preparation.tail,
+                                     preparation.output, emulator.shell)) &&
            folder.writeFile(emulator.configurationFile,
-                            emulator.configuration(foldersOf(folder, game)));
+                            emulator.configuration(foldersOf(folder, game, channel)));
+}
+
+// DOS text to this host's as it streams past: CR LF becomes LF, also when
+// a read ends between the two.
+bool copyDosText(const UniqueDescriptor& file, int to) {
+    if (!file.valid()) return true;  // the program wrote nothing
+    std::array<char, 65536> block{};
+    bool carriageReturn = false;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        std::string text = carriageReturn ? "\r" : "";
+        text.append(block.data(), static_cast<std::size_t>(got));
+        carriageReturn = text.ends_with('\r');
+        if (carriageReturn) text.pop_back();
+        if (!writeText(to, fromDosText(text))) return false;
+    }
+    return !carriageReturn || writeText(to, "\r");
+}
+
+// What the program sent to a file, then without a terminal its last screen.
+bool handOnOutput(const Destinations& where, const PrivateFolder& folder, const TextScreen& screen,
+                  bool utf8, const Streams& streams) {
+    if (where.output == DosOutput::File &&
+        !copyDosText(folder.openFile(inWork(kOutputFile)), streams.out))
+        return false;
+    if (!where.linesAtEnd) return true;
+    for (const std::string& line : screenLines(screen, utf8))
+        if (!writeLine(streams.out, line)) return false;
+    return true;
 }
 
 // Ends the interpreter the way the signal meant, now that the folder is gone.
@@ -219,27 +274,46 @@ void passOn(int ending) {
 }
 
 int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
-                const ExternalProgram& emulator, const Session& session, const Streams& streams,
+                const ExternalProgram& emulator, Session& session, const Streams& streams,
                 int& ending) {
     const PrivateFolder::Made made = PrivateFolder::make(session.runner, profile.fitsConfiguration);
     for (const std::string& skipped : made.skipped) writeLine(streams.err, skipped);
-    const std::string copyName = dosFileName(program.name, program.kind);
     // The folder entered, held open, for the emulator to inherit: left open
     // across its start, and above the standard streams the start takes over.
     const UniqueDescriptor game(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor));
+    const Destinations where = destinationsFor(streams);
+    TextScreen screen = session.dosScreen.value_or(TextScreen{});
+    const std::string copyName = dosFileName(program.name, program.kind);
+    MirrorChannel channel;
+    if (!openMirrorChannel(channel)) {
+        writeLine(streams.err, kNoMirrorLine);
+        return 1;
+    }
     if (!game.valid() || !made.folder ||
-        !prepare(profile, program, copyName, tail.text, *made.folder, game.get())) {
+        !prepare(profile, program, {copyName, tail.text, where.output, screen}, *made.folder,
+                 game.get(), channel)) {
         writeLine(streams.err, std::string(kNoPrivateFolder) + std::string(profile.program));
         return 1;
     }
     const PrivateFolder& folder = *made.folder;
-    const EmulatorEnd end = runEmulator(profile, emulator, folder, game.get());
+    if (const std::string problem = copyMirror(folder, session); !problem.empty()) {
+        writeLine(streams.err, std::string(kNoMirror) + problem);
+        return 1;
+    }
+    // Under the program that handed its screen over, the display is its
+    // screen model, which reads UTF-8; alone, ours starts blank.
+    const MirrorIo io{.line = channel.master.get(),
+                      .keys = streams.in,
+                      .display = where.display,
+                      .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
+                      .clearFirst = !session.dosScreen.has_value()};
+    const EmulatorEnd end =
+        runEmulator(profile, emulator, {folder, game.get(), channel, io}, screen);
+    if (session.dosScreen) session.dosScreen = screen;
     ending = end.ending;
-    if (const auto output = folder.readFile(inWork(kOutputFile)); output && !output->empty()) {
-        if (!writeText(streams.out, fromDosText(*output))) {
-            writeLine(streams.err, writeErrorMessage(errno));
-            return 1;
-        }
+    if (!handOnOutput(where, folder, screen, io.utf8, streams)) {
+        writeLine(streams.err, writeErrorMessage(errno));
+        return 1;
     }
     if (end.interrupt != 0 || end.ending != 0) return kInterruptedStatus;
     const auto recorded = folder.readFile(inWork(kStatusFile));
@@ -263,7 +337,7 @@ std::string refusal(const DosProgram& program, const DosTail& tail, const Sessio
 }  // namespace
 
 int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
-                  const Session& session, const Streams& streams) {
+                  Session& session, const Streams& streams) {
     const DosTail tail = dosTail(words);
     if (const std::string refused = refusal(program, tail, session); !refused.empty()) {
         writeLine(streams.err, refused);

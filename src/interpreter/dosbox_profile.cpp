@@ -32,8 +32,11 @@ constexpr std::string_view kConfigurationHead =
     "mididevice=none\n"
     "[joystick]\n"
     "joysticktype=none\n"
-    "[serial]\n"
-    "serial1=disabled\n"
+    "[serial]\n";
+// COM1 is the screen mirror's line; the other ports stay shut.
+constexpr std::string_view kMirrorPort = "serial1=directserial realport:";
+constexpr std::string_view kConfigurationTail =
+    "\n"
     "serial2=disabled\n"
     "serial3=disabled\n"
     "serial4=disabled\n"
@@ -86,6 +89,7 @@ bool fitsDosboxConfiguration(std::string_view folder) {
 
 std::string dosboxConfiguration(const EmulatorFolders& folders) {
     std::string text(kConfigurationHead);
+    text += std::string(kMirrorPort) + folders.mirrorPort + std::string(kConfigurationTail);
     text += mount("C", folders.game) + mount(kWorkDrive.substr(0, 1), folders.work);
     text += "C:\nCD \\\nCALL " + std::string(kWorkDrive) + "\\" + std::string(kRunBatchFile) +
             "\nEXIT\n";

@@ -16,7 +16,8 @@ const EmulatorProfile& dosboxProfile();
 
 // The parts of the profile, for their tests.
 
-// No window, sound, ports or joystick, and an autoexec that mounts the game
+// No window, sound or joystick, COM1 on the mirror's line and no other
+// port, and an autoexec that mounts the game
 // folder as C: (made current) and the work folder as D:, runs RUN.BAT and
 // ends the emulator.
 std::string dosboxConfiguration(const EmulatorFolders& folders);

@@ -13,6 +13,7 @@ struct EmulatorFolders {
     std::string home;  // the emulator's own HOME, inside the private folder
     std::string game;  // drive C:, the current drive: the folder entered, as a descriptor's name
     std::string work;  // drive D:, with RUN.BAT and the program's copy
+    std::string mirrorPort;  // COM1: the screen mirror's pseudo-terminal, "pts/N"
 };
 
 struct EmulatorProfile {

@@ -25,7 +25,7 @@ std::string_view lineErrorMessage(LineError error) {
 
 // A DOS program gets the line's tail as DOS would pass it, and runs in the
 // emulator from the very file that was checked.
-int runFound(const ExternalProgram& program, const CommandLine& line, const Session& session,
+int runFound(const ExternalProgram& program, const CommandLine& line, Session& session,
              const Streams& streams) {
     if (program.kind == ProgramKind::Native)
         return runExternal(program, line.arguments, session, streams);

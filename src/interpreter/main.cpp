@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/screen_handover.h"
 #include "interpreter/invocation.h"
 #include "interpreter/line_reading.h"
 #include "interpreter/line_runner.h"
@@ -35,6 +36,12 @@ void openStandardDescriptors() {
 Session startSession() {
     Session session = sessionIn(".");
     if (const char* path = std::getenv("PATH")) session.searchPath = path;
+    // Ours alone: the programs we start get no copy of it.
+    const std::string handed(vorsk::kHandedScreenVariable);
+    if (const char* screen = std::getenv(handed.c_str())) {
+        session.dosScreen = vorsk::decodeHandedScreen(screen);
+        ::unsetenv(handed.c_str());
+    }
     return session;
 }
 

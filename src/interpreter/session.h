@@ -1,10 +1,12 @@
 #pragma once
 // What the interpreter keeps from one line to the next, and the three
 // descriptors a command runs with.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/text_screen.h"
 #include "process/program_trust.h"
 #include "system/unique_descriptor.h"
 
@@ -31,6 +33,10 @@ struct Session {
     Operator runner = currentOperator();
     // The terminal that CON stands for.
     std::string consolePath = "/dev/tty";
+    // The screen DOS programs start on: the one the program that started us
+    // handed over, then as the last DOS program left it. None when we were
+    // started without one, and DOS programs start on a blank screen.
+    std::optional<TextScreen> dosScreen;
 };
 
 // A session in the directory `path` names (or the working directory for ".").

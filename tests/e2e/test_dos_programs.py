@@ -40,7 +40,10 @@ def process_state(pid):
         return None
 
 
-class DosProgramTest(E2ETestCase):
+class DosTestCase(E2ETestCase):
+    """Runs DOS test programs: skips without them or the emulator; every
+    emulator's private folder inside a temporary folder of the test's own."""
+
     def setUp(self):
         if not os.path.isdir(DOS_PROGRAMS):
             self.skipTest("nasm was not found when the build was configured: no DOS test programs")
@@ -63,6 +66,9 @@ class DosProgramTest(E2ETestCase):
     def assertNothingLeft(self):
         self.assertEqual(emulators_started_in(self.temporary), [], "an emulator is still running")
         self.assertEqual(os.listdir(self.temporary), [], "the private folder is left behind")
+
+
+class DosProgramTest(DosTestCase):
 
     def test_uninstall_and_reindex_run_the_games_dos_tools(self):
         scratch = GameScratch(os.path.join(self.root, "scratch"))

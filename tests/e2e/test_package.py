@@ -14,7 +14,7 @@ from game_scratch import DECOY_DIRS, DECOYS, GameScratch
 from harness import BUILD_DIR, E2ETestCase
 
 DOC = "usr/share/doc/vorskutil"
-EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd",
+EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd", "usr/bin/vmirror.com",
                   "usr/share/man/man1/vorskutil.1.gz", "usr/share/man/man1/vorskcmd.1.gz",
                   f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz"]
 
@@ -98,7 +98,7 @@ class InstallTest(E2ETestCase):
                        capture_output=True)
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
-        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil",
+        self.assertEqual(installed, ["bin/vmirror.com", "bin/vorskcmd", "bin/vorskutil",
                                      "share/doc/vorskutil/README.md",
                                      "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"])
         for program in ("vorskutil", "vorskcmd"):

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "base/screen_handover.h"
+#include "core/console.h"
 #include "platform/posix/command_io_loop.h"
 #include "platform/posix/command_pty.h"
 #include "process/child_start.h"
@@ -25,13 +29,41 @@ StartResult startResultFor(int error) {
 
 bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
+// The screen as a DOS program finds it: with a wrap pending, the cursor
+// is already at the start of the next row.
+TextScreen screenToHand(const Screen& screen) {
+    TextScreen handed;
+    for (std::size_t i = 0; i < kCells; ++i)
+        handed.cells[i] = {screen.cells()[i].code, screen.cells()[i].attribute};
+    handed.row = screen.row() - 1;
+    handed.column = screen.column() - 1;
+    if (handed.column >= kColumns) {
+        handed.column = 0;
+        handed.row = std::min(handed.row + 1, kRows - 1);
+    }
+    return handed;
+}
+
+// Our environment, with the screen handed to the command in place of any
+// inherited one.
+std::vector<std::string> childEnvironment(const Screen& screen) {
+    const std::string prefix = std::string(kHandedScreenVariable) + "=";
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
+    }
+    entries.push_back(prefix + encodeHandedScreen(screenToHand(screen)));
+    return entries;
+}
+
 // Its own session with the pty as its controlling terminal, so that the
 // break key there reaches only it; no descriptor, signal action or mask of
 // ours reaches it.
-ChildDescription onPty(const ProgramStart& start, int slave, bool terminalInput) {
+ChildDescription onPty(const ProgramStart& start, char* const* environment, int slave,
+                       bool terminalInput) {
     ChildDescription child;
     child.program = &start;
-    child.environment = environ;
+    child.environment = environment;
     child.streams = {terminalInput ? slave : -1, slave, slave};
     sigfillset(&child.defaultSignals);
     child.mask = signalSet({});
@@ -65,9 +97,14 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
+    std::vector<std::string> entries = childEnvironment(console.screen());
+    std::vector<char*> environment;
+    environment.reserve(entries.size() + 1);
+    for (std::string& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
 
     const ChildSignals childSignals;
-    auto started = startChild(onPty(start, pty.slave.get(), terminalInput));
+    auto started = startChild(onPty(start, environment.data(), pty.slave.get(), terminalInput));
     if (const auto* failure = std::get_if<StartFailure>(&started))
         return startResultFor(failure->error);
     Child& child = std::get<Child>(started);

@@ -66,9 +66,12 @@ std::string recordedFor(const std::string& batch, int level) {
 }
 
 TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
-    const std::string batch =
-        runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%", "Z:\\COMMAND.COM");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nD:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n")) << batch;
+    const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%",
+                                       DosOutput::File, "Z:\\COMMAND.COM");
+    EXPECT_TRUE(
+        batch.starts_with("@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
+                          "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"))
+        << batch;
     for (const int level : {0, 1, 7, 100, 254, 255}) {
         EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;
     }
@@ -77,12 +80,28 @@ TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
         ASSERT_EQ(batch[end - 1], '\r') << "DOS lines end in CR LF";
     }
     EXPECT_NE(batch.find(">D:\\STATUS.TXT\r\n"), std::string::npos);
+    // Every way through the ladder ends at the mirror's last send.
+    EXPECT_TRUE(batch.ends_with(":END\r\nD:\\VMIRROR.COM\r\n")) << batch;
+}
+
+TEST(RunBatch, StandardOutputGoesWhereItWouldOnAPc) {
+    const std::vector<std::pair<DosOutput, std::string>> cases = {
+        {DosOutput::Screen, "D:\\IGM.COM\r\n"},
+        {DosOutput::Discarded, "D:\\IGM.COM>NUL\r\n"},
+        {DosOutput::File, "D:\\IGM.COM>D:\\OUT.TXT\r\n"},
+    };
+    for (const auto& [output, line] : cases) {
+        const std::string batch =
+            runBatch("IGM.COM", ProgramKind::DosExecutable, "", output, "Z:\\COMMAND.COM");
+        EXPECT_NE(batch.find("SCREEN.BIN\r\n" + line), std::string::npos) << line;
+    }
 }
 
 TEST(RunBatch, RunsABatchFileInASecondShellNamedInFullSoThatItsOutputIsCaught) {
     // By its absolute name: a COMMAND.* on the current drive is never the shell.
-    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "", "Z:\\COMMAND.COM");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nZ:\\COMMAND.COM /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
+    const std::string batch =
+        runBatch("SETUP.BAT", ProgramKind::DosBatch, "", DosOutput::File, "Z:\\COMMAND.COM");
+    EXPECT_NE(batch.find("\r\nZ:\\COMMAND.COM /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"), std::string::npos)
         << batch;
 }
 

@@ -11,15 +11,15 @@ namespace {
 
 TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
     const std::string text = dosboxConfiguration(
-        {"/tmp/vorskdos.Ab12/home", "/proc/self/fd/7", "/tmp/vorskdos.Ab12/work"});
+        {"/tmp/vorskdos.Ab12/home", "/proc/self/fd/7", "/tmp/vorskdos.Ab12/work", "pts/7"});
     const std::size_t autoexec = text.find("[autoexec]\n");
     ASSERT_NE(autoexec, std::string::npos);
     EXPECT_EQ(text.substr(autoexec),
               "[autoexec]\nMOUNT C \"/proc/self/fd/7\"\nMOUNT D "
               "\"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
               "D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting :
-         {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
+    for (const char* setting : {"output=surface", "cycles=max", "nosound=true",
+                                "serial1=directserial realport:pts/7", "serial2=disabled"}) {
         EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
     }
 }
@@ -34,7 +34,7 @@ TEST(EmulatorConfiguration, TakesOnlyFolderNamesItCanQuote) {
 TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
     const std::vector<std::string> environment = dosboxEnvironment(
         {"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"},
-        {"/p/home", ".", "/p/work"});
+        {"/p/home", ".", "/p/work", "pts/1"});
     std::map<std::string, std::vector<std::string>> values;
     for (const std::string& entry : environment) {
         values[entry.substr(0, entry.find('='))].push_back(entry.substr(entry.find('=') + 1));

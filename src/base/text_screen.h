@@ -1,0 +1,29 @@
+#pragma once
+// An 80x25 PC text screen as video memory holds it: a character and an
+// attribute byte per cell, row by row, and the cursor. Plain data shared by
+// the program, which hands its screen to a command, and the interpreter,
+// which mirrors a DOS tool's screen.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vorsk {
+
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 80;
+inline constexpr std::size_t kTextCells = std::size_t{kTextRows} * kTextColumns;
+
+struct TextCell {
+    std::uint8_t code = ' ';
+    std::uint8_t attribute = 0x07;
+    friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+struct TextScreen {
+    std::array<TextCell, kTextCells> cells{};
+    int row = 0;  // the cursor, counted from 0
+    int column = 0;
+    friend bool operator==(const TextScreen&, const TextScreen&) = default;
+};
+
+}  // namespace vorsk

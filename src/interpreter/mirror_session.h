@@ -1,0 +1,35 @@
+#pragma once
+// Watching the emulator while a DOS tool runs in it: the tool's screen,
+// as the DOS-side helper sends it, drawn on the display as it changes;
+// keys handed over one at a time, only when the tool waits for one; the
+// operator's break and the interpreter's own endings passed on as the
+// emulator's end.
+#include <csignal>
+#include <optional>
+
+#include "base/text_screen.h"
+#include "process/child.h"
+
+namespace vorsk::cmd {
+
+struct EmulatorEnd {
+    int status = 1;     // the emulator's own; DOSBox's says nothing of the program
+    int interrupt = 0;  // SIGINT or SIGQUIT when the operator broke in
+    int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
+};
+
+struct MirrorIo {
+    int line = -1;     // the channel's master side
+    int keys = -1;     // where typed keys come from; -1 for none
+    int display = -1;  // the terminal the screen is drawn on; -1 for none
+    bool utf8 = true;
+    bool clearFirst = false;  // the display shows something else: start it blank
+};
+
+// Supervises `emulator` until it has ended and the line is drained.
+// `signals` are blocked on entry; `screen` starts as the tool's starting
+// screen and ends as its last.
+EmulatorEnd superviseMirrored(Child& emulator, const sigset_t& signals, const MirrorIo& io,
+                              TextScreen& screen);
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,41 @@
+#pragma once
+// Draws a mirrored DOS screen on a terminal: only the cells that changed
+// since the last paint, as cursor moves, colours and characters, then the
+// cursor where the tool has it. Pure: screens in, bytes out.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/text_screen.h"
+
+namespace vorsk::cmd {
+
+class ScreenPainter {
+public:
+    // `shown`: what the terminal shows already.
+    ScreenPainter(const TextScreen& shown, bool utf8);
+
+    // The bytes that bring the terminal from what was shown to `screen`;
+    // empty when nothing changed.
+    std::string paint(const TextScreen& screen);
+
+    // Colours back to the terminal's own, for whatever is written next.
+    static std::string_view finish();
+
+private:
+    void moveTo(std::string& out, int row, int column);
+    void colours(std::string& out, std::uint8_t attribute);
+    void character(std::string& out, std::uint8_t code);
+
+    TextScreen shown_;
+    bool utf8_;
+    // Where the terminal's cursor and colours are, once this painter has set them.
+    std::optional<int> cursor_;
+    std::optional<std::uint8_t> attribute_;
+};
+
+// The screen's rows as text lines, trailing blanks cut, empty rows at the
+// bottom left out: for a run without a terminal.
+std::vector<std::string> screenLines(const TextScreen& screen, bool utf8);
+
+}  // namespace vorsk::cmd
