@@ -162,6 +162,20 @@ EmulatorEnd waitForEmulator(Child& emulator, const sigset_t& signals) {
     }
 }
 
+// No input, its output to the log, the ending signals back at their
+// default and unblocked (`mask`, the mask before they were held back).
+ChildDescription emulatorChild(const ProgramStart& program, char* const* environment, int nothing,
+                               int log, int directory, const sigset_t& mask) {
+    ChildDescription child;
+    child.program = &program;
+    child.environment = environment;
+    child.streams = {nothing, log, log};
+    child.directory = directory;
+    child.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    child.mask = mask;
+    return child;
+}
+
 EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
                         const Session& session) {
     const std::string configuration = folder.path(kConfigurationFile).string();
@@ -183,15 +197,10 @@ EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& fo
     const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    ChildDescription description;
-    description.program = &program;
-    description.environment = environment.data();
-    description.streams = {nothing.get(), log.get(), log.get()};
-    description.directory = session.directory.get();
-    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
-    description.mask = saved;
     EmulatorEnd end;
-    if (auto started = startChild(description); std::holds_alternative<Child>(started))
+    auto started = startChild(emulatorChild(program, environment.data(), nothing.get(), log.get(),
+                                            session.directory.get(), saved));
+    if (std::holds_alternative<Child>(started))
         end = waitForEmulator(std::get<Child>(started), signals);
     // Every ending signal still pending is taken, so that none strikes when
     // they are unblocked.

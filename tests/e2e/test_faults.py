@@ -684,7 +684,8 @@ class UnstartableInterpreterTest(FaultTestCase):
         if how == "owner" and os.geteuid() != 0:
             self.skipTest("giving a file to another user needs root")
         if how == "bare":
-            os.chmod(game, 0o777)
+            # The game folder stays the operator's: one anyone may write is
+            # refused before any interpreter is looked for.
             write_script(os.path.join(game, "vorskint"), script, mode)
             return vorskutil_command(), {"COMSPEC": "vorskint"}, ["vorskint"]
         if how == "bundled":
