@@ -100,7 +100,7 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
     : clock_(clock),
       setup_(setup),
       writer_(caps),
-      decoder_(std::move(keys)),
+      reader_(std::move(keys), setup.escDelay),
       askWindowSize_(caps.windowSizeRequest) {
     endOfInput_ = setup_.inputFd < 0;
     inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
@@ -134,7 +134,7 @@ void PosixTerminal::askColours() {
         const WritingSignalsHeld held;
         if (!writeAll(setup_.screenFd, colourQuery())) return;
     }
-    askingColours_ = true;
+    reader_.awaitReplies();
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -220,10 +220,8 @@ void PosixTerminal::handleSignalFlags() {
 
 int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     std::optional<MonoTime> wakeAt = deadline;
-    if (bytesPending()) {
-        const MonoTime escapeDue = lastByteAt_ + setup_.escDelay;
-        wakeAt = wakeAt ? std::min(*wakeAt, escapeDue) : escapeDue;
-    }
+    if (const std::optional<MonoTime> escapeDue = reader_.expiryDue())
+        wakeAt = wakeAt ? std::min(*wakeAt, *escapeDue) : *escapeDue;
     if (!wakeAt) return -1;
     const Duration remaining = *wakeAt - clock_.now();
     if (remaining <= Duration::zero()) return 0;
@@ -231,27 +229,11 @@ int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     return static_cast<int>(std::min<long long>(milliseconds, INT_MAX));
 }
 
-bool PosixTerminal::bytesPending() const { return decoder_.hasPending() || replies_.holding(); }
-
-// What looked like the start of an answer and was left unfinished was typed.
-void PosixTerminal::takeLoneEscape(std::vector<Key>& keys) {
-    if (!bytesPending() || clock_.now() < lastByteAt_ + setup_.escDelay) return;
-    if (replies_.holding()) decoder_.feed(replies_.release(), keys);
-    decoder_.flushPending(keys);
-}
-
-// Picks the answers to the colour query out of `bytes`; the rest was typed.
-// A better answer redraws everything in the better colours.
-void PosixTerminal::takeReplies(std::string_view bytes, std::string& typed) {
-    std::vector<TerminalReply> replies;
-    replies_.feed(bytes, typed, replies);
+// A better answer about colours redraws everything in the better colours.
+void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
     const int before = writer_.colours();
     int colours = before;
-    for (const TerminalReply& reply : replies) {
-        if (reply.kind == TerminalReply::Kind::DeviceAttributes) askingColours_ = false;
-        colours = coloursAfter(reply, colours);
-    }
-    if (!askingColours_) typed += replies_.release();
+    for (const TerminalReply& reply : replies) colours = coloursAfter(reply, colours);
     if (colours == before) return;
     writer_.setColours(colours);
     refreshFinishBytes();
@@ -276,15 +258,10 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
     char buffer[kReadChunk];
     const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
     if (n > 0) {
-        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-        if (askingColours_) {
-            std::string typed;
-            takeReplies(bytes, typed);
-            decoder_.feed(typed, keys);
-        } else {
-            decoder_.feed(bytes, keys);
-        }
-        lastByteAt_ = clock_.now();
+        std::vector<TerminalReply> replies;
+        reader_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), clock_.now(), keys,
+                     replies);
+        if (!replies.empty()) takeReplies(replies);
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
@@ -301,18 +278,16 @@ bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from
 }
 
 void PosixTerminal::returnTypedBytes(std::string_view bytes) {
-    decoder_.feed(bytes, returnedKeys_);
-    lastByteAt_ = clock_.now();
+    reader_.giveBack({{std::string(bytes), clock_.now()}});
 }
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
     InputResult result;
-    keys.insert(keys.end(), returnedKeys_.begin(), returnedKeys_.end());
-    returnedKeys_.clear();
+    reader_.takeGivenBack(keys);
     for (;;) {
         handleSignalFlags();
-        takeLoneEscape(keys);
+        reader_.expire(clock_.now(), keys);
         if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
         if (keys.size() > before) return result;
         if (endOfInput_) {
@@ -335,7 +310,7 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
                 return result;
             }
         }
-        takeLoneEscape(keys);
+        reader_.expire(clock_.now(), keys);
         if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
         if (keys.size() > before) return result;
         if (deadline && clock_.now() >= *deadline) return result;
@@ -345,10 +320,7 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
 void PosixTerminal::discardInput() {
     if (!inputIsTerminal_) return;  // redirected input is read on, as it stands
     tcflush(setup_.inputFd, TCIFLUSH);
-    returnedKeys_.clear();
-    replies_.release();
-    std::vector<Key> dropped;
-    decoder_.flushPending(dropped);
+    reader_.discard();
 }
 
 void PosixTerminal::bell() {

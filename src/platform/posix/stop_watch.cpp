@@ -17,6 +17,8 @@ namespace {
 // a stop again ends the command; a look costs a read of every process's
 // /proc entry.
 constexpr std::chrono::milliseconds kLookTime{500};
+// How long a command asked to end by the stop rule has before it is killed.
+constexpr std::chrono::milliseconds kEndGrace{3000};
 constexpr char kStoppedState = 'T';
 
 void addGroup(std::vector<pid_t>& groups, pid_t group) {
@@ -48,10 +50,32 @@ CommandGroups lookOverCommand(StopWatch& watch, pid_t leader, bool leaderStopped
     return commandGroups({}, leader, leaderStopped);
 }
 
+void killGroups(const std::vector<pid_t>& groups) {
+    for (const pid_t group : groups) kill(-group, SIGKILL);
+}
+
+void endCommand(StopWatch& watch, const std::vector<pid_t>& groups, SteadyTime now) {
+    for (const pid_t group : groups) {
+        kill(-group, SIGTERM);
+        kill(-group, SIGCONT);
+    }
+    watch.endedGroups = groups;
+    watch.killAt = now + kEndGrace;
+}
+
 void dealWithStops(StopWatch& watch, const CommandGroups& groups, SteadyTime now) {
+    if (watch.killAt && now >= *watch.killAt) {
+        killGroups(watch.endedGroups);
+        killGroups(groups.all);
+        return;
+    }
     if (groups.stopped.empty()) return;
+    if (watch.killAt) {  // being ended: stopping again cannot hold the end
+        for (const pid_t group : groups.stopped) kill(-group, SIGCONT);
+        return;
+    }
     if (answerToStop(watch.continuedAt, now) == StopAnswer::End) {
-        for (const pid_t group : groups.all) kill(-group, SIGKILL);
+        endCommand(watch, groups.all, now);
         return;
     }
     for (const pid_t group : groups.stopped) kill(-group, SIGCONT);
@@ -74,12 +98,21 @@ CommandGroups commandGroups(const std::vector<ProcessStatus>& table, pid_t leade
     return groups;
 }
 
+SteadyTime nextWatch(const StopWatch& watch) {
+    return watch.killAt ? std::min(*watch.killAt, watch.nextLook) : watch.nextLook;
+}
+
 bool watchForStops(StopWatch& watch, Child& child, SteadyTime now) {
     const pid_t leader = child.pid();
     const ChildEvent event = child.wait(WNOHANG | WUNTRACED);
-    if (event.state == ChildState::Ended) return false;
+    if (event.state == ChildState::Ended) {
+        // What of the command would not end when asked is killed with it.
+        if (watch.killAt) killGroups(watch.endedGroups);
+        return false;
+    }
     const bool childStopped = event.state == ChildState::Stopped;
-    if (!childStopped && now < watch.nextLook) return true;
+    const bool killDue = watch.killAt && now >= *watch.killAt;
+    if (!childStopped && !killDue && now < watch.nextLook) return true;
     watch.nextLook = now + kLookTime;
     dealWithStops(watch, lookOverCommand(watch, leader, childStopped), now);
     return true;

@@ -1,13 +1,8 @@
-#include "platform/posix/terminfo_keys.h"
-
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
+#include "terminal/terminfo_keys.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -242,56 +237,6 @@ TEST(TerminfoKeys, Utf8CodesetNames) {
         SCOPED_TRACE(c.codeset);
         EXPECT_EQ(isUtf8Codeset(c.codeset), c.utf8);
     }
-}
-
-// A pseudo-terminal whose erase character and locale the test sets.
-class TerminfoKeysOnPty : public ::testing::Test {
-protected:
-    void SetUp() override {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
-        const char* lcAll = std::getenv("LC_ALL");
-        if (lcAll != nullptr) savedLcAll_ = lcAll;
-    }
-    void TearDown() override {
-        if (savedLcAll_)
-            setenv("LC_ALL", savedLcAll_->c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-        if (slave_ >= 0) close(slave_);
-        if (master_ >= 0) close(master_);
-    }
-    void setErase(cc_t erase) {
-        termios modes{};
-        ASSERT_EQ(tcgetattr(slave_, &modes), 0);
-        modes.c_cc[VERASE] = erase;
-        ASSERT_EQ(tcsetattr(slave_, TCSANOW, &modes), 0);
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    std::optional<std::string> savedLcAll_;
-};
-
-TEST_F(TerminfoKeysOnPty, EraseCharacterComesFromTheTty) {
-    for (cc_t erase : {cc_t{8}, cc_t{127}}) {
-        SCOPED_TRACE(static_cast<int>(erase));
-        setErase(erase);
-        EXPECT_EQ(keyConfigFromTerminfo(slave_, false).eraseByte, erase);
-    }
-}
-
-TEST_F(TerminfoKeysOnPty, Utf8FollowsTheEnvironmentAndLeavesTheLocaleAlone) {
-    std::string before = std::setlocale(LC_CTYPE, nullptr);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    EXPECT_TRUE(keyConfigFromTerminfo(slave_, false).utf8);
-    setenv("LC_ALL", "C", 1);
-    EXPECT_FALSE(keyConfigFromTerminfo(slave_, false).utf8);
-    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_rules.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -67,7 +66,8 @@ std::string recordedFor(const std::string& batch, int level) {
 }
 
 TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
-    const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%");
+    const std::string batch =
+        runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%", "Z:\\COMMAND.COM");
     EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nD:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n")) << batch;
     for (const int level : {0, 1, 7, 100, 254, 255}) {
         EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;
@@ -79,30 +79,11 @@ TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
     EXPECT_NE(batch.find(">D:\\STATUS.TXT\r\n"), std::string::npos);
 }
 
-TEST(RunBatch, RunsABatchFileInASecondShellSoThatItsOutputIsCaught) {
-    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nCOMMAND /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
+TEST(RunBatch, RunsABatchFileInASecondShellNamedInFullSoThatItsOutputIsCaught) {
+    // By its absolute name: a COMMAND.* on the current drive is never the shell.
+    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "", "Z:\\COMMAND.COM");
+    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nZ:\\COMMAND.COM /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
         << batch;
-}
-
-TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
-    const std::string text = emulatorConfiguration("/tmp/vorskdos.Ab12/work");
-    const std::size_t autoexec = text.find("[autoexec]\n");
-    ASSERT_NE(autoexec, std::string::npos);
-    EXPECT_EQ(text.substr(autoexec),
-              "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
-              "D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting :
-         {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
-        EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
-    }
-}
-
-TEST(EmulatorConfiguration, TakesOnlyFolderNamesItCanQuote) {
-    EXPECT_TRUE(fitsConfiguration("/tmp/vorskdos.Ab1_-9/work"));
-    for (const char* name : {"", "/tmp/a b", "/tmp/a\"b", "/tmp/100%", "/tmp/a\nb"}) {
-        EXPECT_FALSE(fitsConfiguration(name)) << ::testing::PrintToString(std::string(name));
-    }
 }
 
 TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
@@ -114,25 +95,13 @@ TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
         {"my tool.com", ProgramKind::DosExecutable, "PROGRAM.COM"},
         {"a.b.EXE", ProgramKind::DosExecutable, "PROGRAM.EXE"},
         {"long-batch-name.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        // The runner's own files keep their names.
+        {"run.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        {"Run.Bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        {"RUNS.BAT", ProgramKind::DosBatch, "RUNS.BAT"},
     };
     for (const auto& [found, kind, expected] : cases)
         EXPECT_EQ(dosFileName(found, kind), expected) << found;
-}
-
-TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
-    const std::vector<std::string> environment = emulatorEnvironment(
-        {"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"}, "/p/home");
-    std::map<std::string, std::vector<std::string>> values;
-    for (const std::string& entry : environment) {
-        values[entry.substr(0, entry.find('='))].push_back(entry.substr(entry.find('=') + 1));
-    }
-    using V = std::vector<std::string>;
-    EXPECT_EQ(values["HOME"], V{"/p/home"});
-    EXPECT_EQ(values["SDL_VIDEODRIVER"], V{"dummy"});
-    EXPECT_EQ(values["SDL_AUDIODRIVER"], V{"dummy"});
-    EXPECT_EQ(values["PATH"], V{"/bin"});
-    EXPECT_EQ(values["HOMEPAGE"], V{"x"});
-    EXPECT_EQ(values["TERM"], V{"xterm"});
 }
 
 TEST(ReadStatus, TakesOnlyAWholeRecordedExitCode) {

@@ -1,20 +1,13 @@
-#include "platform/posix/terminfo_keys.h"
-
-#include <termios.h>
-#include <unistd.h>
+#include "terminal/terminfo_keys.h"
 
 #include <string>
-
-#include "core/platform.h"
-
-// term.h defines macros such as lines and columns; it stays in this file.
-#include <curses.h>
-#include <term.h>
 
 namespace vorsk {
 namespace {
 
 constexpr std::uint8_t kDefaultErase = 127;
+constexpr const char* kEraseCapability = "kbs";
+constexpr int kFunctionKeysPerBank = 12;
 
 struct NamedKey {
     const char* capability;
@@ -108,28 +101,27 @@ bool isControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
 std::uint8_t eraseByte(const CapabilityLookup& capability, std::optional<std::uint8_t> ttyErase) {
     if (ttyErase) return *ttyErase;
-    const char* kbs = capability("kbs");
+    const char* kbs = capability(kEraseCapability);
     if (kbs != nullptr && kbs[0] != '\0' && kbs[1] == '\0' &&
         isControlByte(static_cast<unsigned char>(kbs[0])))
         return static_cast<std::uint8_t>(kbs[0]);
     return kDefaultErase;
 }
 
-std::optional<std::uint8_t> ttyEraseByte(int ttyFd) {
-    termios modes{};
-    if (tcgetattr(ttyFd, &modes) != 0) return std::nullopt;
-    cc_t erase = modes.c_cc[VERASE];
-    if (erase == _POSIX_VDISABLE) return std::nullopt;
-    return static_cast<std::uint8_t>(erase);
-}
-
-const char* terminfoString(const char* name) {
-    char* value = tigetstr(name);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): -1 is terminfo's mark of a name that is no string
-    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+std::string functionKeyName(const FunctionKeyBank& bank, int i) {
+    return "kf" + std::to_string(bank.firstNumber + i);
 }
 
 }  // namespace
+
+std::vector<std::string> keyCapabilityNames() {
+    std::vector<std::string> names{kEraseCapability};
+    for (const NamedKey& key : kNamedKeys) names.emplace_back(key.capability);
+    for (const ModifiedKey& key : kModifiedKeys) names.emplace_back(key.capability);
+    for (const FunctionKeyBank& bank : kFunctionKeyBanks)
+        for (int i = 0; i < kFunctionKeysPerBank; ++i) names.push_back(functionKeyName(bank, i));
+    return names;
+}
 
 KeyDecoderConfig keyConfigFromCapabilities(const CapabilityLookup& capability,
                                            std::optional<std::uint8_t> ttyErase, bool utf8,
@@ -143,26 +135,13 @@ KeyDecoderConfig keyConfigFromCapabilities(const CapabilityLookup& capability,
         addSequence(config, capability(key.capability), key.key);
     if (keypadTransmit) addCtrlArrowsOfKeypadMode(config, capability);
     for (const FunctionKeyBank& bank : kFunctionKeyBanks) {
-        for (int i = 0; i < 12; ++i) {
-            std::string name = "kf" + std::to_string(bank.firstNumber + i);
+        for (int i = 0; i < kFunctionKeysPerBank; ++i) {
             auto scanCode =
                 static_cast<std::uint8_t>(i < 10 ? bank.first + i : bank.eleventh + i - 10);
-            addSequence(config, capability(name.c_str()), scanCode);
+            addSequence(config, capability(functionKeyName(bank, i).c_str()), scanCode);
         }
     }
     return config;
-}
-
-KeyDecoderConfig keyConfigFromTerminfo(int ttyFd, bool keypadTransmit) {
-    bool haveTerminfo = cur_term != nullptr;
-    if (!haveTerminfo) {
-        int error = 0;
-        haveTerminfo = setupterm(nullptr, ttyFd, &error) == OK;
-    }
-    CapabilityLookup lookup = [haveTerminfo](const char* name) {
-        return haveTerminfo ? terminfoString(name) : nullptr;
-    };
-    return keyConfigFromCapabilities(lookup, ttyEraseByte(ttyFd), localeIsUtf8(), keypadTransmit);
 }
 
 }  // namespace vorsk
