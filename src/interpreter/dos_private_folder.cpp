@@ -23,44 +23,13 @@ constexpr mode_t kFileMode = 0600;
 // A folder the program makes inside D: is removed with the rest, this deep.
 constexpr int kDeepestRemoval = 64;
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Every folder above the temporary one: none may let everyone rename in it.
-std::string ancestorProblem(int folder, const std::string& shown, const Operator& op) {
-    struct stat info {};
-    if (::fstat(folder, &info) != 0) return "not readable";
-    UniqueDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    while (current.valid()) {
-        UniqueDescriptor above(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat aboveInfo {};
-        if (!above.valid() || ::fstat(above.get(), &aboveInfo) != 0)
-            return "a folder above " + shown + " is not readable";
-        if (sameFile(aboveInfo, info)) return {};  // the root is its own parent
-        const std::optional<EntryFacts> facts = entryFacts(above.get());
-        if (!facts) return "a folder above " + shown + " is not readable";
-        if (const Verdict v = entryVerdict(*facts, op, Place::Ancestor);
-            v.distrust != Distrust::None)
-            return "directory " + directoryName(above.get(), "above " + shown) + " is " +
-                   verdictText(v);
-        info = aboveInfo;
-        current = std::move(above);
-    }
-    return "not readable";
-}
-
 // The temporary folder `name` opened, or why it may not hold ours.
 std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
                                                        const Operator& op) {
-    UniqueDescriptor folder(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat info {};
-    if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
-        return {UniqueDescriptor(), "not readable"};
-    const std::optional<EntryFacts> facts = entryFacts(folder.get());
-    if (!facts) return {UniqueDescriptor(), "not readable"};
-    std::string problem = temporaryFolderProblem(*facts, op);
-    if (problem.empty()) problem = ancestorProblem(folder.get(), name, op);
+    UniqueDescriptor folder = openDirectoryHandle(AT_FDCWD, name.c_str());
+    if (!folder.valid()) return {UniqueDescriptor(), "not readable"};
+    // Others may add their own entries to a sticky folder, but not touch ours.
+    std::string problem = folderProblem(folder.get(), name, op, Place::Ancestor);
     if (!problem.empty()) folder.reset();
     return {std::move(folder), problem};
 }
@@ -82,9 +51,8 @@ void removeContents(int folder, int depth) {
 
 }  // namespace
 
-std::string temporaryFolderProblem(const EntryFacts& folder, const Operator& op) {
-    // Others may add their own entries to a sticky folder, but not touch
-    // ours: the rule for a folder above what we trust.
+std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
+    const EntryFacts folder{owner, group, mode, writersOf(group, mode)};
     return verdictText(entryVerdict(folder, op, Place::Ancestor));
 }
 

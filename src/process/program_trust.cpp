@@ -142,6 +142,22 @@ std::optional<LinkTarget> followLink(int directory, const std::string& name,
     return LinkTarget{std::move(next), std::move(shown), target.filename().string()};
 }
 
+// A folder reached: itself and every folder above it pass the rule, or it
+// is let go with `problem` set.
+UniqueDescriptor checkedFolder(UniqueDescriptor folder, const std::string& shown,
+                               const Operator& op, std::string& problem) {
+    problem = folderProblem(folder.get(), shown, op);
+    return problem.empty() ? std::move(folder) : UniqueDescriptor();
+}
+
+// A link on the way to a folder: its owner and the folders holding it.
+std::string linkProblem(const LinkTarget& link, const struct stat& info, const Operator& op) {
+    const EntryFacts facts{info.st_uid, info.st_gid, info.st_mode, {}};
+    if (const Verdict v = entryVerdict(facts, op, Place::File); v.distrust != Distrust::None)
+        return joined(link.shownDirectory, link.name) + " is " + verdictText(v);
+    return folderProblem(link.directory.get(), link.shownDirectory, op);
+}
+
 }  // namespace
 
 TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
@@ -217,34 +233,31 @@ UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
     if (leaf.empty() || leaf == "." || leaf == "..") {
         // Nothing at the end that could be a link.
         UniqueDescriptor whole = openDirectoryHandle(AT_FDCWD, path.c_str());
-        if (whole.valid())
-            problem = folderProblem(whole.get(), directoryName(whole.get(), path), op);
-        return problem.empty() ? std::move(whole) : UniqueDescriptor();
+        if (!whole.valid()) return {};
+        const std::string shown = directoryName(whole.get(), path);
+        return checkedFolder(std::move(whole), shown, op, problem);
     }
     const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
     UniqueDescriptor holder = openDirectoryHandle(AT_FDCWD, parent.c_str());
     if (!holder.valid()) return {};
     std::string shown = directoryName(holder.get(), parent.string());
-    std::string entry = leaf;
+    LinkTarget at{std::move(holder), std::move(shown), leaf};
     for (int hop = 0; hop <= kMostLinks; ++hop) {
         struct stat info {};
-        if (fstatat(holder.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
-        if (!S_ISLNK(info.st_mode)) {
-            UniqueDescriptor folder = openFolderNotLink(holder.get(), entry.c_str());
-            if (folder.valid()) problem = folderProblem(folder.get(), joined(shown, entry), op);
-            return problem.empty() ? std::move(folder) : UniqueDescriptor();
-        }
-        const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
-        if (const Verdict v = entryVerdict(link, op, Place::File); v.distrust != Distrust::None) {
-            problem = joined(shown, entry) + " is " + verdictText(v);
+        if (fstatat(at.directory.get(), at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return {};
+        if (!S_ISLNK(info.st_mode)) {
+            UniqueDescriptor folder = openFolderNotLink(at.directory.get(), at.name.c_str());
+            if (!folder.valid()) return {};
+            return checkedFolder(std::move(folder), joined(at.shownDirectory, at.name), op,
+                                 problem);
         }
-        if (problem = folderProblem(holder.get(), shown, op); !problem.empty()) return {};
-        std::optional<LinkTarget> target = followLink(holder.get(), entry, shown);
+        problem = linkProblem(at, info, op);
+        if (!problem.empty()) return {};
+        std::optional<LinkTarget> target =
+            followLink(at.directory.get(), at.name, at.shownDirectory);
         if (!target) return {};
-        holder = std::move(target->directory);
-        shown = std::move(target->shownDirectory);
-        entry = std::move(target->name);
+        at = std::move(*target);
     }
     return {};
 }

@@ -116,10 +116,11 @@ std::string verdictText(const Verdict& verdict) {
     return "";
 }
 
-std::string folderProblem(int directory, const std::string& shown, const Operator& op) {
+std::string folderProblem(int directory, const std::string& shown, const Operator& op,
+                          Place place) {
     const std::optional<EntryFacts> own = entryFacts(directory);
     if (!own) return "directory " + shown + " is not readable";
-    if (const Verdict v = entryVerdict(*own, op, Place::Directory); v.distrust != Distrust::None)
+    if (const Verdict v = entryVerdict(*own, op, place); v.distrust != Distrust::None)
         return folderText(v, shown);
     struct stat info {};
     if (fstat(directory, &info) != 0) return "directory " + shown + " is not readable";

@@ -62,8 +62,11 @@ std::optional<EntryFacts> entryFacts(int fd);
 std::string verdictText(const Verdict& verdict);
 
 // The folder `directory` and every folder above it up to the root, by
-// descriptor; `shown` names it. Empty when all are trusted, otherwise the
-// refusal naming the folder and the account or group.
-std::string folderProblem(int directory, const std::string& shown, const Operator& op);
+// descriptor; `shown` names it, `place` says how the folder itself is
+// judged (Place::Ancestor when only the operator's own entry in it
+// matters). Empty when all are trusted, otherwise the refusal naming the
+// folder and the account or group.
+std::string folderProblem(int directory, const std::string& shown, const Operator& op,
+                          Place place = Place::Directory);
 
 }  // namespace vorsk

@@ -698,8 +698,8 @@ class UnstartableInterpreterTest(FaultTestCase):
         if how == "owner" and os.geteuid() != 0:
             self.skipTest("giving a file to another user needs root")
         if how == "bare":
-            # The operator's own trusted file: a bare name is still never
-            # looked for in the current directory.
+            # The game folder stays the operator's: one anyone may write is
+            # refused before any interpreter is looked for.
             write_script(os.path.join(game, "vorskint"), script, mode)
             return vorskutil_command(), {"COMSPEC": "vorskint"}, ["vorskint"]
         if how == "bundled":

@@ -72,6 +72,22 @@ ChildDescription onPty(const ProgramStart& start, char* const* environment, int 
     return child;
 }
 
+// Exactly the file that passes the checks is started, whatever its name
+// leads to by then.
+TrustCheck checkedProgram(const std::string& path) {
+    const char* searchPath = getenv("PATH");
+    return openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
+}
+
+// The keys the program left unread, then those read from the operator but
+// not yet passed on, which came after them.
+void giveBack(const std::function<void(std::string_view)>& returnUnreadKeys, const CommandPty& pty,
+              const std::string& pending) {
+    if (!returnUnreadKeys) return;
+    const std::string unread = unreadKeys(pty.slaveName) + pending;
+    if (!unread.empty()) returnUnreadKeys(unread);
+}
+
 }  // namespace
 
 PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
@@ -90,11 +106,7 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     if (const int error = openCommandPty(pty); error != 0) return startResultFor(error);
     if (terminalInput) matchOperatorTerminal(pty.slave.get(), inputDescriptor_);
 
-    // Exactly the file that passed the checks is started, whatever its name
-    // leads to by then.
-    const char* searchPath = getenv("PATH");
-    const TrustCheck program =
-        openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
+    const TrustCheck program = checkedProgram(path);
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
     std::vector<std::string> entries = childEnvironment(console.screen());
@@ -120,11 +132,7 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
                    .events = events_};
     runCommandLoop(run);
     if (noteChildGroup_) noteChildGroup_(0);
-    if (terminalInput && returnUnreadKeys_) {
-        // Keys read from the operator but not yet passed on came after those.
-        const std::string unread = unreadKeys(pty.slaveName) + run.pendingKeys;
-        if (!unread.empty()) returnUnreadKeys_(unread);
-    }
+    if (terminalInput) giveBack(returnUnreadKeys_, pty, run.pendingKeys);
     return StartResult::Started;
 }
 

@@ -2,9 +2,10 @@
 // Watching a running command for stopped processes. Nobody here could
 // continue one later, so each is continued; when one stops again at once,
 // the whole command is ended: asked to end (SIGTERM, continued so that it
-// can remove what it made), and killed after a grace. Our child tells of its
-// own stops; the rest of the command (its session, and every process started
-// from it, which may have left that session) is looked over every so often.
+// can), so that it can remove what it made, and killed after a grace. Our
+// child tells of its own stops; the rest of the command (its session, and
+// every process started from it, which may have left that session) is
+// looked over every so often.
 #include <sys/types.h>
 
 #include <chrono>

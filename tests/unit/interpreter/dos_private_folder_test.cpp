@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,19 +29,20 @@ TEST(TemporaryFolderProblem, OthersMayWriteOnlyWhereTheStickyBitKeepsThemToTheir
         mode_t mode;
         std::string problem;
     };
+    // A refusal names the account; there may be none of that number.
+    const passwd* other = ::getpwuid(2000);
+    const std::string another = "owned by user " + (other ? other->pw_name : std::string("2000"));
     const Case cases[] = {
         {"own", 1000, 1000, 0700, ""},
         {"root's, shared and sticky", 0, 0, 01777, ""},
         {"own group may write", 1000, 50, 0770, ""},
         {"everyone may write", 1000, 1000, 0777, "writable by everyone"},
         {"another group may write", 0, 4242, 0775, "writable by group 4242"},
-        {"another's, sticky", 2000, 2000, 01777, "owned by user 2000"},
-        {"another's", 2000, 2000, 0700, "owned by user 2000"},
+        {"another's, sticky", 2000, 2000, 01777, another},
+        {"another's", 2000, 2000, 0700, another},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(temporaryFolderProblem(
-                      {c.owner, c.group, c.mode | S_IFDIR, writersOf(c.group, c.mode)}, op),
-                  c.problem)
+        EXPECT_EQ(temporaryFolderProblem(c.owner, c.group, c.mode | S_IFDIR, op), c.problem)
             << c.what;
 }
 

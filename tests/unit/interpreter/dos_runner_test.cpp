@@ -229,7 +229,8 @@ TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChan
         ::chmod(temporary().c_str(), c.mode);
         const LineResult result = run("Igm");
         const std::string home = readFile(started);
-        const std::string skipped = "Skipped " + temporary().string() + ": writable by everyone\n";
+        const std::string skipped = "Skipped " + temporary().string() + ": directory " +
+                                    temporary().string() + " is writable by everyone\n";
         EXPECT_EQ(home.starts_with(temporary().string() + "/vorskdos."), c.used) << home;
         EXPECT_EQ(home.starts_with("/tmp/vorskdos."), !c.used) << home;
         EXPECT_EQ(result.err, (c.used ? "" : skipped) + "IGM.COM could not be run in dosbox\n");
