@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interpreter/directory_listing.h"
 #include "interpreter/output.h"
 #include "system/linux/linux_calls.h"
 
@@ -37,20 +37,9 @@ std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
 // Everything inside `folder`, through descriptors only: a link is removed,
 // never followed.
 void removeContents(int folder, int depth) {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(entries);
-    for (const std::string& name : names) {
+    const auto names = listDirectory(folder);
+    if (!names) return;
+    for (const std::string& name : *names) {
         if (::unlinkat(folder, name.c_str(), 0) == 0 || depth >= kDeepestRemoval) continue;
         const UniqueDescriptor inner(
             ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
