@@ -58,7 +58,7 @@ void runAll(AppContext& app, const CommandLine (&lines)[N]) {
 // names no directory that can be made current.
 bool enterGameDirectory(Console& console) {
     console.printText(kDirectoryQuestion, LineEnd::NewLine);
-    const LineAnswer answer = LineInputAnswer(console, kDirectoryPrompt);
+    const std::string answer = LineInput(console, kDirectoryPrompt);
     return makeGameDirectoryCurrent(answer, console.port().inputIsConsole());
 }
 }  // namespace
