@@ -209,7 +209,7 @@ EditEffect act(EditLine& line, EditAction action) {
             effect = moveToEnd(line);
             effect.outcome = EditOutcome::Break;
             break;
-        case EditAction::Bell: effect.bells = 1; break;
+        case EditAction::Bell:
         case EditAction::Refuse: effect.bells = 1; break;
     }
     return effect;
