@@ -15,10 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
-#include "platform/posix/program_start/program_start.h"
+#include "process/child_start.h"
+#include "system/linux/linux_calls.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -27,15 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kEmulatorName = "dosbox";
-constexpr std::string_view kConfigurationFile = "dosbox.conf";
-constexpr std::string_view kLogFile = "dosbox.log";
 constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
 constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
 constexpr std::string_view kFallbackTemporary = "/tmp";
-constexpr std::string_view kNoEmulator = " is a DOS program; install dosbox to run it";
-constexpr std::string_view kNotRun = " could not be run in dosbox";
+constexpr std::string_view kNoEmulator = " is a DOS program; install ";
+constexpr std::string_view kNoEmulatorEnd = " to run it";
+constexpr std::string_view kNotRun = " could not be run in ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
 // How long the emulator has after SIGTERM to close its files before it is killed.
 constexpr std::time_t kGraceSeconds = 10;
@@ -45,12 +44,12 @@ constexpr int kInterruptedStatus = 128 + SIGINT;
 // with this object.
 class PrivateFolder {
 public:
-    PrivateFolder() {
+    explicit PrivateFolder(const EmulatorProfile& emulator) {
         const char* temporary = std::getenv("TMPDIR");
         std::string base =
             temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
         std::string pattern = base + "/" + std::string(kFolderTemplate);
-        if (!fitsConfiguration(pattern))
+        if (!emulator.fitsConfiguration(pattern))
             pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
         if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;  // mkdtemp makes it 0700
     }
@@ -110,11 +109,12 @@ std::optional<std::string> readWhole(const fs::path& path) {
 // The emulator must be a program this host runs, trusted like any other:
 // the one the variable names, else dosbox along the search path (never the
 // current directory, which is the game's).
-std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
+std::optional<ExternalProgram> findEmulator(const EmulatorProfile& emulator, const Session& session,
+                                            const Streams& streams) {
     std::vector<std::string> names;
-    const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
+    const char* chosen = std::getenv(std::string(emulator.variable).c_str());
     const std::string wanted =
-        chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
+        chosen != nullptr && *chosen != '\0' ? chosen : std::string(emulator.program);
     if (wanted.find('/') != std::string::npos) {
         names.push_back(wanted);
     } else {
@@ -138,96 +138,72 @@ struct EmulatorEnd {
     int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
 };
 
-// Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
-                                int directory, int log, const sigset_t& mask) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &standard, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 &&
-        ::dup2(log, 1) == 1 && ::dup2(log, 2) == 2) {
-        startProgram(program, environment);
-    }
-    ::_exit(127);
-}
-
-int exitStatus(int raw) {
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
-// Takes every ending signal still pending, so that none strikes when they
-// are unblocked.
-void drainSignals(const sigset_t& signals) {
-    const timespec now{0, 0};
-    while (::sigtimedwait(&signals, nullptr, &now) > 0) {
-    }
-}
-
 // Waits for the emulator with the ending signals held back: Ctrl+C (which
 // the terminal also sends the emulator, which ignores it) and the
 // interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
 // closes its files and ends; SIGKILL only if it has not ended in time.
-EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
+EmulatorEnd waitForEmulator(Child& emulator, const sigset_t& signals) {
     EmulatorEnd end;
     bool terminated = false;
     for (;;) {
-        int raw = 0;
-        const pid_t reaped = ::waitpid(emulator, &raw, WNOHANG);
-        if (reaped == emulator || (reaped < 0 && errno != EINTR)) {
-            end.status = reaped == emulator ? exitStatus(raw) : 1;
+        if (const ChildEvent event = emulator.wait(WNOHANG); event.state == ChildState::Ended) {
+            end.status = event.status;
             return end;
         }
-        const timespec grace{kGraceSeconds, 0};
-        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
-                                      : ::sigwaitinfo(&signals, nullptr);
-        if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
+        const int signal =
+            terminated ? waitForSignal(signals, kGraceSeconds) : waitForSignal(signals);
+        if (signal < 0 && errno == EAGAIN) emulator.signal(SIGKILL);
         if (signal <= 0 || signal == SIGCHLD) continue;
         if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
         if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
-        if (!terminated) ::kill(emulator, SIGTERM);
+        if (!terminated) emulator.signal(SIGTERM);
         terminated = true;
     }
 }
 
-EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
-                        const Session& session) {
-    const std::string configuration = folder.path(kConfigurationFile).string();
+EmulatorFolders foldersOf(const PrivateFolder& folder) {
+    return {folder.path(kHomeFolder).string(), ".", folder.path(kWorkFolder).string()};
+}
+
+EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+                        const PrivateFolder& folder, const Session& session) {
+    const std::string configuration = folder.path(profile.configurationFile).string();
     const ProgramStart program =
-        planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
+        planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries =
-        emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
+    std::vector<std::string> entries = profile.environment(inherited, foldersOf(folder));
     std::vector<char*> environment;
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const int log =
-        ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (log < 0) return {};
+    const UniqueDescriptor log(::open(folder.path(profile.logFile).c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!log.valid() || !nothing.valid()) return {};
 
-    sigset_t signals;
+    const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    const pid_t child = ::fork();
-    if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
-    ::close(log);
+    ChildDescription description;
+    description.program = &program;
+    description.environment = environment.data();
+    description.streams = {nothing.get(), log.get(), log.get()};
+    description.directory = session.directory.get();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    description.mask = saved;
     EmulatorEnd end;
-    if (child > 0) end = waitForEmulator(child, signals);
-    drainSignals(signals);
+    if (auto started = startChild(description); std::holds_alternative<Child>(started))
+        end = waitForEmulator(std::get<Child>(started), signals);
+    // Every ending signal still pending is taken, so that none strikes when
+    // they are unblocked.
+    discardPendingSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return end;
 }
 
-bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail,
-             const PrivateFolder& folder) {
+bool prepare(const EmulatorProfile& emulator, const DosProgram& program, std::string_view copyName,
+             std::string_view tail, const PrivateFolder& folder) {
     std::error_code error;
     const fs::path work = folder.path(kWorkFolder);
     if (!fs::create_directory(folder.path(kHomeFolder), error) ||
@@ -235,7 +211,8 @@ bool prepare(const DosProgram& program, std::string_view copyName, std::string_v
         return false;
     return copyProgram(program.file, work / copyName) &&
            writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail)) &&
-           writeFile(folder.path(kConfigurationFile), emulatorConfiguration(work.string()));
+           writeFile(folder.path(emulator.configurationFile),
+                     emulator.configuration(foldersOf(folder)));
 }
 
 // Ends the interpreter the way the signal meant, now that the folder is gone.
@@ -247,19 +224,20 @@ void passOn(int ending) {
                       // anyway
 }
 
-int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
-                const Session& session, const Streams& streams, int& ending) {
-    const PrivateFolder folder;
+int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
+                const ExternalProgram& emulator, const Session& session, const Streams& streams,
+                int& ending) {
+    const PrivateFolder folder(profile);
     if (!folder.made()) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
     const std::string copyName = dosFileName(program.name, program.kind);
-    if (!prepare(program, copyName, tail.text, folder)) {
+    if (!prepare(profile, program, copyName, tail.text, folder)) {
         writeLine(streams.err, kNoPrivateFolder);
         return 1;
     }
-    const EmulatorEnd end = runEmulator(emulator, folder, session);
+    const EmulatorEnd end = runEmulator(profile, emulator, folder, session);
     ending = end.ending;
     const fs::path work = folder.path(kWorkFolder);
     if (const auto output = readWhole(work / kOutputFile); output && !output->empty()) {
@@ -272,7 +250,7 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
     const auto recorded = readWhole(work / kStatusFile);
     const auto status = recorded ? readStatus(*recorded) : std::nullopt;
     if (!status) {
-        writeLine(streams.err, program.name + std::string(kNotRun));
+        writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
         return 1;
     }
     return *status;
@@ -280,20 +258,21 @@ int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalPr
 
 }  // namespace
 
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
-                  const Streams& streams) {
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  const Session& session, const Streams& streams) {
     const DosTail tail = dosTail(words);
     if (tail.problem != TailProblem::None) {
         writeLine(streams.err, tailProblemText(tail.problem));
         return 1;
     }
-    const auto emulator = findEmulator(session, streams);
+    const auto emulator = findEmulator(profile, session, streams);
     if (!emulator) {
-        writeLine(streams.err, program.name + std::string(kNoEmulator));
+        writeLine(streams.err, program.name + std::string(kNoEmulator) +
+                                   std::string(profile.program) + std::string(kNoEmulatorEnd));
         return 1;
     }
     int ending = 0;
-    const int status = runInFolder(program, tail, *emulator, session, streams, ending);
+    const int status = runInFolder(profile, program, tail, *emulator, session, streams, ending);
     passOn(ending);
     return status;
 }

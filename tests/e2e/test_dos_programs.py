@@ -73,10 +73,11 @@ class DosProgramTest(E2ETestCase):
         self.assertEqual(scratch.log_lines(), [], "the stand-in Igm on PATH ran instead")
         s.send("Enter")
         self.wait_option_screen(s)
+        mark = s.mark()
         s.type("c")
         s.wait_for(lambda lines: os.path.exists(os.path.join(scratch.game, "CREATED.TXT")), DOS_TIMEOUT,
                    what="INDEXALL.EXE to create its file")
-        self.wait_option_screen(s, DOS_TIMEOUT)
+        self.wait_option_screen(s, DOS_TIMEOUT, since=mark)
         self.assertEqual(scratch.log_lines(), [], "the stand-in INDEXALL on PATH ran instead")
         self.assertNothingLeft()
 

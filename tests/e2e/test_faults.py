@@ -3,6 +3,7 @@ resized under it, standard input full of random bytes, and an interpreter
 that cannot be started. Whatever happens, the program ends by one of its
 endings or by the signal, gives the terminal back, leaves no command running
 and touches nothing outside its working directory."""
+import fcntl
 import glob
 import os
 import random
@@ -10,8 +11,10 @@ import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, binary, countdown, vorskutil_command
@@ -110,17 +113,9 @@ def foreground_job(command):
 OSC = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
 
 
-def record_output(s):
-    """Starts copying the program's raw output to a file; returns its path."""
-    path = os.path.join(s.tmp, "output")
-    open(path, "wb").close()
-    s._tmux("pipe-pane", "-t", "main", "-o", f"cat >> {shlex.quote(path)}")
-    return path
-
-
-def bells(path):
-    with open(path, "rb") as f:
-        return OSC.sub(b"", f.read()).count(b"\x07")
+def bells(s, mark):
+    """Bells the program has rung since the mark."""
+    return OSC.sub(b"", s.output(mark)).count(b"\x07")
 
 
 def modes_found(s):
@@ -435,11 +430,11 @@ class TooSmallKeysTest(FaultTestCase):
     def test_keys_typed_while_too_small_are_thrown_away_with_a_bell(self):
         s = self.session()
         self.wait_option_screen(s)
-        output = record_output(s)
         s.resize(70, 20)
         s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+        mark = s.mark()
         s.type("e")
-        wait_until(lambda: bells(output) >= 1, "a bell for the key")
+        wait_until(lambda: bells(s, mark) >= 1, "a bell for the key")
         s.resize(80, 25)
         # The option screen, not the contact page opened unseen.
         self.wait_option_screen(s)
@@ -466,19 +461,19 @@ def make_games(games):
 
 
 class ShownAnswerTestCase(FaultTestCase):
-    def assert_shown_answer_is_used(self, s, output, enter_answer, shown, used, kept, rings):
+    def assert_shown_answer_is_used(self, s, enter_answer, shown, used, kept, rings):
         """At D's prompt `enter_answer` enters an answer (Enter included)
         that shows as `shown`, with `rings` bells: the quest is reset in
         `used` alone, and every directory in `kept` keeps its files."""
         self.wait_option_screen(s)
-        rung = bells(output)
         s.type("d")
-        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        mark = s.mark()
         enter_answer()
         lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
         self.assertRow(lines, 2, "->" + shown)
         self.assertRow(lines, 3, "Reseting quest...")
-        self.assertEqual(bells(output) - rung, rings, "bells at the prompt")
+        self.assertEqual(bells(s, mark), rings, "bells at the prompt")
         self.assertEqual(sorted(os.listdir(used)), sorted(set(ADDON_FILES) - QUEST_FILES), used)
         for game in kept:
             self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES), game)
@@ -496,12 +491,11 @@ class UnheldCharacterTest(ShownAnswerTestCase):
         games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2")]
         make_games(games)
         s = self.session(cwd=root)
-        output = record_output(s)
 
         def enter_answer():
             s.type(os.path.join(root, "x/\u2713/lord2"))
             s.send("Enter")
-        self.assert_shown_answer_is_used(s, output, enter_answer, shown, games[1], games[:1], 1)
+        self.assert_shown_answer_is_used(s, enter_answer, shown, games[1], games[:1], 1)
         self.wait_option_screen(s)
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
@@ -530,9 +524,8 @@ class MergedEscapeTest(ShownAnswerTestCase):
                 # A long Esc delay: the bytes are read together however busy
                 # the machine.
                 s = self.session(cwd=start, env={"ESCDELAY": "1000"})
-                output = record_output(s)
                 self.assert_shown_answer_is_used(
-                    s, output, lambda: s.send_bytes(b"\x1b" + answer.encode() + b"\r"),
+                    s, lambda: s.send_bytes(b"\x1b" + answer.encode() + b"\r"),
                     answer, meant, [twin], 0)
                 self.wait_option_screen(s)
                 s.type("q")
@@ -599,28 +592,40 @@ class RandomInputTest(FaultTestCase):
                     if os.path.exists(s.status_file):
                         break
                     s.send_bytes(data[start:start + self.TYPED_CHUNK])
-                self.wait_screen_settles(s)
-                if os.path.exists(s.status_file):
+                self.wait_input_taken(s)
+                # Held still, it cannot end between the look and the signal.
+                try:
+                    os.kill(pid, signal.SIGSTOP)
+                except ProcessLookupError:
+                    pass  # it has ended
+                wait_until(lambda: process_state(pid) in ("T", "Z", None), "the program to stop or end")
+                if process_state(pid) == "T":
+                    os.kill(pid, signal.SIGTERM)
+                    os.kill(pid, signal.SIGCONT)
+                    self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM, s.text())
+                else:
                     # Bytes typed after the end reach the shell, and a Ctrl+S
                     # among them can stop its prompt from showing.
                     self.assertIn(s.wait_exit(prompt=False), (0, 1), s.text())
-                else:
-                    os.kill(pid, signal.SIGTERM)
-                    self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM, s.text())
                 self.assertTrue(s.stty_unchanged())
                 self.assertCageHeld(root, log)
                 s.close()
 
-    def wait_screen_settles(self, s):
-        """Waits until two looks at the screen a moment apart agree."""
-        previous = [None]
-
-        def settled(lines):
-            same = lines == previous[0]
-            previous[0] = lines
-            time.sleep(0.1)
-            return same
-        s.wait_for(settled, what="the screen to settle")
+    def wait_input_taken(self, s):
+        """Waits until no typed byte waits unread in the terminal, or the
+        program has ended (the bytes typed after it stay unread)."""
+        tty = s._tmux("display-message", "-p", "-t", "main", "#{pane_tty}").stdout.strip()
+        try:
+            terminal = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return  # gone with all it held: a Ctrl+C typed after the end ended the pane
+        try:
+            def unread():
+                return struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0]
+            s.wait_for(lambda lines: os.path.exists(s.status_file) or unread() == 0, timeout=20,
+                       what=lambda: f"the typed bytes to be read ({unread()} unread)")
+        finally:
+            os.close(terminal)
 
 
 class ClosedStandardDescriptorTest(FaultTestCase):
@@ -709,7 +714,7 @@ class UnstartableInterpreterTest(FaultTestCase):
                 s = self.session(command, env=env)
                 self.wait_option_screen(s)
                 s.type("b")
-                s.wait_for(lambda lines: lines[1].startswith("->"))
+                s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
                 s.type(game)
                 s.send("Enter")
                 s.wait_for("Hit any key to return to system")

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "interpreter/dos_runner.h"
+#include "interpreter/dosbox_profile.h"
 #include "scratch_directory.h"
 
 namespace vorsk::cmd {

@@ -1,9 +1,10 @@
-#include "platform/posix/program_start/program_start.h"
+#include "process/program_start.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <utility>
+
+#include "system/linux/linux_calls.h"
 
 namespace vorsk {
 
@@ -31,7 +32,7 @@ ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> ar
 
 void startProgram(const ProgramStart& start, char* const* environment) {
     if (start.script >= 0 && fcntl(start.script, F_SETFD, 0) != 0) return;
-    execveat(start.execute, "", start.argv.data(), environment, AT_EMPTY_PATH);
+    startFromDescriptor(start.execute, start.argv.data(), environment);
 }
 
 }  // namespace vorsk

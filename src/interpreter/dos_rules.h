@@ -1,17 +1,17 @@
 #pragma once
-// What a DOS program's run in the emulator is made of: its command tail, the
-// batch file that runs it and records its exit code, the emulator's
-// configuration and environment, and reading back what the run left. Pure.
+// What DOS makes of a program's run, whatever runs DOS: its command tail,
+// its 8.3 name, the batch file that runs it and records its exit code, and
+// reading back what the run left (CR LF text, the recorded code). Pure.
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "interpreter/dos_program_kind.h"
 
 namespace vorsk::cmd {
 
-// The private work folder, which the emulator shows as drive D:.
+// The private work folder, which DOS sees as drive D:.
+inline constexpr std::string_view kWorkDrive = "D:";
 inline constexpr std::string_view kRunBatchFile = "RUN.BAT";
 inline constexpr std::string_view kOutputFile = "OUT.TXT";
 inline constexpr std::string_view kStatusFile = "STATUS.TXT";
@@ -41,19 +41,6 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind);
 // runs in a second command shell, the only way its output can be caught;
 // its status is then that shell's.
 std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail);
-
-// The emulator's configuration: headless, no sound, ports or joystick, and
-// an autoexec that mounts its current directory as C: (made current) and
-// `workFolder` as D:, runs RUN.BAT and ends the emulator.
-std::string emulatorConfiguration(std::string_view workFolder);
-
-// A work folder name the configuration can quote as it is.
-bool fitsConfiguration(std::string_view workFolder);
-
-// The inherited environment ("NAME=value" entries) with a private HOME and
-// SDL's dummy drivers in place of their inherited values.
-std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited,
-                                             std::string_view home);
 
 // The exit code written by RUN.BAT; none when the run never got that far.
 std::optional<int> readStatus(std::string_view recorded);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/program_start/program_trust.h"
+#include "process/program_trust.h"
 
 namespace vorsk {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/program_start/program_trust.h"
+#include "process/program_trust.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,6 +11,10 @@
 #include <climits>
 #include <filesystem>
 #include <utility>
+
+#include "base/trimmed.h"
+#include "process/search_path.h"
+#include "system/linux/linux_calls.h"
 
 namespace vorsk {
 namespace {
@@ -83,7 +87,7 @@ Finding checkDirectories(int directory, const std::string& shown) {
     UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
     fs::path name = fs::path(shown).lexically_normal();
     while (current.valid()) {
-        UniqueDescriptor above(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        UniqueDescriptor above = openDirectoryHandle(current.get(), "..");
         struct stat aboveInfo {};
         name = name.has_relative_path() ? name.parent_path() : name;
         if (!above.valid() || fstat(above.get(), &aboveInfo) != 0)
@@ -125,16 +129,11 @@ std::vector<std::string> scriptWords(int file) {
     std::string_view line(buffer.data(), static_cast<std::size_t>(got));
     if (!line.starts_with(kScriptMark)) return {};
     line = line.substr(kScriptMark.size(), line.find('\n') - kScriptMark.size());
-    const auto trim = [](std::string_view text) {
-        const std::size_t first = text.find_first_not_of(kSpaces);
-        if (first == std::string_view::npos) return std::string_view();
-        return text.substr(first, text.find_last_not_of(kSpaces) - first + 1);
-    };
-    line = trim(line);
+    line = trimmed(line, kSpaces);
     if (line.empty()) return {};
     const std::size_t end = std::min(line.find_first_of(kSpaces), line.size());
     std::vector<std::string> words{std::string(line.substr(0, end))};
-    if (const std::string_view argument = trim(line.substr(end)); !argument.empty())
+    if (const std::string_view argument = trimmed(line.substr(end), kSpaces); !argument.empty())
         words.emplace_back(argument);
     return words;
 }
@@ -194,7 +193,7 @@ std::optional<LinkTarget> followLink(int directory, const std::string& name,
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
     const fs::path target(std::string(buffer.data(), static_cast<std::size_t>(length)));
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    UniqueDescriptor next(openat(directory, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueDescriptor next = openDirectoryHandle(directory, parent.c_str());
     if (!next.valid() || !target.has_filename()) return std::nullopt;
     const std::string lexical =
         target.is_absolute() ? parent.string() : joined(shownDirectory, parent.string());
@@ -267,7 +266,7 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     const fs::path written{std::string(path)};
     if (!written.has_filename()) return refused(std::string(path) + " is not a regular file");
     const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
-    const UniqueDescriptor directory(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueDescriptor directory = openDirectoryHandle(AT_FDCWD, parent.c_str());
     if (!directory.valid()) return refused(std::string(path) + " is not readable");
     const std::string shown = directoryName(directory.get(), parent.string());
     TrustCheck check = openTrusted(directory.get(), shown, written.filename().string(), op);
@@ -282,14 +281,9 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
     if (command.find('/') != std::string_view::npos) return openTrustedPath(command, op);
     std::string problem = std::string(command) + " is not on the search path";
     const std::string name(command);
-    while (!searchPath.empty()) {
-        const std::size_t colon = searchPath.find(':');
-        const std::string_view entry = searchPath.substr(0, colon);
-        searchPath =
-            colon == std::string_view::npos ? std::string_view() : searchPath.substr(colon + 1);
-        if (!entry.starts_with('/')) continue;  // empty or relative: the current directory's
-        const UniqueDescriptor directory(
-            open(std::string(entry).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& entry : searchPathEntries(searchPath)) {
+        if (!entry.starts_with('/')) continue;  // relative: the current directory's
+        const UniqueDescriptor directory = openDirectoryHandle(AT_FDCWD, entry.c_str());
         struct stat info {};
         if (!directory.valid() || fstatat(directory.get(), name.c_str(), &info, 0) != 0) continue;
         TrustCheck check =
@@ -304,14 +298,7 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
 }
 
 std::string directoryName(int directory, std::string_view fallback) {
-    std::array<char, PATH_MAX> buffer{};
-    const std::string link = "/proc/self/fd/" + std::to_string(directory);
-    const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size() || buffer[0] != '/')
-        return std::string(fallback);
-    const std::string_view name(buffer.data(), static_cast<std::size_t>(length));
-    if (name.ends_with(" (deleted)")) return std::string(fallback);
-    return std::string(name);
+    return descriptorTarget(directory).value_or(std::string(fallback));
 }
 
 }  // namespace vorsk

@@ -1,7 +1,6 @@
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_rules.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 
 #include "interpreter/dos_names.h"
@@ -16,50 +15,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kStandInBase = "PROGRAM";
-
-// Everything the emulator could otherwise take from the machine: no window,
-// no sound, no ports, no joystick, and as fast as the host allows.
-constexpr std::string_view kConfigurationHead =
-    "[sdl]\n"
-    "output=surface\n"
-    "priority=normal,normal\n"
-    "[cpu]\n"
-    "cycles=max\n"
-    "[mixer]\n"
-    "nosound=true\n"
-    "[speaker]\n"
-    "pcspeaker=false\n"
-    "tandy=off\n"
-    "disney=false\n"
-    "[sblaster]\n"
-    "sbtype=none\n"
-    "oplmode=none\n"
-    "[gus]\n"
-    "gus=false\n"
-    "[midi]\n"
-    "mpu401=none\n"
-    "mididevice=none\n"
-    "[joystick]\n"
-    "joysticktype=none\n"
-    "[serial]\n"
-    "serial1=disabled\n"
-    "serial2=disabled\n"
-    "serial3=disabled\n"
-    "serial4=disabled\n"
-    "[ipx]\n"
-    "ipx=false\n"
-    "[autoexec]\n"
-    "MOUNT C .\n";
-
-struct EnvironmentEntry {
-    std::string_view name;
-    std::string_view value;  // empty: the private HOME
-};
-constexpr std::array<EnvironmentEntry, 3> kEmulatorEnvironment = {{
-    {"HOME", ""},
-    {"SDL_VIDEODRIVER", "dummy"},
-    {"SDL_AUDIODRIVER", "dummy"},
-}};
 
 bool isRefused(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -96,8 +51,8 @@ std::string statusLadder() {
     }
     for (int level = 0; level <= kHighestStatus; ++level) {
         if (level > 0) text += ":S" + std::to_string(level) + std::string(kLineEnd);
-        text += "ECHO " + std::to_string(level) + " >D:\\" + std::string(kStatusFile) +
-                std::string(kLineEnd);
+        text += "ECHO " + std::to_string(level) + " >" + std::string(kWorkDrive) + "\\" +
+                std::string(kStatusFile) + std::string(kLineEnd);
         text += "GOTO END" + std::string(kLineEnd);
     }
     return text + ":END" + std::string(kLineEnd);
@@ -143,44 +98,14 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind) {
 }
 
 std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail) {
-    const std::string program = "D:\\" + std::string(programFile) + escapePercent(tail);
+    const std::string program =
+        std::string(kWorkDrive) + "\\" + std::string(programFile) + escapePercent(tail);
     // No space before the > : it would end up in the program's tail.
-    const std::string output = ">D:\\" + std::string(kOutputFile);
+    const std::string output = ">" + std::string(kWorkDrive) + "\\" + std::string(kOutputFile);
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
     text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + output +
             std::string(kLineEnd);
     return text + statusLadder();
-}
-
-bool fitsConfiguration(std::string_view workFolder) {
-    return !workFolder.empty() && std::all_of(workFolder.begin(), workFolder.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               std::string_view("/._-").find(c) != std::string_view::npos;
-    });
-}
-
-std::string emulatorConfiguration(std::string_view workFolder) {
-    std::string text(kConfigurationHead);
-    text += "MOUNT D \"" + std::string(workFolder) + "\"\n";
-    text += "C:\nCD \\\nCALL D:\\" + std::string(kRunBatchFile) + "\nEXIT\n";
-    return text;
-}
-
-std::vector<std::string> emulatorEnvironment(const std::vector<std::string>& inherited,
-                                             std::string_view home) {
-    std::vector<std::string> environment;
-    for (const std::string& entry : inherited) {
-        const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-        const bool replaced =
-            std::any_of(kEmulatorEnvironment.begin(), kEmulatorEnvironment.end(),
-                        [&](const EnvironmentEntry& ours) { return ours.name == name; });
-        if (!replaced) environment.push_back(entry);
-    }
-    for (const EnvironmentEntry& ours : kEmulatorEnvironment) {
-        environment.push_back(std::string(ours.name) + "=" +
-                              std::string(ours.value.empty() ? home : ours.value));
-    }
-    return environment;
 }
 
 std::optional<int> readStatus(std::string_view recorded) {

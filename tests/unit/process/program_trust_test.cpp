@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/program_start/program_trust.h"
+#include "process/program_trust.h"
 
 namespace vorsk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/session_processes.h"
+#include "system/linux/process_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 #include <charconv>
 #include <memory>
 #include <string>
+
+#include "system/unique_descriptor.h"
 
 namespace vorsk {
 
@@ -39,11 +41,10 @@ std::optional<pid_t> asProcessId(std::string_view field) {
 }
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
     std::array<char, 1024> buffer{};
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    close(fd);
+    const ssize_t n = read(file.get(), buffer.data(), buffer.size());
     if (n <= 0) return std::nullopt;
     return std::string(buffer.data(), static_cast<std::size_t>(n));
 }
@@ -59,17 +60,17 @@ std::optional<ProcessStatus> parseProcessStatus(std::string_view stat) {
     const auto pid = asProcessId(stat.substr(0, open));
     std::string_view rest = stat.substr(close + 1);
     const std::string_view state = nextField(rest);
-    nextField(rest);  // the parent
+    const auto parent = asProcessId(nextField(rest));
     const auto group = asProcessId(nextField(rest));
     const auto session = asProcessId(nextField(rest));
-    if (!pid || state.size() != 1 || !group || !session) return std::nullopt;
-    return ProcessStatus{*pid, state.front(), *group, *session};
+    if (!pid || state.size() != 1 || !parent || !group || !session) return std::nullopt;
+    return ProcessStatus{*pid, state.front(), *parent, *group, *session};
 }
 
-std::optional<std::vector<ProcessStatus>> sessionProcesses(pid_t session) {
+std::optional<std::vector<ProcessStatus>> allProcesses() {
     const std::unique_ptr<DIR, int (*)(DIR*)> table(opendir(kProcessTable), closedir);
     if (!table) return std::nullopt;
-    std::vector<ProcessStatus> members;
+    std::vector<ProcessStatus> processes;
     while (const dirent* entry = readdir(table.get())) {
         const std::string_view name = entry->d_name;
         if (!asProcessId(name)) continue;
@@ -78,9 +79,9 @@ std::optional<std::vector<ProcessStatus>> sessionProcesses(pid_t session) {
             readSmallFile(std::string(kProcessTable) + "/" + std::string(name) + "/stat");
         if (!text) continue;
         const auto status = parseProcessStatus(*text);
-        if (status && status->session == session) members.push_back(*status);
+        if (status) processes.push_back(*status);
     }
-    return members;
+    return processes;
 }
 
 }  // namespace vorsk

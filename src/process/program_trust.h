@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/program_start/unique_descriptor.h"
+#include "system/unique_descriptor.h"
 
 namespace vorsk {
 

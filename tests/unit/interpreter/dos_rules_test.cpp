@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_rules.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -85,26 +84,6 @@ TEST(RunBatch, RunsABatchFileInASecondShellSoThatItsOutputIsCaught) {
         << batch;
 }
 
-TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
-    const std::string text = emulatorConfiguration("/tmp/vorskdos.Ab12/work");
-    const std::size_t autoexec = text.find("[autoexec]\n");
-    ASSERT_NE(autoexec, std::string::npos);
-    EXPECT_EQ(text.substr(autoexec),
-              "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
-              "D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting :
-         {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
-        EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
-    }
-}
-
-TEST(EmulatorConfiguration, TakesOnlyFolderNamesItCanQuote) {
-    EXPECT_TRUE(fitsConfiguration("/tmp/vorskdos.Ab1_-9/work"));
-    for (const char* name : {"", "/tmp/a b", "/tmp/a\"b", "/tmp/100%", "/tmp/a\nb"}) {
-        EXPECT_FALSE(fitsConfiguration(name)) << ::testing::PrintToString(std::string(name));
-    }
-}
-
 TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
     const std::vector<std::tuple<std::string, ProgramKind, std::string>> cases = {
         {"igm.com", ProgramKind::DosExecutable, "IGM.COM"},
@@ -117,22 +96,6 @@ TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
     };
     for (const auto& [found, kind, expected] : cases)
         EXPECT_EQ(dosFileName(found, kind), expected) << found;
-}
-
-TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
-    const std::vector<std::string> environment = emulatorEnvironment(
-        {"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"}, "/p/home");
-    std::map<std::string, std::vector<std::string>> values;
-    for (const std::string& entry : environment) {
-        values[entry.substr(0, entry.find('='))].push_back(entry.substr(entry.find('=') + 1));
-    }
-    using V = std::vector<std::string>;
-    EXPECT_EQ(values["HOME"], V{"/p/home"});
-    EXPECT_EQ(values["SDL_VIDEODRIVER"], V{"dummy"});
-    EXPECT_EQ(values["SDL_AUDIODRIVER"], V{"dummy"});
-    EXPECT_EQ(values["PATH"], V{"/bin"});
-    EXPECT_EQ(values["HOMEPAGE"], V{"x"});
-    EXPECT_EQ(values["TERM"], V{"xterm"});
 }
 
 TEST(ReadStatus, TakesOnlyAWholeRecordedExitCode) {

@@ -1,7 +1,7 @@
 #pragma once
-// The processes of one session, as /proc tells them: a command runs in a
-// session of its own, and any process in it can stop and hold the command,
-// not only the one that was started.
+// The processes on this host, as /proc tells them: a command runs in a
+// session of its own, and any process in it, or started from it, can stop
+// and hold the command, not only the one that was started.
 #include <sys/types.h>
 
 #include <optional>
@@ -13,6 +13,7 @@ namespace vorsk {
 struct ProcessStatus {
     pid_t pid = 0;
     char state = '?';  // 'T': stopped by a signal ('t', stopped by a debugger, is not)
+    pid_t parent = 0;
     pid_t group = 0;
     pid_t session = 0;
 };
@@ -21,7 +22,7 @@ struct ProcessStatus {
 // the parentheses may hold anything, parentheses and spaces included.
 std::optional<ProcessStatus> parseProcessStatus(std::string_view stat);
 
-// Every process of `session`; nullopt when /proc cannot be read.
-std::optional<std::vector<ProcessStatus>> sessionProcesses(pid_t session);
+// Every process there is; nullopt when /proc cannot be read.
+std::optional<std::vector<ProcessStatus>> allProcesses();
 
 }  // namespace vorsk

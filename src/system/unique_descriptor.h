@@ -25,6 +25,11 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Hands the descriptor to a new owner.
+    int release() { return std::exchange(fd_, -1); }
+    // Closes now and tells whether the close succeeded (a write may fail
+    // only there).
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_ = -1;

@@ -1,4 +1,4 @@
-#include "platform/posix/session_processes.h"
+#include "system/linux/process_table.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,10 +23,10 @@ struct StatCase {
 TEST(ProcessStatusLine, FieldsAfterTheNameWhateverTheNameHolds) {
     const std::string tail = " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n";
     const StatCase cases[] = {
-        {"plain", "412 (sh) T 400 412 390" + tail, ProcessStatus{412, 'T', 412, 390}},
-        {"spaces", "7 (a b c) S 1 5 6" + tail, ProcessStatus{7, 'S', 5, 6}},
-        {"parentheses", "8 (x) T 1 2 3 (y)) R 1 9 10" + tail, ProcessStatus{8, 'R', 9, 10}},
-        {"debugger stop", "9 (gdb me) t 1 9 9" + tail, ProcessStatus{9, 't', 9, 9}},
+        {"plain", "412 (sh) T 400 412 390" + tail, ProcessStatus{412, 'T', 400, 412, 390}},
+        {"spaces", "7 (a b c) S 1 5 6" + tail, ProcessStatus{7, 'S', 1, 5, 6}},
+        {"parentheses", "8 (x) T 1 2 3 (y)) R 4 9 10" + tail, ProcessStatus{8, 'R', 4, 9, 10}},
+        {"debugger stop", "9 (gdb me) t 1 9 9" + tail, ProcessStatus{9, 't', 1, 9, 9}},
         {"cut short", "10 (sh) T 1 10", std::nullopt},
         {"no name", "11 T 1 11 11" + tail, std::nullopt},
         {"not numbers", "x (sh) T 1 12 12" + tail, std::nullopt},
@@ -39,14 +39,15 @@ TEST(ProcessStatusLine, FieldsAfterTheNameWhateverTheNameHolds) {
         if (!parsed) continue;
         EXPECT_EQ(parsed->pid, c.expected->pid);
         EXPECT_EQ(parsed->state, c.expected->state);
+        EXPECT_EQ(parsed->parent, c.expected->parent);
         EXPECT_EQ(parsed->group, c.expected->group);
         EXPECT_EQ(parsed->session, c.expected->session);
     }
 }
 
-// A child in a session of its own, stopped: it is found there with its
-// state, and nothing outside that session is.
-TEST(SessionProcesses, FindsTheStoppedMemberOfASession) {
+// A child in a session of its own, stopped: it is found with its state,
+// its parent and its own session and group.
+TEST(ProcessTable, FindsAStoppedChildInItsOwnSession) {
     const pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -57,14 +58,16 @@ TEST(SessionProcesses, FindsTheStoppedMemberOfASession) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
-    const auto members = sessionProcesses(child);
+    const auto processes = allProcesses();
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    ASSERT_TRUE(members.has_value()) << "/proc cannot be read";
-    ASSERT_EQ(members->size(), 1u);
-    EXPECT_EQ(members->front().pid, child);
-    EXPECT_EQ(members->front().state, 'T');
-    EXPECT_EQ(members->front().group, child);
+    ASSERT_TRUE(processes.has_value()) << "/proc cannot be read";
+    const auto found = std::ranges::find(*processes, child, &ProcessStatus::pid);
+    ASSERT_NE(found, processes->end());
+    EXPECT_EQ(found->state, 'T');
+    EXPECT_EQ(found->parent, getpid());
+    EXPECT_EQ(found->group, child);
+    EXPECT_EQ(found->session, child);
 }
 
 }  // namespace
