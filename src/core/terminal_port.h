@@ -2,6 +2,7 @@
 // The small interface between the console and whatever shows the screen and
 // delivers keys: a POSIX terminal, a fake in tests, or nothing (headless).
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,13 @@
 #include "core/screen.h"
 
 namespace vorsk {
+
+// Bytes as they came in from the terminal, and when.
+struct TypedBytes {
+    std::string bytes;
+    MonoTime at{};
+    friend bool operator==(const TypedBytes&, const TypedBytes&) = default;
+};
 
 struct InputResult {
     bool endOfInput = false;  // redirected standard input has run out

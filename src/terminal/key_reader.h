@@ -12,17 +12,11 @@
 
 #include "base/keys.h"
 #include "core/clock.h"
+#include "core/terminal_port.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_replies.h"
 
 namespace vorsk {
-
-// Bytes as they came in from the terminal, and when.
-struct TypedBytes {
-    std::string bytes;
-    MonoTime at{};
-    friend bool operator==(const TypedBytes&, const TypedBytes&) = default;
-};
 
 class KeyReader {
 public:

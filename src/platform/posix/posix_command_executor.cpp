@@ -12,6 +12,7 @@
 #include "platform/posix/command_io_loop.h"
 #include "platform/posix/command_pty.h"
 #include "process/child_start.h"
+#include "terminal/unread_tail.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -42,10 +43,9 @@ ChildDescription onPty(const ProgramStart& start, int slave, bool terminalInput)
 
 }  // namespace
 
-PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
-                                           std::function<void(pid_t)> noteChildGroup,
-                                           TerminalEvents events,
-                                           std::function<void(std::string_view)> returnUnreadKeys)
+PosixCommandExecutor::PosixCommandExecutor(
+    int inputDescriptor, std::function<void(pid_t)> noteChildGroup, TerminalEvents events,
+    std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys)
     : inputDescriptor_(inputDescriptor),
       noteChildGroup_(std::move(noteChildGroup)),
       events_(std::move(events)),
@@ -85,8 +85,8 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     if (noteChildGroup_) noteChildGroup_(0);
     if (terminalInput && returnUnreadKeys_) {
         // Keys read from the operator but not yet passed on came after those.
-        const std::string unread = unreadKeys(pty.slaveName) + run.pendingKeys;
-        if (!unread.empty()) returnUnreadKeys_(unread);
+        const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
+        if (!left.empty()) returnUnreadKeys_(unreadTail(run.typed, left));
     }
     return StartResult::Started;
 }

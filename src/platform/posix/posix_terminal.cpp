@@ -277,8 +277,8 @@ bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from
     return true;
 }
 
-void PosixTerminal::returnTypedBytes(std::string_view bytes) {
-    reader_.giveBack({{std::string(bytes), clock_.now()}});
+void PosixTerminal::returnTypedBytes(const std::vector<TypedBytes>& typed) {
+    reader_.giveBack(typed);
 }
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {

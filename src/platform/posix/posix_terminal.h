@@ -70,9 +70,10 @@ public:
     // without waiting for the command to end.
     int eventDescriptor() const;
     void handleEvents();
-    // Bytes typed while a command ran that it never read: they are the
-    // next keys, ahead of anything still waiting on the terminal.
-    void returnTypedBytes(std::string_view bytes);
+    // Bytes typed while a command ran that it never read, with the times
+    // they came: they are the next keys, ahead of anything still waiting on
+    // the terminal, decoded as they were typed.
+    void returnTypedBytes(const std::vector<TypedBytes>& typed);
 
 private:
     void enterRawMode();
