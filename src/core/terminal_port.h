@@ -41,6 +41,15 @@ public:
     // Drops input that has arrived but not yet been read.
     virtual void discardInput() = 0;
 
+    // The bytes, as typed and with their times, of the last `count` keys
+    // handed out and of input not yet made keys, for a command to read
+    // instead; the port forgets them. Nothing where the port cannot tell
+    // (the keys then stay where they are).
+    virtual std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) {
+        (void)count;
+        return std::nullopt;
+    }
+
     virtual void bell() = 0;
 
     // Whether standard input and standard output are the terminal.

@@ -250,3 +250,23 @@ class TypeAheadTest(E2ETestCase):
                    what="the prompt still taking keys")
         s.send("Enter")
         self.wait_option_screen(s)
+
+    def test_keys_pasted_with_the_answer_go_to_the_command_first(self):
+        # The answer, a line for Igm and more in one write: Igm reads hello,
+        # and xyz is left for the prompt after it, as the PC's one keyboard
+        # queue gives them.
+        scratch = GameScratch(self.scratch_dir())
+        igm = os.path.join(scratch.root, "bin", "Igm")
+        with open(igm, "w") as f:
+            f.write(f"#!/bin/sh\nread line; echo \"read $line\" >> {scratch.log}\n")
+        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        s = self.session(env=scratch.env)
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        s.send_bytes(scratch.game.encode() + b"\rhello\rxyz")
+        s.wait_for(lambda lines: "Complete...xyz" in [l.rstrip() for l in lines],
+                   what="Complete... with xyz")
+        self.assertEqual(scratch.log_lines(), ["read hello"])
+        s.send("Enter")
+        self.wait_option_screen(s)

@@ -74,13 +74,20 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     pty.slave.reset();
 
     if (noteChildGroup_) noteChildGroup_(child.pid());  // it leads its own session and group
+    // Keys typed ahead of the command are its first, in order.
+    std::vector<TypedBytes> typedAhead;
+    if (terminalInput) typedAhead = console.handOverTypedAhead();
+    std::string aheadBytes;
+    for (const TypedBytes& chunk : typedAhead) aheadBytes += chunk.bytes;
     CommandRun run{.console = console,
                    .output = ChildOutput(console.attribute().cellByte()),
                    .child = child,
                    .master = pty.master.get(),
                    .keys = terminalInput ? inputDescriptor_ : -1,
                    .childSignals = childSignals,
-                   .events = events_};
+                   .events = events_,
+                   .pendingKeys = std::move(aheadBytes),
+                   .typed = std::move(typedAhead)};
     runCommandLoop(run);
     if (noteChildGroup_) noteChildGroup_(0);
     if (terminalInput && returnUnreadKeys_) {

@@ -317,6 +317,12 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
     }
 }
 
+// Only typing is handed over: redirected input is read on from where it is.
+std::optional<std::vector<TypedBytes>> PosixTerminal::takeBackKeys(std::size_t count) {
+    if (!inputIsTerminal_) return std::nullopt;
+    return reader_.takeBack(count);
+}
+
 void PosixTerminal::discardInput() {
     if (!inputIsTerminal_) return;  // redirected input is read on, as it stands
     tcflush(setup_.inputFd, TCIFLUSH);

@@ -51,6 +51,7 @@ public:
     void present(const Screen& screen, CursorShape cursor) override;
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
     void discardInput() override;
+    std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) override;
     void bell() override;
     bool inputIsConsole() const override { return setup_.inputIsConsole; }
     bool outputIsConsole() const override { return setup_.outputIsConsole; }
