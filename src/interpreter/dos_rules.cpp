@@ -1,6 +1,7 @@
 #include "interpreter/dos_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "interpreter/dos_names.h"
@@ -15,6 +16,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kStandInBase = "PROGRAM";
+constexpr std::array<std::string_view, 3> kRunnerFiles = {kRunBatchFile, kOutputFile, kStatusFile};
 
 bool isRefused(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -93,18 +95,22 @@ std::string_view tailProblemText(TailProblem problem) {
 }
 
 std::string dosFileName(std::string_view foundName, ProgramKind kind) {
-    if (isDosName(foundName)) return upperCase(foundName);
+    std::string upper = upperCase(foundName);
+    const bool runnersOwn =
+        std::find(kRunnerFiles.begin(), kRunnerFiles.end(), upper) != kRunnerFiles.end();
+    if (isDosName(foundName) && !runnersOwn) return upper;
     return std::string(kStandInBase) + std::string(endingFor(foundName, kind));
 }
 
-std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail) {
+std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+                     std::string_view shell) {
     const std::string program =
         std::string(kWorkDrive) + "\\" + std::string(programFile) + escapePercent(tail);
     // No space before the > : it would end up in the program's tail.
     const std::string output = ">" + std::string(kWorkDrive) + "\\" + std::string(kOutputFile);
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
-    text += (kind == ProgramKind::DosBatch ? "COMMAND /C " + program : program) + output +
-            std::string(kLineEnd);
+    text += (kind == ProgramKind::DosBatch ? std::string(shell) + " /C " + program : program) +
+            output + std::string(kLineEnd);
     return text + statusLadder();
 }
 

@@ -33,14 +33,17 @@ DosTail dosTail(std::string_view words);
 std::string_view tailProblemText(TailProblem problem);
 
 // The copy's name on drive D:: the name it was found by in capitals when DOS
-// can hold it (8.3), otherwise PROGRAM with the ending its kind needs.
+// can hold it (8.3) and the runner does not use it itself, otherwise PROGRAM
+// with the ending its kind needs.
 std::string dosFileName(std::string_view foundName, ProgramKind kind);
 
 // Runs D:\`programFile` with `tail` (checked by dosTail), its output to
 // D:\OUT.TXT, then writes its exit code to D:\STATUS.TXT. A DOS batch file
 // runs in a second command shell, the only way its output can be caught;
-// its status is then that shell's.
-std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail);
+// its status is then that shell's. `shell` is that shell's absolute DOS
+// name, so that no file of that name on the current drive is taken instead.
+std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+                     std::string_view shell);
 
 // The exit code written by RUN.BAT; none when the run never got that far.
 std::optional<int> readStatus(std::string_view recorded);

@@ -24,7 +24,7 @@ struct DosProgram {
 // swapped in under the name meanwhile can. Ctrl+C ends the emulator, and the
 // interpreter goes on. Returns the program's exit code, 130 after Ctrl+C,
 // or 1 with a line on the error stream when it could not run.
-int runDosProgram(const EmulatorProfile& emulator, const DosProgram& program,
-                  std::string_view words, const Session& session, const Streams& streams);
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  const Session& session, const Streams& streams);
 
 }  // namespace vorsk::cmd

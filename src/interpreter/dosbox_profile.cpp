@@ -57,7 +57,6 @@ std::vector<std::string> dosboxArguments(std::string_view program,
 }
 
 std::string mount(std::string_view drive, std::string_view folder) {
-    if (folder == ".") return "MOUNT " + std::string(drive) + " .\n";
     return "MOUNT " + std::string(drive) + " \"" + std::string(folder) + "\"\n";
 }
 
@@ -66,6 +65,8 @@ constexpr EmulatorProfile kDosbox = {
     .variable = kEmulatorVariable,
     .configurationFile = "dosbox.conf",
     .logFile = "dosbox.log",
+    // The shell lives on the emulator's own drive Z:.
+    .shell = "Z:\\COMMAND.COM",
     .fitsConfiguration = fitsDosboxConfiguration,
     .configuration = dosboxConfiguration,
     .arguments = dosboxArguments,

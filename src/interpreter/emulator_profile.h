@@ -11,7 +11,7 @@ namespace vorsk::cmd {
 // The folders of one run, as the emulator is to see them.
 struct EmulatorFolders {
     std::string home;  // the emulator's own HOME, inside the private folder
-    std::string game;  // drive C:, the current drive
+    std::string game;  // drive C:, the current drive: the folder entered, as a descriptor's name
     std::string work;  // drive D:, with RUN.BAT and the program's copy
 };
 
@@ -20,6 +20,7 @@ struct EmulatorProfile {
     std::string_view variable;           // an environment variable that names the program instead
     std::string_view configurationFile;  // written into the private folder
     std::string_view logFile;            // its standard output and error, in the private folder
+    std::string_view shell;              // its DOS command shell, by absolute DOS name
     // Whether a folder's name can stand in the configuration as it is.
     bool (*fitsConfiguration)(std::string_view folder);
     // The configuration: mounts C: and D:, runs D:\RUN.BAT and ends.

@@ -35,10 +35,10 @@ std::optional<std::string> gameDirectoryPath(std::string_view answer, const char
     return std::string(home) + path.substr(1);
 }
 
-bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal) {
+bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal, std::string& refusal) {
     const std::optional<std::string> path =
         gameDirectoryPath(answer, std::getenv("HOME"), typedOnTerminal && localeIsUtf8());
-    return path && !path->empty() && changeDirectory(*path);
+    return path && !path->empty() && changeDirectory(*path, &refusal);
 }
 
 }  // namespace vorsk

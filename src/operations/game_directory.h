@@ -14,7 +14,8 @@ std::optional<std::string> gameDirectoryPath(std::string_view answer, const char
                                              bool typedAsUtf8);
 
 // Makes the answer's directory current; false when it cannot be (empty,
-// missing, not a directory, no permission).
-bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal);
+// missing, not a directory, no permission, a link), and then `refusal`
+// says so when another account could change it.
+bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal, std::string& refusal);
 
 }  // namespace vorsk

@@ -19,13 +19,16 @@ import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, binary, countdown, vorskutil_command
 from test_maintenance import ADDON_FILES, QUEST_FILES
-from test_screen_saver import shows_a_caption
+from test_screen_saver import CAPTIONS, shows_a_caption
 
 # The clock runs this much faster in the saver scenes, so that the idle
 # minute passes in a few seconds.
 SAVER_SPEED = 30
 FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 WACK_ROW = 21
+# What a draw of a caption writes: its first word (the blanks between words
+# may be skipped).
+CAPTION_WORDS = {caption.split()[0].encode() for caption in CAPTIONS}
 # A closed terminal must end the program this soon.
 HANGUP_TIMEOUT = 1.0
 TOO_SMALL = "Needs 80 columns by 25 rows."
@@ -203,13 +206,17 @@ class FaultTestCase(E2ETestCase):
     def picture(self, s):
         return s.lines(), s.cursor()
 
-    def assertPictureBack(self, scene, s, before):
+    def assertPictureBack(self, scene, s, before, since):
+        """`since`: a mark of the output taken before the picture was lost.
+        What a stop leaves on the screen is the picture a row higher, which
+        may show a caption or an option screen as well."""
         lines, cursor = before
         if scene == "option screen":
-            after = self.wait_option_screen(s)
+            after = self.wait_option_screen(s, since=since)
             self.assertEqual(after[:1] + after[2:], lines[:1] + lines[2:], "all but the count")
         elif scene == "saver":
-            s.wait_for(shows_a_caption, what="a caption again")
+            s.wait_for(lambda now: shows_a_caption(now) and any(
+                word in s.output(since) for word in CAPTION_WORDS), what="a caption drawn again")
         else:
             s.wait_for(lambda now: now == lines, what="the same picture again")
             self.assertEqual(s.cursor(), cursor, "the cursor where it was")
@@ -291,8 +298,9 @@ class SignalTest(FaultTestCase):
                 wait_until(lambda: process_state(pid) == "T", "the program to stop")
                 self.assertEqual(pane_modes(s), modes_found(s), "the operator's modes while stopped")
                 self.assertTrue(s.cursor()[2], "cursor shown while stopped")
+                mark = s.mark()
                 os.kill(pid, signal.SIGCONT)
-                self.assertPictureBack(scene, s, before)
+                self.assertPictureBack(scene, s, before, mark)
                 self.assertNotEqual(pane_modes(s), modes_found(s), "raw again")
                 self.assertTakesKeys(scene, s)
                 s.close()
@@ -397,8 +405,9 @@ class ResizeTest(FaultTestCase):
                 before = self.picture(s)
                 s.resize(40, 10)
                 s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+                mark = s.mark()
                 s.resize(80, 25)
-                self.assertPictureBack(scene, s, before)
+                self.assertPictureBack(scene, s, before, mark)
                 self.assertTakesKeys(scene, s)
                 s.close()
 

@@ -12,7 +12,6 @@ import os
 import select
 import shlex
 import shutil
-import signal
 import struct
 import subprocess
 import tempfile
@@ -149,7 +148,8 @@ class Emulator:
             if found:
                 return found[0]
             time.sleep(0.05)
-        raise WaitTimeout(f"no window for {self.title}")
+        raise WaitTimeout(f"no window for {self.title}; its messages: "
+                          + open(self.messages, errors="replace").read()[-600:])
 
     def close(self):
         # The emulator's shell, script and the program each lead a session
@@ -192,7 +192,8 @@ class Emulator:
         deadline = time.monotonic() + timeout
         while not (os.path.exists(self.status_file) and open(self.status_file).read().strip()):
             if time.monotonic() > deadline:
-                raise WaitTimeout(f"the program in {self.title} did not end")
+                raise WaitTimeout(f"the program in {self.title} did not end; output tail:\n"
+                                  + repr(self.output()[-400:]))
             time.sleep(0.05)
         return int(open(self.status_file).read())
 

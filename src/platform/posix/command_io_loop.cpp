@@ -85,7 +85,8 @@ int millisecondsUntil(SteadyTime when) {
 // until the end of the drain once it has ended.
 int waitMilliseconds(const CommandRun& run) {
     if (!run.running) return millisecondsUntil(run.drainEnd);
-    if (run.stopWatch.tableReadable) return millisecondsUntil(run.stopWatch.nextLook);
+    if (run.stopWatch.tableReadable || run.stopWatch.killAt)
+        return millisecondsUntil(nextWatch(run.stopWatch));
     return run.childSignals.descriptor() >= 0 ? -1 : kChildCheckMilliseconds;
 }
 

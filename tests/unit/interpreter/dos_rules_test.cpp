@@ -66,7 +66,8 @@ std::string recordedFor(const std::string& batch, int level) {
 }
 
 TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
-    const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%");
+    const std::string batch =
+        runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%", "Z:\\COMMAND.COM");
     EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nD:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n")) << batch;
     for (const int level : {0, 1, 7, 100, 254, 255}) {
         EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;
@@ -78,9 +79,10 @@ TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
     EXPECT_NE(batch.find(">D:\\STATUS.TXT\r\n"), std::string::npos);
 }
 
-TEST(RunBatch, RunsABatchFileInASecondShellSoThatItsOutputIsCaught) {
-    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "");
-    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nCOMMAND /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
+TEST(RunBatch, RunsABatchFileInASecondShellNamedInFullSoThatItsOutputIsCaught) {
+    // By its absolute name: a COMMAND.* on the current drive is never the shell.
+    const std::string batch = runBatch("SETUP.BAT", ProgramKind::DosBatch, "", "Z:\\COMMAND.COM");
+    EXPECT_TRUE(batch.starts_with("@ECHO OFF\r\nZ:\\COMMAND.COM /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"))
         << batch;
 }
 
@@ -93,6 +95,10 @@ TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
         {"my tool.com", ProgramKind::DosExecutable, "PROGRAM.COM"},
         {"a.b.EXE", ProgramKind::DosExecutable, "PROGRAM.EXE"},
         {"long-batch-name.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        // The runner's own files keep their names.
+        {"run.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        {"Run.Bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        {"RUNS.BAT", ProgramKind::DosBatch, "RUNS.BAT"},
     };
     for (const auto& [found, kind, expected] : cases)
         EXPECT_EQ(dosFileName(found, kind), expected) << found;

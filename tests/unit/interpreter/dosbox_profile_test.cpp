@@ -9,13 +9,14 @@
 namespace vorsk::cmd {
 namespace {
 
-TEST(EmulatorConfiguration, MountsTheCurrentDirectoryAsCurrentDriveAndEnds) {
-    const std::string text =
-        dosboxConfiguration({"/tmp/vorskdos.Ab12/home", ".", "/tmp/vorskdos.Ab12/work"});
+TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
+    const std::string text = dosboxConfiguration(
+        {"/tmp/vorskdos.Ab12/home", "/proc/self/fd/7", "/tmp/vorskdos.Ab12/work"});
     const std::size_t autoexec = text.find("[autoexec]\n");
     ASSERT_NE(autoexec, std::string::npos);
     EXPECT_EQ(text.substr(autoexec),
-              "[autoexec]\nMOUNT C .\nMOUNT D \"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
+              "[autoexec]\nMOUNT C \"/proc/self/fd/7\"\nMOUNT D "
+              "\"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
               "D:\\RUN.BAT\nEXIT\n");
     for (const char* setting :
          {"output=surface", "cycles=max", "nosound=true", "serial1=disabled"}) {
