@@ -17,6 +17,11 @@ struct Key {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
     KeyKind kind = KeyKind::Character;
+    // For an Alt key a terminal sent as ESC and a printable character in
+    // one go: that character. Fast typing of Esc and the character gives the
+    // same bytes, so a line prompt reads them as those two keys. Not part of
+    // the key's identity.
+    std::uint8_t typedWithEsc = 0;
 
     static constexpr Key character(std::uint8_t c) { return Key{c, 0, KeyKind::Character}; }
     static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, KeyKind::Extended}; }
@@ -40,7 +45,9 @@ struct Key {
         }
         return {};
     }
-    friend bool operator==(const Key&, const Key&) = default;
+    friend constexpr bool operator==(const Key& a, const Key& b) {
+        return a.code == b.code && a.scan == b.scan && a.kind == b.kind;
+    }
 };
 
 // Scan codes of the extended keys that the key reads report.

@@ -153,6 +153,13 @@ InputResult Console::takeInput(std::optional<MonoTime> deadline) {
     return result;
 }
 
+std::vector<TypedBytes> Console::handOverTypedAhead() {
+    std::optional<std::vector<TypedBytes>> typed = port_.takeBackKeys(keys_.size());
+    if (!typed) return {};
+    keys_.clear();
+    return std::move(*typed);
+}
+
 void Console::discardTypeahead() {
     keys_.clear();
     port_.discardInput();

@@ -83,6 +83,12 @@ public:
     TextAttribute attribute() const { return attribute_; }
     TerminalPort& port() { return port_; }
 
+    // Keys typed ahead and not yet read, and input not yet made keys, as
+    // the bytes typed with their times: a command about to run reads them
+    // first, as on the PC, where the keyboard buffer is one queue. Empty
+    // where the port cannot give them; they then stay for the next read.
+    std::vector<TypedBytes> handOverTypedAhead();
+
 private:
     InputResult takeInput(std::optional<MonoTime> deadline);
     void drawFunctionKeyLine();
@@ -98,6 +104,7 @@ private:
     CursorShape presentedShape_ = CursorShape::Hidden;
     std::optional<Screen> presentedScreen_;  // none before the first frame
     std::deque<Key> keys_;
+
     bool endOfInput_ = false;
     std::size_t keysThrownAway_ = 0;
 };

@@ -32,13 +32,7 @@ enum class EditAction {
 // From here on every code, 127 (Ctrl+Backspace) included, is placed.
 constexpr std::uint8_t kFirstPrintable = 32;
 constexpr std::size_t kTabStop = 8;
-
-struct ScanRange {
-    std::uint8_t first, last;
-};
-// Alt with a letter row by row, and Alt with the digit row, minus and equals.
-constexpr ScanRange kAltCharacterKeys[] = {
-    {16, 25}, {30, 38}, {44, 50}, {scan::AltOne, scan::AltOne + 11}};
+constexpr std::uint8_t kEscape = 27;
 
 // The meaning of each character code below 32. Code 0 only comes from a
 // redirected file; it cannot live in the line.
@@ -215,11 +209,8 @@ EditEffect act(EditLine& line, EditAction action) {
             effect = moveToEnd(line);
             effect.outcome = EditOutcome::Break;
             break;
-        case EditAction::Bell: effect.bells = 1; break;
-        case EditAction::Refuse:
-            line.lossy = true;
-            effect.bells = 1;
-            break;
+        case EditAction::Bell:
+        case EditAction::Refuse: effect.bells = 1; break;
     }
     return effect;
 }
@@ -228,12 +219,9 @@ EditEffect act(EditLine& line, EditAction action) {
 
 bool isTypedCharacter(Key key) { return actionFor(key) == EditAction::Place; }
 
-bool mayHideTypedCharacter(Key key) {
-    if (key.kind == KeyKind::Nothing) return true;
-    if (key.kind != KeyKind::Extended) return false;
-    return std::ranges::any_of(kAltCharacterKeys, [key](ScanRange range) {
-        return key.scan >= range.first && key.scan <= range.last;
-    });
+PromptKeys promptKeys(Key key) {
+    if (key.typedWithEsc == 0) return {key, std::nullopt};
+    return {Key::character(kEscape), Key::character(key.typedWithEsc)};
 }
 
 EditEffect placeGroup(EditLine& line, std::string_view group) {
@@ -257,12 +245,7 @@ EditEffect placeGroup(EditLine& line, std::string_view group) {
 EditEffect applyKey(EditLine& line, Key key) {
     const EditAction action = actionFor(key);
     if (clearsInsert(action)) line.insert = false;
-    const bool hadText = !line.text.empty();
-    const EditEffect effect = act(line, action);
-    // Erasing the whole line starts the answer afresh: nothing refused
-    // before is missing from what is typed after.
-    if (action == EditAction::EraseLine || (hadText && line.text.empty())) line.lossy = false;
-    return effect;
+    return act(line, action);
 }
 
 EditEffect moveToEnd(EditLine& line) {
@@ -279,12 +262,10 @@ EditEffect LineEditor::feed(Key key, bool anotherKeyWaiting) {
         if (pending_.size() < kMaxPendingGroup && anotherKeyWaiting) return {};
     }
     EditEffect effect = placeGroup(line_, pending_);
-    if (effect.bells > 0) line_.lossy = true;  // typed characters past the limit
     pending_.clear();
     if (isTypedCharacter(key)) return effect;
 
-    const bool hidesCharacter = use_ == AnswerUse::Named && mayHideTypedCharacter(key);
-    const EditEffect keyEffect = applyKey(line_, hidesCharacter ? Key::refused() : key);
+    const EditEffect keyEffect = applyKey(line_, key);
     if (keyEffect.redrawFrom)
         effect.redrawFrom =
             std::min(effect.redrawFrom.value_or(*keyEffect.redrawFrom), *keyEffect.redrawFrom);

@@ -19,10 +19,6 @@ struct EditLine {
     std::string text;        // bytes 1-255, at most kMaxLineLength of them
     std::size_t cursor = 0;  // 0 (before the first character) to text.size()
     bool insert = false;     // overwrite mode at the start of every prompt
-    // A typed character was refused since the line was last erased whole
-    // (one the code page lacks, a NUL, one past the length limit): the text
-    // is not what the operator typed.
-    bool lossy = false;
 };
 
 enum class EditOutcome { Editing, Accepted, Break };
@@ -46,30 +42,25 @@ bool isTypedCharacter(Key key);
 // the line past its limit is refused whole with one bell.
 EditEffect placeGroup(EditLine& line, std::string_view group);
 
-// Acts on one key that is not a typed character; a refused character rings
-// and marks the line lossy.
+// Acts on one key that is not a typed character; a refused character rings.
 EditEffect applyKey(EditLine& line, Key key);
 
 // Moves the cursor to the end of the text, writing the tail again.
 EditEffect moveToEnd(EditLine& line);
 
-// What becomes of the line once accepted: a pause throws it away, a
-// directory answer names something.
-enum class AnswerUse { Discarded, Named };
-
-// Whether the key may be an Esc that arrived together with the character
-// typed after it, and so stands for a character lost from the line: a key
-// that reads as nothing (Esc with punctuation or a character beyond ASCII),
-// or Alt with a letter, digit, minus or equals.
-bool mayHideTypedCharacter(Key key);
+// The keys a prompt reads for one key from the keyboard: an Alt key that
+// came as ESC with a printable character is Esc and then that character, as
+// the same bytes typed fast would be; any other key is itself.
+struct PromptKeys {
+    Key first;
+    std::optional<Key> second;
+};
+PromptKeys promptKeys(Key key);
 
 // The editor with its pending group: typed characters are held while more
-// keys wait, and placed before anything else happens. Where the answer is
-// named, a key that may hide a typed character is refused like one.
+// keys wait, and placed before anything else happens.
 class LineEditor {
 public:
-    explicit LineEditor(AnswerUse use = AnswerUse::Discarded) : use_(use) {}
-
     // Takes one key from the keyboard. `anotherKeyWaiting` tells whether a
     // further key is already waiting; it matters only for typed characters.
     EditEffect feed(Key key, bool anotherKeyWaiting);
@@ -78,7 +69,6 @@ public:
     EditLine& line() { return line_; }
 
 private:
-    AnswerUse use_;
     EditLine line_;
     std::string pending_;
 };

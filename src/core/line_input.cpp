@@ -54,44 +54,46 @@ void show(Console& console, const EditLine& line, std::size_t shownCursor,
     raiseFailure(FailureCode::InputPastEndOfFile, FailureSite::InputPastEnd);
 }
 
-// Shows the prompt and edits one line until Enter; the print position is
-// then at column 1 of the row below the cursor's row.
-EditLine editLine(Console& console, std::string_view prompt, AnswerUse use) {
+Key waitKey(Console& console, EditLine& line) {
+    console.setCursorShape(line.insert ? CursorShape::HalfBlock : CursorShape::Underline);
+    const std::optional<Key> key = console.waitKey();
+    console.setCursorShape(CursorShape::Hidden);
+    if (!key) stopAtEndOfInput(console, line);
+    return *key;
+}
+
+// One key through the editor, drawn; true once the line is accepted, with
+// the print position at column 1 of the row below the cursor's row.
+bool edit(Console& console, LineEditor& editor, Key key, bool moreFollows) {
+    const std::size_t shownCursor = editor.line().cursor;
+    const bool anotherKeyWaiting = isTypedCharacter(key) && (moreFollows || console.keyWaiting());
+    const EditEffect effect = editor.feed(key, anotherKeyWaiting);
+    show(console, editor.line(), shownCursor, effect);
+    if (effect.outcome == EditOutcome::Break) endOnBreak();
+    if (effect.outcome != EditOutcome::Accepted) return false;
+    console.newLine();
+    return true;
+}
+
+// Shows the prompt and edits one line until Enter.
+EditLine editLine(Console& console, std::string_view prompt) {
     console.setCursorShape(CursorShape::Hidden);
     writeText(console, prompt);
     settleCursor(console);
-    LineEditor editor(use);
-    std::size_t thrownAway = console.keysThrownAway();
+    LineEditor editor;
     for (;;) {
-        console.setCursorShape(editor.line().insert ? CursorShape::HalfBlock
-                                                    : CursorShape::Underline);
-        const std::optional<Key> key = console.waitKey();
-        console.setCursorShape(CursorShape::Hidden);
-        if (!key) stopAtEndOfInput(console, editor.line());
-        // Keys thrown away unseen never reached the line either.
-        if (console.keysThrownAway() != thrownAway) {
-            thrownAway = console.keysThrownAway();
-            editor.line().lossy = true;
-        }
-
-        const std::size_t shownCursor = editor.line().cursor;
-        const bool anotherKeyWaiting = isTypedCharacter(*key) && console.keyWaiting();
-        const EditEffect effect = editor.feed(*key, anotherKeyWaiting);
-        show(console, editor.line(), shownCursor, effect);
-        if (effect.outcome == EditOutcome::Break) endOnBreak();
-        if (effect.outcome == EditOutcome::Accepted) {
-            console.newLine();
-            return editor.line();
-        }
+        const PromptKeys keys = promptKeys(waitKey(console, editor.line()));
+        if (edit(console, editor, keys.first, keys.second.has_value())) return editor.line();
+        if (keys.second && edit(console, editor, *keys.second, false)) return editor.line();
     }
 }
 
-LineAnswer ask(Console& console, std::string_view prompt, StoreAnswer store, AnswerUse use) {
+std::string ask(Console& console, std::string_view prompt, StoreAnswer store) {
     for (;;) {
-        const EditLine line = editLine(console, prompt, use);
+        const EditLine line = editLine(console, prompt);
         if (const std::optional<std::string_view> answer = readAnswer(line.text)) {
             try {
-                return LineAnswer{store(*answer), line.lossy};
+                return store(*answer);
             } catch (const std::bad_alloc&) {
                 console.newLine();
                 console.printText(failureMessage(FailureCode::OutOfStringSpace), LineEnd::None);
@@ -108,15 +110,7 @@ std::string LineInput(Console& console, std::string_view prompt) {
 }
 
 std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
-    return ask(console, prompt, store, AnswerUse::Discarded).text;
-}
-
-LineAnswer LineInputAnswer(Console& console, std::string_view prompt) {
-    return LineInputAnswer(console, prompt, copyAnswer);
-}
-
-LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store) {
-    return ask(console, prompt, store, AnswerUse::Named);
+    return ask(console, prompt, store);
 }
 
 }  // namespace vorsk

@@ -10,20 +10,9 @@ class Console;
 // and returns it read as one answer.
 std::string LineInput(Console& console, std::string_view prompt);
 
-// For an answer that names something: the answer, and whether a typed
-// character was refused on its line (or a key came that may hide one: see
-// mayHideTypedCharacter), so that it is not what the operator typed. Such
-// an answer must not be used.
-struct LineAnswer {
-    std::string text;
-    bool lossy = false;
-};
-LineAnswer LineInputAnswer(Console& console, std::string_view prompt);
-
 // Copies the answer out of the edit line. Running out of memory here is the
 // one failure that is answered by asking again instead of ending.
 using StoreAnswer = std::string (*)(std::string_view answer);
 std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store);
-LineAnswer LineInputAnswer(Console& console, std::string_view prompt, StoreAnswer store);
 
 }  // namespace vorsk

@@ -2,6 +2,7 @@
 // The small interface between the console and whatever shows the screen and
 // delivers keys: a POSIX terminal, a fake in tests, or nothing (headless).
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,13 @@
 #include "core/screen.h"
 
 namespace vorsk {
+
+// Bytes as they came in from the terminal, and when.
+struct TypedBytes {
+    std::string bytes;
+    MonoTime at{};
+    friend bool operator==(const TypedBytes&, const TypedBytes&) = default;
+};
 
 struct InputResult {
     bool endOfInput = false;  // redirected standard input has run out
@@ -32,6 +40,15 @@ public:
 
     // Drops input that has arrived but not yet been read.
     virtual void discardInput() = 0;
+
+    // The bytes, as typed and with their times, of the last `count` keys
+    // handed out and of input not yet made keys, for a command to read
+    // instead; the port forgets them. Nothing where the port cannot tell
+    // (the keys then stay where they are).
+    virtual std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) {
+        (void)count;
+        return std::nullopt;
+    }
 
     virtual void bell() = 0;
 

@@ -57,6 +57,17 @@ bool isRemovable(int directory, const std::string& name) {
     return ::fstatat(directory, name.c_str(), &target, 0) != 0 || !S_ISDIR(target.st_mode);
 }
 
+// DOS keeps a read-only file and answers "Access denied": here a regular
+// file the operator may not write (its mode or its ACL says so) stays.
+// Root may write anything, so for root the mode's write bits alone decide.
+bool isReadOnly(int directory, const std::string& name) {
+    struct stat own {};
+    if (::fstatat(directory, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(own.st_mode))
+        return false;
+    if (::geteuid() == 0) return (own.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 // A file named like a device is treated as that device, never as a file.
 bool isFileName(std::string_view name) { return deviceOf(name) == Device::None; }
 
@@ -83,11 +94,11 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
         if (!matchesWildcard(entry, pattern) || !isFileName(entry) ||
             !isRemovable(directory.get(), entry))
             continue;
-        if (::unlinkat(directory.get(), entry.c_str(), 0) == 0) {
+        if (!isReadOnly(directory.get(), entry) &&
+            ::unlinkat(directory.get(), entry.c_str(), 0) == 0)
             ++removed;
-        } else {
+        else
             denied = true;
-        }
     }
     if (denied) out.line(kAccessDenied);
     if (removed == 0 && !denied) out.line(kFileNotFound);

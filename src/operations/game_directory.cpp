@@ -25,10 +25,9 @@ std::string toUtf8(std::string_view codes) {
 }
 }  // namespace
 
-std::optional<std::string> gameDirectoryPath(const LineAnswer& answer, const char* home,
+std::optional<std::string> gameDirectoryPath(std::string_view answer, const char* home,
                                              bool typedAsUtf8) {
-    if (answer.lossy) return std::nullopt;
-    std::string path = typedAsUtf8 ? toUtf8(answer.text) : answer.text;
+    std::string path = typedAsUtf8 ? toUtf8(answer) : std::string(answer);
     const bool fromHome =
         !path.empty() && path[0] == kHome && (path.size() == 1 || path[1] == kSeparator);
     if (!fromHome) return path;
@@ -36,8 +35,7 @@ std::optional<std::string> gameDirectoryPath(const LineAnswer& answer, const cha
     return std::string(home) + path.substr(1);
 }
 
-bool makeGameDirectoryCurrent(const LineAnswer& answer, bool typedOnTerminal,
-                              std::string& refusal) {
+bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal, std::string& refusal) {
     const std::optional<std::string> path =
         gameDirectoryPath(answer, std::getenv("HOME"), typedOnTerminal && localeIsUtf8());
     return path && !path->empty() && changeDirectory(*path, &refusal);

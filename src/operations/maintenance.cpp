@@ -61,7 +61,7 @@ template <std::size_t N>
 void inGameDirectory(AppContext& app, std::string_view working, const CommandLine (&lines)[N]) {
     Console& console = app.console;
     console.printText(kDirectoryQuestion, LineEnd::NewLine);
-    const LineAnswer answer = LineInputAnswer(console, kDirectoryPrompt);
+    const std::string answer = LineInput(console, kDirectoryPrompt);
     std::string refusal;
     if (makeGameDirectoryCurrent(answer, console.port().inputIsConsole(), refusal)) {
         console.printText(working, LineEnd::NewLine);

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     vorsk::PosixCommandExecutor executor(
         port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); },
         {port.eventDescriptor(), [&port] { port.handleEvents(); }},
-        [&port](std::string_view bytes) { port.returnTypedBytes(bytes); });
+        [&port](const std::vector<vorsk::TypedBytes>& typed) { port.returnTypedBytes(typed); });
     vorsk::AppContext app{console, {}, executor};
     return vorsk::runProgram(app);
 }

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kFirstPrintable = 32;
+constexpr std::uint8_t kDelete = 127;
 // No key sequence is this long; longer ones are skipped to their end.
 constexpr std::size_t kMaxSequence = 32;
 
@@ -40,8 +42,7 @@ constexpr std::string_view kAltDigitRow = "1234567890-=";
 
 // Alt with any other key (punctuation, Enter, Backspace ...) is a key
 // without a code.
-Key altKey(std::uint8_t b) {
-    char c = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+Key altKeyFor(char c) {
     for (std::size_t row = 0; row < std::size(kLetterRows); ++row) {
         std::size_t at = kLetterRows[row].find(c);
         if (at != std::string_view::npos)
@@ -51,6 +52,13 @@ Key altKey(std::uint8_t b) {
     if (at != std::string_view::npos)
         return Key::extendedKey(static_cast<std::uint8_t>(scan::AltOne + at));
     return Key::nothing();
+}
+
+// ESC and the byte `b`: Alt with that key, noting a printable character.
+Key altKey(std::uint8_t b) {
+    Key key = altKeyFor(static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b));
+    if (b >= kFirstPrintable && b < kDelete) key.typedWithEsc = b;
+    return key;
 }
 
 // The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4.

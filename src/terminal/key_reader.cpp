@@ -4,14 +4,69 @@
 
 namespace vorsk {
 
+namespace {
+constexpr std::size_t kRecentTyping = 4096;
+}  // namespace
+
 KeyReader::KeyReader(KeyDecoderConfig keys, Duration escDelay)
     : decoder_(std::move(keys)), escDelay_(escDelay) {}
+
+// Byte by byte, so that where each key ends is known.
+void KeyReader::decode(std::string_view typed, MonoTime at, std::vector<Key>& keys) {
+    if (typed.empty()) return;
+    typing_.push_back({std::string(typed), at});
+    for (char byte : typed) {
+        const std::size_t before = keys.size();
+        decoder_.feed(std::string_view(&byte, 1), keys);
+        ++typingEnd_;
+        for (std::size_t i = before; i < keys.size(); ++i) keyEnds_.push_back(typingEnd_);
+    }
+    forgetOldTyping();
+}
+
+// Only keys still waiting to be used are ever taken back: a little typing
+// is enough.
+void KeyReader::forgetOldTyping() {
+    while (typing_.size() > 1 && typingEnd_ - typingStart_ > kRecentTyping) {
+        typingStart_ += typing_.front().bytes.size();
+        typing_.erase(typing_.begin());
+    }
+    while (!keyEnds_.empty() && keyEnds_.front() < typingStart_) keyEnds_.pop_front();
+}
+
+void KeyReader::forgetTyping() {
+    typing_.clear();
+    keyEnds_.clear();
+    typingStart_ = typingEnd_;
+}
+
+std::optional<std::vector<TypedBytes>> KeyReader::takeBack(std::size_t count) {
+    // Keys given back and not yet read come after those.
+    count += givenBack_.size();
+    if (count > keyEnds_.size()) return std::nullopt;
+    const std::size_t from =
+        count == keyEnds_.size() ? typingStart_ : keyEnds_[keyEnds_.size() - count - 1];
+    const std::string held = replies_.release();
+    std::vector<TypedBytes> taken;
+    std::size_t at = typingStart_;
+    for (const TypedBytes& chunk : typing_) {
+        const std::size_t end = at + chunk.bytes.size();
+        if (end > from) taken.push_back({chunk.bytes.substr(from > at ? from - at : 0), chunk.at});
+        at = end;
+    }
+    if (!held.empty()) taken.push_back({held, lastByteAt_});
+    givenBack_.clear();
+    std::vector<Key> dropped;
+    decoder_.flushPending(dropped);
+    forgetTyping();
+    return taken;
+}
 
 void KeyReader::feed(std::string_view bytes, MonoTime now, std::vector<Key>& keys,
                      std::vector<TerminalReply>& replies) {
     lastByteAt_ = now;
     if (!awaitingReplies_) {
-        decoder_.feed(bytes, keys);
+        decode(bytes, now, keys);
         return;
     }
     std::string typed;
@@ -21,14 +76,16 @@ void KeyReader::feed(std::string_view bytes, MonoTime now, std::vector<Key>& key
         if (reply.kind == TerminalReply::Kind::DeviceAttributes) awaitingReplies_ = false;
     // Past the last answer, what looked like the start of another was typed.
     if (!awaitingReplies_) typed += replies_.release();
-    decoder_.feed(typed, keys);
+    decode(typed, now, keys);
     replies.insert(replies.end(), found.begin(), found.end());
 }
 
 void KeyReader::expire(MonoTime now, std::vector<Key>& keys) {
     if (!holding() || now < lastByteAt_ + escDelay_) return;
-    if (replies_.holding()) decoder_.feed(replies_.release(), keys);
+    if (replies_.holding()) decode(replies_.release(), lastByteAt_, keys);
+    const std::size_t before = keys.size();
     decoder_.flushPending(keys);
+    for (std::size_t i = before; i < keys.size(); ++i) keyEnds_.push_back(typingEnd_);
 }
 
 std::optional<MonoTime> KeyReader::expiryDue() const {
@@ -39,7 +96,7 @@ std::optional<MonoTime> KeyReader::expiryDue() const {
 void KeyReader::giveBack(const std::vector<TypedBytes>& typed) {
     for (const TypedBytes& chunk : typed) {
         expire(chunk.at, givenBack_);
-        decoder_.feed(chunk.bytes, givenBack_);
+        decode(chunk.bytes, chunk.at, givenBack_);
         lastByteAt_ = chunk.at;
     }
 }
@@ -50,6 +107,7 @@ void KeyReader::takeGivenBack(std::vector<Key>& keys) {
 }
 
 void KeyReader::discard() {
+    forgetTyping();
     givenBack_.clear();
     replies_.release();
     std::vector<Key> dropped;

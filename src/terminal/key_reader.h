@@ -5,6 +5,8 @@
 // are awaited they are picked out of the typing; keys a command left unread
 // are given back ahead of anything read since, decoded as they were typed.
 // Pure: the port reads the bytes and the clock and waits until expiryDue.
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,17 +14,11 @@
 
 #include "base/keys.h"
 #include "core/clock.h"
+#include "core/terminal_port.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_replies.h"
 
 namespace vorsk {
-
-// Bytes as they came in from the terminal, and when.
-struct TypedBytes {
-    std::string bytes;
-    MonoTime at{};
-    friend bool operator==(const TypedBytes&, const TypedBytes&) = default;
-};
 
 class KeyReader {
 public:
@@ -49,11 +45,20 @@ public:
     // Appends the keys given back, once.
     void takeGivenBack(std::vector<Key>& keys);
 
+    // The bytes, as typed and with their times, of the last `count` keys
+    // read, of the keys given back and not yet read, and of whatever is
+    // still held: they go to a command instead, and are forgotten here.
+    // Nothing when those keys are not all among the recent typing.
+    std::optional<std::vector<TypedBytes>> takeBack(std::size_t count);
+
     // Drops everything held and given back.
     void discard();
 
 private:
     bool holding() const { return decoder_.hasPending() || replies_.holding(); }
+    void decode(std::string_view typed, MonoTime at, std::vector<Key>& keys);
+    void forgetOldTyping();
+    void forgetTyping();
 
     KeyDecoder decoder_;
     ReplyRecogniser replies_;
@@ -61,6 +66,12 @@ private:
     bool awaitingReplies_ = false;
     MonoTime lastByteAt_{};
     std::vector<Key> givenBack_;
+    // The recent typing: its chunks, and where in it each key read ended
+    // (counted from the start of all typing).
+    std::vector<TypedBytes> typing_;
+    std::size_t typingStart_ = 0;
+    std::size_t typingEnd_ = 0;
+    std::deque<std::size_t> keyEnds_;
 };
 
 }  // namespace vorsk

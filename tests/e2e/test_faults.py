@@ -18,7 +18,7 @@ import termios
 import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, binary, countdown, vorskutil_command
-from test_maintenance import ADDON_FILES
+from test_maintenance import ADDON_FILES, QUEST_FILES
 from test_screen_saver import CAPTIONS, shows_a_caption
 
 # The clock runs this much faster in the saver scenes, so that the idle
@@ -469,11 +469,11 @@ def make_games(games):
             open(os.path.join(game, name), "w").close()
 
 
-class LostCharacterTestCase(FaultTestCase):
-    def assert_lossy_answer_runs_nothing(self, s, enter_answer, shown, games):
+class ShownAnswerTestCase(FaultTestCase):
+    def assert_shown_answer_is_used(self, s, enter_answer, shown, used, kept, rings):
         """At D's prompt `enter_answer` enters an answer (Enter included)
-        that loses a character and shows as `shown`: a bell, "Path not
-        found", and every game directory keeps its files."""
+        that shows as `shown`, with `rings` bells: the quest is reset in
+        `used` alone, and every directory in `kept` keeps its files."""
         self.wait_option_screen(s)
         s.type("d")
         s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
@@ -481,72 +481,64 @@ class LostCharacterTestCase(FaultTestCase):
         enter_answer()
         lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
         self.assertRow(lines, 2, "->" + shown)
-        self.assertRow(lines, 3, "Path not found")
-        self.assertGreater(bells(s, mark), 0, "a bell for the lost character")
-        for game in games:
+        self.assertRow(lines, 3, "Reseting quest...")
+        self.assertEqual(bells(s, mark), rings, "bells at the prompt")
+        self.assertEqual(sorted(os.listdir(used)), sorted(set(ADDON_FILES) - QUEST_FILES), used)
+        for game in kept:
             self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES), game)
         s.send("Enter")
 
 
-class UnheldCharacterTest(LostCharacterTestCase):
-    """Characters that code page 437 lacks cannot enter a prompt's line. A
-    directory answer that lost one is never used: what is left of it may
-    name another directory, which must stay as it is."""
+class UnheldCharacterTest(ShownAnswerTestCase):
+    """A character that code page 437 lacks cannot enter a prompt's line:
+    it rings the bell and leaves the line as it was, and the answer is the
+    line as shown, with no mark kept beside it."""
 
-    # the answer under the scratch root; what is left of it, which names an
-    # existing directory
-    ANSWERS = {
-        "check mark": ("x/\u2713/lord2", "x//lord2"),
-        "euro sign": ("lord\u20ac2", "lord2"),
-        "decomposed accent": ("lo\u0301rd2", "lord2"),
-    }
-
-    def test_directory_answer_with_a_character_the_code_page_lacks_deletes_nothing(self):
+    def test_the_answer_shown_without_the_character_is_the_one_used(self):
         root = self.scratch_dir()
-        games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2", "lord2")]
+        shown = os.path.join(root, "x//lord2")
+        games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2")]
         make_games(games)
         s = self.session(cwd=root)
-        for name, (answer, shortened) in self.ANSWERS.items():
-            with self.subTest(answer=name):
-                def enter_answer():
-                    s.type(os.path.join(root, answer))
-                    s.send("Enter")
-                self.assert_lossy_answer_runs_nothing(s, enter_answer,
-                                                      os.path.join(root, shortened), games)
+
+        def enter_answer():
+            s.type(os.path.join(root, "x/\u2713/lord2"))
+            s.send("Enter")
+        self.assert_shown_answer_is_used(s, enter_answer, shown, games[1], games[:1], 1)
         self.wait_option_screen(s)
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
 
 
-class MergedEscapeTest(LostCharacterTestCase):
+class MergedEscapeTest(ShownAnswerTestCase):
     """Esc followed at once by the answer arrives as one read (a paste, an
-    ssh link that groups bytes): the decoder takes Esc with the first
-    character for one Alt key. The answer without that character names
-    another directory, which must stay as it is, and so must the one meant:
-    "Path not found" shows."""
+    ssh link that groups bytes). At a prompt that is Esc, which erases the
+    line, and then the answer in full, as fast typing gives on the PC: the
+    directory meant is used, and the one that the answer without its first
+    character names keeps its files."""
 
-    def test_esc_merged_with_the_answer_deletes_nothing(self):
+    def test_esc_merged_with_the_answer_erases_the_line_then_types_it(self):
         root = self.scratch_dir()
         start = os.path.join(root, "start")
-        meant = os.path.join(root, "g7")
-        # (what follows Esc, the directory that answer without its first
-        # character names from the working directory)
+        # what follows Esc, the directory it names, and the one that answer
+        # without its first character names from the working directory
         cases = {
-            "absolute": (meant, os.path.join(start, meant.lstrip("/"))),
-            "relative": ("lord2", os.path.join(start, "ord2")),
+            "absolute": (os.path.join(root, "g7"), os.path.join(root, "g7"),
+                         os.path.join(start, root.lstrip("/"), "g7")),
+            "relative": ("lord2", os.path.join(start, "lord2"), os.path.join(start, "ord2")),
         }
-        games = [meant, os.path.join(start, "lord2")] + [twin for _, twin in cases.values()]
-        make_games(games)
-        # A long Esc delay: the bytes are read together however busy the machine.
-        s = self.session(cwd=start, env={"ESCDELAY": "1000"})
-        for name, (answer, _) in cases.items():
+        make_games([game for _, meant, twin in cases.values() for game in (meant, twin)])
+        for name, (answer, meant, twin) in cases.items():
             with self.subTest(case=name):
-                self.assert_lossy_answer_runs_nothing(
+                # A long Esc delay: the bytes are read together however busy
+                # the machine.
+                s = self.session(cwd=start, env={"ESCDELAY": "1000"})
+                self.assert_shown_answer_is_used(
                     s, lambda: s.send_bytes(b"\x1b" + answer.encode() + b"\r"),
-                    answer[1:], games)
-        self.wait_option_screen(s)
-        s.type("q")
-        self.assertEqual(s.wait_exit(), 0)
+                    answer, meant, [twin], 0)
+                self.wait_option_screen(s)
+                s.type("q")
+                self.assertEqual(s.wait_exit(), 0)
 
 
 class RandomInputTest(FaultTestCase):

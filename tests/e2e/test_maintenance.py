@@ -166,7 +166,7 @@ class TypeAheadTest(E2ETestCase):
     leaves unread come back and reach the next prompt, as the PC's keyboard
     buffer keeps them."""
 
-    def run_uninstall_typing(self, read, typed, enter=False):
+    def run_uninstall_typing(self, read, typed, enter=False, release=True):
         scratch = GameScratch(self.scratch_dir())
         started = os.path.join(scratch.root, "started")
         go = os.path.join(scratch.root, "go")
@@ -189,11 +189,17 @@ class TypeAheadTest(E2ETestCase):
             s.send("Enter")
         # The command's terminal echoes what reached it, on a row of its own.
         s.wait_for(lambda lines: typed in [line.rstrip() for line in lines], what=f"the echo of {typed}")
-        open(go, "w").close()
-        return s, scratch
+        if release:
+            open(go, "w").close()
+        return s, scratch, go
+
+    def echoed(self, s, text):
+        """Waits until the command's terminal has echoed `text` at a row's end."""
+        s.wait_for(lambda lines: any(line.rstrip().endswith(text) for line in lines),
+                   what=f"the echo of {text!r}")
 
     def test_keys_the_command_leaves_unread_reach_the_next_prompt(self):
-        s, scratch = self.run_uninstall_typing("", "xyz")
+        s, scratch, _ = self.run_uninstall_typing("", "xyz")
         # Echoed by the command's terminal on row 4, then the prompt's own.
         s.wait_row(5, "Complete...xyz")
         self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
@@ -204,8 +210,8 @@ class TypeAheadTest(E2ETestCase):
         self.wait_option_screen(s)
 
     def test_keys_the_command_reads_stay_read(self):
-        s, scratch = self.run_uninstall_typing("read line; echo \"read $line\" >> {log}", "abc",
-                                               enter=True)
+        s, scratch, _ = self.run_uninstall_typing("read line; echo \"read $line\" >> {log}", "abc",
+                                                  enter=True)
         s.wait_for(lambda lines: any(l.startswith("Complete...") for l in lines), what="Complete...")
         # A key typed now is the prompt's first: nothing came back before it.
         s.type("k")
@@ -213,5 +219,54 @@ class TypeAheadTest(E2ETestCase):
                    what="Complete... with k alone")
         self.assertEqual(scratch.log_lines(), ["read abc"])
         self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_an_esc_left_unread_comes_back_as_esc(self):
+        # Esc on its own, then a and b once it has reached the command: at
+        # the prompt that is Esc, which erases xy, then ab; not Alt+A.
+        s, _, go = self.run_uninstall_typing("", "xy", release=False)
+        s.send("Escape")
+        self.echoed(s, "xy^[")
+        s.type("ab")
+        self.echoed(s, "xy^[ab")
+        open(go, "w").close()
+        s.wait_row(5, "Complete...ab")
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_a_ctrl_j_left_unread_comes_back_as_ctrl_j(self):
+        # Ctrl+J does nothing at a prompt, though the command's terminal made
+        # it the end of a line: the prompt holds abcd and waits for Enter.
+        s, _, go = self.run_uninstall_typing("", "ab", release=False)
+        s.send("C-j")
+        s.type("cd")
+        self.echoed(s, "cd")
+        open(go, "w").close()
+        s.wait_for(lambda lines: "Complete...abcd" in [l.rstrip() for l in lines],
+                   what="Complete...abcd")
+        s.type("!")
+        s.wait_for(lambda lines: "Complete...abcd!" in [l.rstrip() for l in lines],
+                   what="the prompt still taking keys")
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_keys_pasted_with_the_answer_go_to_the_command_first(self):
+        # The answer, a line for Igm and more in one write: Igm reads hello,
+        # and xyz is left for the prompt after it, as the PC's one keyboard
+        # queue gives them.
+        scratch = GameScratch(self.scratch_dir())
+        igm = os.path.join(scratch.root, "bin", "Igm")
+        with open(igm, "w") as f:
+            f.write(f"#!/bin/sh\nread line; echo \"read $line\" >> {scratch.log}\n")
+        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        s = self.session(env=scratch.env)
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        s.send_bytes(scratch.game.encode() + b"\rhello\rxyz")
+        s.wait_for(lambda lines: "Complete...xyz" in [l.rstrip() for l in lines],
+                   what="Complete... with xyz")
+        self.assertEqual(scratch.log_lines(), ["read hello"])
         s.send("Enter")
         self.wait_option_screen(s)

@@ -59,26 +59,21 @@ bool endsThePrompt(Key key) {
 
 // Every step of the editor alone; a finished line starts a fresh editor, as
 // the next prompt would.
-void checkEditor(const std::vector<Burst>& bursts, vorsk::AnswerUse use) {
-    vorsk::LineEditor editor(use);
+void checkEditor(const std::vector<Burst>& bursts) {
+    vorsk::LineEditor editor;
     for (const Burst& burst : bursts) {
         for (std::size_t i = 0; i < burst.keys.size(); ++i) {
             const Key key = burst.keys[i];
             const bool another = vorsk::isTypedCharacter(key) && i + 1 < burst.keys.size();
             const std::string before = editor.line().text;
             const std::size_t cursorBefore = editor.line().cursor;
-            const bool lossyBefore = editor.line().lossy;
             const vorsk::EditEffect effect = editor.feed(key, another);
             const vorsk::EditLine& line = editor.line();
 
-            // A refusal always rings and always marks the line.
+            // A refusal always rings.
             if (key.kind == vorsk::KeyKind::Refused ||
                 (key.kind == vorsk::KeyKind::Character && key.code == 0))
-                check(line.lossy && effect.bells > 0);
-            if (!lossyBefore && line.lossy) check(effect.bells > 0);
-            // Where the answer is named, a key that may hide a character does too.
-            if (use == vorsk::AnswerUse::Named && vorsk::mayHideTypedCharacter(key))
-                check(line.lossy && effect.bells > 0);
+                check(effect.bells > 0);
 
             check(line.text.size() <= vorsk::kMaxLineLength);
             check(line.cursor <= line.text.size());
@@ -95,7 +90,7 @@ void checkEditor(const std::vector<Burst>& bursts, vorsk::AnswerUse use) {
                 // A held or refused key, or a plain cursor move.
                 check(line.text == before);
             }
-            if (effect.outcome != vorsk::EditOutcome::Editing) editor = vorsk::LineEditor(use);
+            if (effect.outcome != vorsk::EditOutcome::Editing) editor = vorsk::LineEditor();
         }
     }
 }
@@ -167,8 +162,7 @@ void checkScreen(std::vector<Burst> bursts, int startRow) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<Burst> bursts = decode(data, size);
-    checkEditor(bursts, vorsk::AnswerUse::Discarded);
-    checkEditor(bursts, vorsk::AnswerUse::Named);
+    checkEditor(bursts);
     checkScreen(bursts, size > 0 && (data[0] & 1) ? vorsk::kWindowBottom : 1);
     return 0;
 }

@@ -22,6 +22,7 @@ constexpr int kChildCheckMilliseconds = 50;
 // writing must not hold us.
 constexpr std::chrono::milliseconds kDrainTime{250};
 constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
+constexpr std::size_t kTypingRecord = std::size_t{64} * 1024;
 
 void showOutput(CommandRun& run) {
     std::array<char, kChunk> buffer{};
@@ -41,12 +42,27 @@ void showOutput(CommandRun& run) {
     }
 }
 
+// The record of typing is kept to about what a terminal's input queue can
+// hold; older chunks were read long since.
+void record(CommandRun& run, std::string_view bytes) {
+    run.typed.push_back(
+        {std::string(bytes), std::chrono::duration_cast<MonoTime>(
+                                 std::chrono::steady_clock::now().time_since_epoch())});
+    std::size_t kept = 0;
+    for (const TypedBytes& chunk : run.typed) kept += chunk.bytes.size();
+    while (kept > kTypingRecord && run.typed.size() > 1) {
+        kept -= run.typed.front().bytes.size();
+        run.typed.erase(run.typed.begin());
+    }
+}
+
 void takeKeys(CommandRun& run) {
     std::array<char, kChunk> buffer{};
     const ssize_t n = read(run.keys, buffer.data(), buffer.size());
-    if (n > 0)
+    if (n > 0) {
         run.pendingKeys.append(buffer.data(), static_cast<std::size_t>(n));
-    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        record(run, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR))
         run.keys = -1;
 }
 

@@ -4,9 +4,11 @@
 // the stop watch kept, until the program has ended and what it wrote has
 // been taken.
 #include <string>
+#include <vector>
 
 #include "core/child_output.h"
 #include "core/console.h"
+#include "core/terminal_port.h"
 #include "platform/posix/child_signals.h"
 #include "platform/posix/posix_command_executor.h"
 #include "platform/posix/stop_watch.h"
@@ -25,6 +27,9 @@ struct CommandRun {
     bool running = true;
     bool masterOpen = true;
     std::string pendingKeys{};  // read from the operator, not yet passed on
+    // Everything read from the operator, with when it came, so that what
+    // the program leaves unread goes back as it was typed.
+    std::vector<TypedBytes> typed{};
     StopWatch stopWatch{};
     SteadyTime drainEnd{};    // set when the program ends
     std::size_t drained = 0;  // bytes taken since it ended

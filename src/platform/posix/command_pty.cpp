@@ -56,7 +56,6 @@ std::string unreadKeys(const std::string& slaveName) {
         open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     termios modes{};
     if (!slave.valid() || tcgetattr(slave.get(), &modes) != 0) return {};
-    const bool enterBecameLineFeed = (modes.c_iflag & ICRNL) && !(modes.c_iflag & IGNCR);
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
     modes.c_cc[VMIN] = 0;
     modes.c_cc[VTIME] = 0;
@@ -69,7 +68,6 @@ std::string unreadKeys(const std::string& slaveName) {
         if (n <= 0 || keys.size() >= kMaxUnreadKeys) break;
         keys.append(buffer.data(), static_cast<std::size_t>(n));
     }
-    if (enterBecameLineFeed) std::ranges::replace(keys, '\n', '\r');
     return keys;
 }
 

@@ -20,8 +20,8 @@ int openCommandPty(CommandPty& pty);
 // usual cooked ones, whatever raw mode ours is in.
 void matchOperatorTerminal(int slave, int keys);
 
-// The keys passed on that the program never read, as typed (Enter as
-// Enter, not the line feed the line discipline made of it).
+// What still waits in the program's terminal of the keys passed on, as its
+// line editing left it.
 std::string unreadKeys(const std::string& slaveName);
 
 }  // namespace vorsk

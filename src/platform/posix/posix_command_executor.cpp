@@ -16,6 +16,7 @@
 #include "platform/posix/command_io_loop.h"
 #include "platform/posix/command_pty.h"
 #include "process/child_start.h"
+#include "terminal/unread_tail.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -80,20 +81,19 @@ TrustCheck checkedProgram(const std::string& path) {
 }
 
 // The keys the program left unread, then those read from the operator but
-// not yet passed on, which came after them.
-void giveBack(const std::function<void(std::string_view)>& returnUnreadKeys, const CommandPty& pty,
-              const std::string& pending) {
+// not yet passed on, which came after them: given back as they were typed.
+void giveBack(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
+              const CommandPty& pty, const CommandRun& run) {
     if (!returnUnreadKeys) return;
-    const std::string unread = unreadKeys(pty.slaveName) + pending;
-    if (!unread.empty()) returnUnreadKeys(unread);
+    const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
+    if (!left.empty()) returnUnreadKeys(unreadTail(run.typed, left));
 }
 
 }  // namespace
 
-PosixCommandExecutor::PosixCommandExecutor(int inputDescriptor,
-                                           std::function<void(pid_t)> noteChildGroup,
-                                           TerminalEvents events,
-                                           std::function<void(std::string_view)> returnUnreadKeys)
+PosixCommandExecutor::PosixCommandExecutor(
+    int inputDescriptor, std::function<void(pid_t)> noteChildGroup, TerminalEvents events,
+    std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys)
     : inputDescriptor_(inputDescriptor),
       noteChildGroup_(std::move(noteChildGroup)),
       events_(std::move(events)),
@@ -123,16 +123,23 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     pty.slave.reset();
 
     if (noteChildGroup_) noteChildGroup_(child.pid());  // it leads its own session and group
+    // Keys typed ahead of the command are its first, in order.
+    std::vector<TypedBytes> typedAhead;
+    if (terminalInput) typedAhead = console.handOverTypedAhead();
+    std::string aheadBytes;
+    for (const TypedBytes& chunk : typedAhead) aheadBytes += chunk.bytes;
     CommandRun run{.console = console,
                    .output = ChildOutput(console.attribute().cellByte()),
                    .child = child,
                    .master = pty.master.get(),
                    .keys = terminalInput ? inputDescriptor_ : -1,
                    .childSignals = childSignals,
-                   .events = events_};
+                   .events = events_,
+                   .pendingKeys = std::move(aheadBytes),
+                   .typed = std::move(typedAhead)};
     runCommandLoop(run);
     if (noteChildGroup_) noteChildGroup_(0);
-    if (terminalInput) giveBack(returnUnreadKeys_, pty, run.pendingKeys);
+    if (terminalInput) giveBack(returnUnreadKeys_, pty, run);
     return StartResult::Started;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/command_executor.h"
+#include "core/terminal_port.h"
 
 namespace vorsk {
 
@@ -34,12 +35,13 @@ public:
     // once it has ended, so that a fatal signal can end it too.
     // `events`: watched and handled for as long as the program runs.
     // `returnUnreadKeys`: given the keys passed on that the program had not
-    // read when it ended, as the bytes typed, so that they reach our next
-    // key read instead of being lost.
-    explicit PosixCommandExecutor(int inputDescriptor,
-                                  std::function<void(pid_t)> noteChildGroup = {},
-                                  TerminalEvents events = {},
-                                  std::function<void(std::string_view)> returnUnreadKeys = {});
+    // read when it ended, as the bytes typed with the times they came, so
+    // that they reach our next key read as the same keys instead of being
+    // lost.
+    explicit PosixCommandExecutor(
+        int inputDescriptor, std::function<void(pid_t)> noteChildGroup = {},
+        TerminalEvents events = {},
+        std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys = {});
 
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
                         Console& console) override;
@@ -48,7 +50,7 @@ private:
     int inputDescriptor_;
     std::function<void(pid_t)> noteChildGroup_;
     TerminalEvents events_;
-    std::function<void(std::string_view)> returnUnreadKeys_;
+    std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys_;
 };
 
 }  // namespace vorsk

@@ -277,8 +277,8 @@ bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from
     return true;
 }
 
-void PosixTerminal::returnTypedBytes(std::string_view bytes) {
-    reader_.giveBack({{std::string(bytes), clock_.now()}});
+void PosixTerminal::returnTypedBytes(const std::vector<TypedBytes>& typed) {
+    reader_.giveBack(typed);
 }
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
@@ -315,6 +315,12 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
         if (keys.size() > before) return result;
         if (deadline && clock_.now() >= *deadline) return result;
     }
+}
+
+// Only typing is handed over: redirected input is read on from where it is.
+std::optional<std::vector<TypedBytes>> PosixTerminal::takeBackKeys(std::size_t count) {
+    if (!inputIsTerminal_) return std::nullopt;
+    return reader_.takeBack(count);
 }
 
 void PosixTerminal::discardInput() {

@@ -51,6 +51,7 @@ public:
     void present(const Screen& screen, CursorShape cursor) override;
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
     void discardInput() override;
+    std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) override;
     void bell() override;
     bool inputIsConsole() const override { return setup_.inputIsConsole; }
     bool outputIsConsole() const override { return setup_.outputIsConsole; }
@@ -70,9 +71,10 @@ public:
     // without waiting for the command to end.
     int eventDescriptor() const;
     void handleEvents();
-    // Bytes typed while a command ran that it never read: they are the
-    // next keys, ahead of anything still waiting on the terminal.
-    void returnTypedBytes(std::string_view bytes);
+    // Bytes typed while a command ran that it never read, with the times
+    // they came: they are the next keys, ahead of anything still waiting on
+    // the terminal, decoded as they were typed.
+    void returnTypedBytes(const std::vector<TypedBytes>& typed);
 
 private:
     void enterRawMode();

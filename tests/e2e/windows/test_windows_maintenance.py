@@ -116,17 +116,18 @@ class WindowsMaintenanceTest(WineTestCase):
         s.send("Escape")
         self.assertEqual(s.wait_exit(TIMEOUT), 0)
 
-    def test_answer_with_a_character_the_code_page_lacks_runs_nothing(self):
-        # Without the euro sign the answer names the game directory itself.
+    def test_answer_shown_without_a_character_the_code_page_lacks_is_the_one_used(self):
+        # The euro sign is refused with the bell; the line then shows the
+        # game directory itself, and that is the answer used.
         s = self.session(cwd=self.work)
-        before = self.remaining()
         answer = windows_path(self.root) + "\\lo\u20acrd2"
         self.answer_directory(s, "d", answer)
         lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", TIMEOUT,
                            what="Complete....")
         self.assertEqual(lines[1].rstrip(), "->" + windows_path(self.game))
-        self.assertEqual(lines[2].rstrip(), "Path not found")
-        self.assertEqual(self.remaining(), before)
+        self.assertEqual(lines[2].rstrip(), "Reseting quest...")
+        self.assertEqual(self.remaining(),
+                         (set(ADDON_FILES) - QUEST_FILES) | set(DECOYS) | set(STAND_INS))
         self.assertTrue(os.path.exists(self.outside))
         s.send("Enter")
         self.wait_option_screen(s)

@@ -277,77 +277,54 @@ TEST(LineEditorGroups, ShrinkIsMeasuredAgainstTheShownLine) {
     EXPECT_EQ(effect.shrunk, 6u);
 }
 
-// A typed character that cannot enter the line marks it lossy, so that its
-// answer is not taken for what was typed; erasing the whole line starts it
-// afresh.
-TEST(LineEditorRefusals, MarkTheLineLossyUntilItIsErasedWhole) {
+// A typed character that cannot enter the line rings and leaves the line
+// as it was: the line shows all there is, with no mark kept beside it.
+TEST(LineEditorRefusals, RingAndLeaveTheLineAsItIs) {
     struct Case {
         std::string keys;
         std::string line;
         int bells;
-        bool lossy;
     };
     const Case cases[] = {
-        {"gme", "gme", 0, false},
-        {"g<Refused>me", "gme", 1, true},
-        {"e<Refused>", "e", 1, true},  // a combining accent after its letter
-        {"ab<NUL>", "ab", 1, true},
-        {"<Refused>lord2", "lord2", 1, true},
-        {"ab<Nothing><F1><AltEnter>", "ab", 0, false},
-        {"ab<Up>", "ab", 1, false},  // a bell alone loses nothing
-        {k255 + "x", k255, 1, true},
-        {k250 + "<Tab>", k250, 1, false},  // spaces of an editing key, not typed
-        {k255 + "<Right>", k255, 1, false},
-        {"ab<Refused><BS>", "a", 1, true},
-        {"ab<Refused><Esc>cd", "cd", 1, false},
-        {"ab<Refused><^U>cd", "cd", 1, false},
-        {"ab<Refused><BS><BS>cd", "cd", 1, false},
-        {"ab<Refused><Home><CtrlEnd>cd", "cd", 1, false},
-        {"<Refused><Esc>cd", "cd", 1, false},
-        {"<Refused><BS>cd", "cd", 1, true},  // nothing was erased
-        {"<Refused><Left>cd", "cd", 1, true},
-        {"ab<Esc><Refused>cd", "cd", 1, true},
+        {"gme", "gme", 0},           {"g<Refused>me", "gme", 1},
+        {"e<Refused>", "e", 1},  // a combining accent after its letter
+        {"ab<NUL>", "ab", 1},        {"ab<Nothing><F1><AltEnter>", "ab", 0},
+        {"ab<Up>", "ab", 1},         {k255 + "x", k255, 1},
+        {k250 + "<Tab>", k250, 1},   {k255 + "<Right>", k255, 1},
+        {"ab<Refused><BS>", "a", 1},
     };
     for (const Case& c : cases) {
         const Edited result = typeAlone(c.keys);
         EXPECT_EQ(result.line.text, c.line) << c.keys;
         EXPECT_EQ(result.bells, c.bells) << c.keys;
-        EXPECT_EQ(result.line.lossy, c.lossy) << c.keys;
     }
 }
 
-// Esc arriving together with the next character reads as Alt with it: a
-// key without a code for punctuation, Alt with a letter otherwise. Where
-// the answer is named, that character counts as lost; a pause keeps the
-// key table as it is.
-TEST(LineEditorRefusals, KeysThatMayHideACharacterSpoilANamedAnswerOnly) {
+// Esc that arrived together with a printable character is Esc and then that
+// character at a prompt; every other key is itself.
+TEST(LineEditorKeys, AnEscWithACharacterIsTwoKeysAtAPrompt) {
+    Key altF = Key::extendedKey(33);
+    altF.typedWithEsc = 'f';
+    Key slash = Key::nothing();
+    slash.typedWithEsc = '/';
     struct Case {
-        std::string keys;
-        std::string line;
-        int namedBells, discardedBells;
-        bool namedLossy;
+        const char* what;
+        Key key;
+        Key first;
+        std::optional<Key> second;
     };
     const Case cases[] = {
-        {"<Nothing>tmp/x", "tmp/x", 1, 0, true},  // Esc and "/" merged
-        {"<AltG>ames", "ames", 1, 1, true},
-        {"ab<Alt1>", "ab", 1, 1, true},
-        {"ab<AltEquals>", "ab", 1, 1, true},
-        {"<Nothing><Esc>/tmp/x", "/tmp/x", 1, 0, false},  // erased whole afterwards
-        // Keys that cannot stand for a typed character change nothing.
-        {"ab<Up><F1><CtrlPgUp><AltF10>", "ab", 3, 3, false},
-        {"ab<AltEnter><Keypad5>", "ab", 0, 0, false},
+        {"Esc and f", altF, Key::character(27), Key::character('f')},
+        {"Esc and /", slash, Key::character(27), Key::character('/')},
+        {"a keyboard's own Alt+F", Key::extendedKey(33), Key::extendedKey(33), std::nullopt},
+        {"keypad 5", Key::nothing(), Key::nothing(), std::nullopt},
     };
     for (const Case& c : cases) {
-        for (const AnswerUse use : {AnswerUse::Named, AnswerUse::Discarded}) {
-            LineEditor editor(use);
-            int bells = 0;
-            for (Key key : keyScript(c.keys)) bells += editor.feed(key, false).bells;
-            const bool named = use == AnswerUse::Named;
-            EXPECT_EQ(editor.line().text, c.line) << c.keys;
-            EXPECT_EQ(bells, named ? c.namedBells : c.discardedBells)
-                << c.keys << " named " << named;
-            EXPECT_EQ(editor.line().lossy, named && c.namedLossy) << c.keys << " named " << named;
-        }
+        SCOPED_TRACE(c.what);
+        const PromptKeys keys = promptKeys(c.key);
+        EXPECT_EQ(keys.first, c.first);
+        EXPECT_EQ(keys.second, c.second);
+        EXPECT_EQ(keys.first.typedWithEsc, 0);
     }
 }
 
@@ -359,12 +336,11 @@ TEST(LineEditorRefusals, ARefusalPlacesTheWaitingGroupFirst) {
     EXPECT_EQ(editor.line().text, "ab");
     EXPECT_EQ(effect.redrawFrom, 0u);
     EXPECT_EQ(effect.bells, 1);
-    EXPECT_TRUE(editor.line().lossy);
 }
 
 // A paste longer than the line: whole groups past the limit are refused,
-// and a shorter last group that still fits would close the gap unseen.
-TEST(LineEditorRefusals, APasteThatOverrunsTheLineIsLossy) {
+// and a shorter last group that still fits is placed.
+TEST(LineEditorRefusals, APasteThatOverrunsTheLineLosesWholeGroups) {
     LineEditor editor;
     for (char c : std::string(240, 'a'))
         editor.feed(Key::character(static_cast<std::uint8_t>(c)), false);
@@ -376,7 +352,6 @@ TEST(LineEditorRefusals, APasteThatOverrunsTheLineIsLossy) {
                 .bells;
     EXPECT_EQ(editor.line().text, std::string(240, 'a') + "cde");
     EXPECT_EQ(bells, 1);
-    EXPECT_TRUE(editor.line().lossy);
 }
 
 }  // namespace

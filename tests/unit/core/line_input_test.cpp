@@ -115,59 +115,48 @@ TEST(LineInput, BytesFromAFileMeanTheSameAsKeys) {
     EXPECT_EQ(p.row(2), "->ok");
 }
 
-// An answer is lossy when a typed character could not enter its line; a
-// re-ask starts a fresh line, and keys that read as nothing lose nothing.
-TEST(LineInput, AnswerSaysWhetherATypedCharacterWasRefused) {
+// The answer is what the line shows: a refused character or keys thrown
+// away unseen ring, and leave no mark that spoils the answer later.
+TEST(LineInput, TheAnswerIsWhatTheLineShows) {
     struct Case {
         const char* keys;
         std::string answer;
-        bool lossy;
         int bells;
     };
     const Case cases[] = {
-        {"/tmp/x/<Refused>/lord2<Enter>", "/tmp/x//lord2", true, 1},
-        {"g<Refused>me<Enter>", "gme", true, 1},
-        // Esc merged with the next character: that character is lost.
-        {"game<Nothing><Enter>", "game", true, 1},
-        {"<Nothing>tmp/x<Enter>", "tmp/x", true, 1},
-        {"<Nothing><Esc>/tmp/x<Enter>", "/tmp/x", false, 1},
-        {"a<Refused>,b<Enter>game<Enter>", "game", false, 1},  // re-asked
-        {"ab<Refused><Esc>game<Enter>", "game", false, 1},
+        {"/tmp/x/<Refused>/lord2<Enter>", "/tmp/x//lord2", 1},
+        {"g<Refused>me<Enter>", "gme", 1},
+        {"game<Nothing><AltG><Enter>", "game", 1},
+        {"/tmp/game<AltG><BS><BS>me<Enter>", "/tmp/game", 1},
+        {"a<Refused>,b<Enter>game<Enter>", "game", 1},  // re-asked
     };
     for (const Case& c : cases) {
         Prompt p;
         p.type(c.keys);
-        const LineAnswer answer = LineInputAnswer(p.console, "->");
-        EXPECT_EQ(answer.text, c.answer) << c.keys;
-        EXPECT_EQ(answer.lossy, c.lossy) << c.keys;
+        EXPECT_EQ(LineInput(p.console, "->"), c.answer) << c.keys;
         EXPECT_EQ(p.terminal.bells, c.bells) << c.keys;
         EXPECT_FALSE(p.terminal.stalled) << c.keys;
     }
+    Prompt p;
+    p.type("lo");
+    p.terminal.throwAwayAt(1s);
+    for (Key key : keyScript("rd2<Enter>")) p.terminal.typeAt(2s, key);
+    EXPECT_EQ(LineInput(p.console, "->"), "lord2");
 }
 
-// Keys the port threw away while the screen could not be seen are lost from
-// the line as surely as a refused character.
-TEST(LineInput, KeysThrownAwayUnseenMakeTheAnswerLossy) {
-    struct Case {
-        const char* before;
-        const char* after;
-        std::string answer;
-        bool lossy;
-    };
-    const Case cases[] = {
-        {"lo", "rd2<Enter>", "lord2", true},
-        {"", "lord2<Enter>", "lord2", true},
-        {"ab", "<Esc>cd<Enter>", "cd", false},
-    };
-    for (const Case& c : cases) {
-        Prompt p;
-        p.type(c.before);
-        p.terminal.throwAwayAt(1s);
-        for (Key key : keyScript(c.after)) p.terminal.typeAt(2s, key);
-        const LineAnswer answer = LineInputAnswer(p.console, "->");
-        EXPECT_EQ(answer.text, c.answer) << c.before << c.after;
-        EXPECT_EQ(answer.lossy, c.lossy) << c.before << c.after;
-    }
+// An Esc that came with the next printable character erases the line,
+// visibly, and the character starts it afresh.
+TEST(LineInput, AnEscWithTheNextCharacterErasesThenTypes) {
+    Key escSlash = Key::nothing();
+    escSlash.typedWithEsc = '/';
+    Prompt p;
+    p.type("game");
+    p.terminal.type(escSlash);
+    p.type("tmp/g7");
+    p.terminal.typeAt(1s, Key::character(13));
+    EXPECT_EQ(LineInput(p.console, "->"), "/tmp/g7");
+    EXPECT_EQ(p.terminal.bells, 0);
+    EXPECT_EQ(rowTrimmed(p.terminal.presented, 1), "->/tmp/g7");
 }
 
 // A typed character held back while a key without a code waited is placed

@@ -281,6 +281,35 @@ TEST_F(DelCommand, UnlinksLinksNeverTheirTargets) {
     EXPECT_EQ(testing::readFile(scratch_.root() / "linked" / "inner.txt"), "inner");
 }
 
+// A file the operator may not write is DOS's read-only file: it stays, with
+// "Access denied", which >nul hides; the writable ones matched beside it go.
+TEST_F(DelCommand, ReadOnlyFileStaysWithAccessDenied) {
+    struct Case {
+        std::string line;
+        std::string out;
+        std::vector<std::string> removed;
+    };
+    const Case cases[] = {
+        {"Del Vorskl.Igm", "Access denied\n", {}},
+        {"Del Vorskl.Igm >nul", "", {}},
+        {"Del *.IGM vorskl.ref", "Access denied\n", {"vorskl.ref"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(scratch_.game() / "vorskl.ref", "vorskl.ref");
+        fs::permissions(scratch_.game() / "VORSKL.IGM",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const LineResult result = run(c.line);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(gameEntries(), allBut(c.removed));
+        EXPECT_EQ(testing::readFile(scratch_.game() / "VORSKL.IGM"), "VORSKL.IGM");
+    }
+    fs::permissions(scratch_.game() / "VORSKL.IGM", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(run("Del Vorskl.Igm").status, 0);
+    EXPECT_EQ(gameEntries(), allBut({"VORSKL.IGM", "vorskl.ref"}));
+}
+
 TEST_F(DelCommand, HiddenNamesNeedAPatternWithADot) {
     writeFile(scratch_.game() / ".hidden", "h");
     EXPECT_EQ(run("Del *", "y\n").status, 0);

@@ -14,7 +14,6 @@ TEST(GameDirectory, AnswerToPath) {
         const char* home;
         bool typedAsUtf8;
         std::optional<std::string> expected;
-        bool lossy = false;
     };
     const Case cases[] = {
         {"/games/lord2", "/home/op", false, "/games/lord2"},
@@ -29,15 +28,10 @@ TEST(GameDirectory, AnswerToPath) {
         // Code page characters typed on a UTF-8 terminal go back to UTF-8.
         {"/jeux/\x82t\x82", "/home/op", true, "/jeux/\xc3\xa9t\xc3\xa9"},
         {"/jeux/\x82t\x82", "/home/op", false, "/jeux/\x82t\x82"},
-        // A typed character was refused: what is left names another place.
-        {"/tmp/x//lord2", "/home/op", true, std::nullopt, true},
-        {"~/gme", "/home/op", false, std::nullopt, true},
-        {"", "/home/op", false, std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        EXPECT_EQ(gameDirectoryPath(LineAnswer{c.answer, c.lossy}, c.home, c.typedAsUtf8),
-                  c.expected);
+        EXPECT_EQ(gameDirectoryPath(c.answer, c.home, c.typedAsUtf8), c.expected);
     }
 }
 

@@ -13,8 +13,11 @@
 
 #include "core/app_context.h"
 #include "core/console.h"
+#include "core/line_input.h"
+#include "menu/option_screen.h"
 #include "support/fake_executor.h"
 #include "support/fake_terminal.h"
+#include "terminal/key_decoder.h"
 
 namespace vorsk {
 namespace {
@@ -170,23 +173,96 @@ TEST_F(MaintenanceTest, AnswerThatCannotBeMadeCurrentRunsNothing) {
     }
 }
 
-// "lo", a character the code page lacks, "rd2": what is left names an
-// existing directory, which must not be taken for the one typed.
-TEST_F(MaintenanceTest, AnswerWithARefusedCharacterRunsNothing) {
-    fs::current_path(root);
-    for (auto operation : {uninstall, resetQuest}) {
+// Keys as a terminal sends them, pressed after "lord2" at the directory
+// prompt and at a pause prompt, and alone at the option screen: the bells,
+// what the line shows, whether the directory answer is used, and what the
+// option screen makes of them. What the prompt shows is what is used.
+TEST_F(MaintenanceTest, KeysAtThePromptsAndTheOptionScreen) {
+    enum class AtMenu { Restarts, Ignored, Quits };
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: `key`, from a keyboard that has Alt
+        int bells;
+        std::string shown;  // the line after "lord2" and the key
+        bool used;
+        AtMenu menu;
+        Key key = Key::nothing();
+    };
+    const Case cases[] = {
+        // An Esc with the next printable character in one read: at a prompt
+        // Esc erases the line and the character is typed.
+        {"Esc and f together (Alt+F)",
+         "\x1b"
+         "f",
+         0, "f", false, AtMenu::Restarts},
+        {"Esc and 1 together (Alt+1)",
+         "\x1b"
+         "1",
+         0, "1", false, AtMenu::Restarts},
+        {"Esc and = together (Alt+=)", "\x1b=", 0, "=", false, AtMenu::Restarts},
+        {"Esc and / together", "\x1b/", 0, "/", true, AtMenu::Ignored},
+        {"Esc alone", "\x1b", 0, "", false, AtMenu::Quits},
+        // Complete sequences follow the key table: silence or the bell.
+        {"Alt+Backspace", "\x1b\x7f", 0, "lord2", true, AtMenu::Ignored},
+        {"Alt+Enter", "\x1b\r", 0, "lord2", true, AtMenu::Ignored},
+        {"Alt+Left", "\x1b[1;3D", 0, "lord2", true, AtMenu::Ignored},
+        {"Ctrl+Up", "\x1b[1;5A", 0, "lord2", true, AtMenu::Ignored},
+        {"Ctrl+Delete", "\x1b[3;5~", 0, "lord2", true, AtMenu::Ignored},
+        {"Ctrl+Shift+Left", "\x1b[1;6D", 0, "lord2", true, AtMenu::Ignored},
+        {"keypad 5", "\x1b[E", 0, "lord2", true, AtMenu::Ignored},
+        {"keypad 5 in keypad mode", "\x1bOE", 0, "lord2", true, AtMenu::Ignored},
+        {"F13", "\x1b[25~", 0, "lord2", true, AtMenu::Ignored},
+        {"F1", "\x1bOP", 0, "lord2", true, AtMenu::Restarts},
+        {"Up", "\x1b[A", 1, "lord2", true, AtMenu::Restarts},
+        {"a keyboard's own Alt+F", "", 1, "lord2", true, AtMenu::Restarts, Key::extendedKey(33)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Key> keys;
+        KeyDecoder decoder;
+        decoder.feed(c.bytes, keys);
+        decoder.flushPending(keys);
+        if (c.bytes.empty()) keys.push_back(c.key);
+
+        fs::current_path(root);
+        executor.runs.clear();
         console.clearScreen();
         terminal.bells = 0;
-        terminal.type("lo");
-        terminal.type(Key::refused());
-        terminal.type("rd2\r\r");
-        operation(app);
-        EXPECT_TRUE(executor.runs.empty());
-        EXPECT_EQ(fs::current_path(), root);
-        EXPECT_EQ(rows(3),
-                  (std::vector<std::string>{"Lord II Directory?", "->lord2", "Path not found"}));
-        EXPECT_EQ(terminal.bells, 1);
-        EXPECT_FALSE(terminal.stalled);
+        terminal.type("lord2");
+        for (Key key : keys) terminal.type(key);
+        terminal.type("\r\r");
+        uninstall(app);
+        EXPECT_EQ(rowTrimmed(console.screen(), 2), "->" + c.shown);
+        EXPECT_EQ(!executor.runs.empty(), c.used);
+        EXPECT_EQ(terminal.bells, c.bells) << "at the directory prompt";
+
+        console.clearScreen();
+        terminal.bells = 0;
+        terminal.type("lord2");
+        for (Key key : keys) terminal.type(key);
+        terminal.type("\r");
+        LineInput(console, "Complete...");
+        EXPECT_EQ(rowTrimmed(console.screen(), 1), "Complete..." + c.shown);
+        EXPECT_EQ(terminal.bells, c.bells) << "at a pause prompt";
+
+        FakeTerminal menuTerminal;
+        menuTerminal.giveUpAt(std::chrono::minutes(10));
+        Console menu{menuTerminal, menuTerminal};
+        for (Key key : keys) menuTerminal.typeAt(std::chrono::seconds(2), key);
+        drawOptionScreen(menu);
+        const MenuChoice choice = waitForChoice(menu);
+        const auto at = std::chrono::duration_cast<std::chrono::seconds>(menuTerminal.now());
+        switch (c.menu) {
+            case AtMenu::Quits: EXPECT_EQ(choice, MenuChoice::Quit); break;
+            case AtMenu::Restarts:
+                EXPECT_EQ(choice, MenuChoice::ScreenSaver);
+                EXPECT_EQ(at.count(), 62) << "the count restarted at the key";
+                break;
+            case AtMenu::Ignored:
+                EXPECT_EQ(choice, MenuChoice::ScreenSaver);
+                EXPECT_EQ(at.count(), 60) << "the count ran on";
+                break;
+        }
     }
 }
 

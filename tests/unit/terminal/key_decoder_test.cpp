@@ -131,6 +131,43 @@ TEST(KeyDecoder, EscapeAndAlt) {
     });
 }
 
+// An Alt key made of ESC and a printable character keeps that character,
+// so that a prompt can read the two as typed; nothing else carries one.
+TEST(KeyDecoder, TheCharacterThatCameWithAnEscIsKept) {
+    struct Noted {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::vector<std::uint8_t> typedWithEsc;  // per key
+    };
+    const Noted cases[] = {
+        {"a letter",
+         {"\x1b"
+          "f"},
+         {'f'}},
+        {"a capital",
+         {"\x1b"
+          "F"},
+         {'F'}},
+        {"a digit",
+         {"\x1b"
+          "1"},
+         {'1'}},
+        {"a slash, which has no Alt code", {"\x1b/"}, {'/'}},
+        {"a space", {"\x1b "}, {' '}},
+        {"ESC O and ESC [ left alone", {"\x1bO", pause, "\x1b["}, {'O', '['}},
+        {"Enter and Backspace are no characters", {"\x1b\r\x1b\x7f"}, {0, 0}},
+        {"a complete sequence", {"\x1b[1;5A\x1bOE\x1b[25~"}, {0, 0, 0}},
+        {"Esc, the delay, a letter", {"\x1b", pause, "f"}, {0, 0}},
+        {"Esc before a sequence", {"\x1b\x1b[A"}, {0, 0}},
+    };
+    for (const Noted& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> noted;
+        for (const Key& key : decode(c.pieces)) noted.push_back(key.typedWithEsc);
+        EXPECT_EQ(noted, c.typedWithEsc);
+    }
+}
+
 TEST(KeyDecoder, CursorBlock) {
     checkCases({
         {"arrows, normal mode",

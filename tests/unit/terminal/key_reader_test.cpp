@@ -168,5 +168,41 @@ TEST(KeyReader, GivenBackKeysKeepTheirEscTiming) {
     }
 }
 
+// ---- Keys handed to a command before it starts -----------------------------
+
+// The last keys read, still unused, go back as the bytes that made them,
+// with what is still held after them: a paste's tail, an Esc and all.
+TEST(KeyReader, KeysNotYetUsedAreTakenBackAsTyped) {
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::size_t unused;
+        std::vector<TypedBytes> taken;
+    };
+    const Case cases[] = {
+        {"a paste's tail", {{"/g\rhello\rxyz", 0ms}}, 9, {{"hello\rxyz", 0ms}}},
+        {"across reads", {{"/g\rhe", 0ms}, {"llo", 5ms}}, 5, {{"he", 0ms}, {"llo", 5ms}}},
+        {"a cursor key whole", {{"a\x1b[Ab", 0ms}}, 2, {{"\x1b[Ab", 0ms}}},
+        {"an Esc still held", {{"ab\x1b", 0ms}}, 1, {{"b\x1b", 0ms}}},
+        {"an Esc that waited",
+         {{"\x1b", 0ms}, {"", 30ms}, {"c", 40ms}},
+         2,
+         {{"\x1b", 0ms}, {"c", 40ms}}},
+        {"nothing unused", {{"ab", 0ms}}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyReader reader({}, kEscDelay);
+        read(reader, c.steps);
+        EXPECT_EQ(reader.takeBack(c.unused), std::optional<std::vector<TypedBytes>>(c.taken));
+        std::vector<Key> keys;
+        reader.expire(1s, keys);
+        EXPECT_TRUE(keys.empty()) << "nothing is left behind";
+    }
+    KeyReader reader({}, kEscDelay);
+    read(reader, {{"ab", 0ms}});
+    EXPECT_EQ(reader.takeBack(3), std::nullopt) << "more keys than were read";
+}
+
 }  // namespace
 }  // namespace vorsk

@@ -306,8 +306,8 @@ TEST_F(PosixCommandExecutorTest, TerminalEventsAreHandledWhileTheProgramRuns) {
 
 // The program reads one line (byte by byte, so no further) and ends; what
 // was typed after that line waits unread in its terminal and comes back as
-// typed, Enter as Enter, escape sequences whole; edited by the erase key as
-// the program's terminal edits a line. Keys it read never come back.
+// typed, Enter as Enter, escape sequences whole, erase keys and all. Keys
+// it read never come back.
 TEST_F(PosixCommandExecutorTest, KeysTheProgramLeftUnreadAreHandedBackInOrder) {
     struct Case {
         const char* name;
@@ -318,7 +318,10 @@ TEST_F(PosixCommandExecutorTest, KeysTheProgramLeftUnreadAreHandedBackInOrder) {
         {"a part line", "first\rxyz", "xyz"},
         {"whole lines", "first\rsecond\rthird\r", "second\rthird\r"},
         {"an arrow key", "first\rab\x1b[Dc", "ab\x1b[Dc"},
-        {"erased in the line", "first\rxyq\x7f", "xy"},
+        // As typed: the erase key and what it took out, and Ctrl+J as Ctrl+J
+        // though the program's terminal made Enter a line feed too.
+        {"erased in the line", "first\rxyq\x7f", "xyq\x7f"},
+        {"Ctrl+J among the keys", "first\rab\ncd", "ab\ncd"},
         {"everything read", "first\r", ""},
     };
     for (const Case& c : cases) {
@@ -330,10 +333,12 @@ TEST_F(PosixCommandExecutorTest, KeysTheProgramLeftUnreadAreHandedBackInOrder) {
         operatorTerminal.type(c.typed);
         std::string returned;
         int calls = 0;
-        PosixCommandExecutor executor(operatorTerminal.slave, {}, {}, [&](std::string_view bytes) {
-            returned += bytes;
-            ++calls;
-        });
+        PosixCommandExecutor executor(operatorTerminal.slave, {}, {},
+                                      [&](const std::vector<TypedBytes>& typed) {
+                                          for (const TypedBytes& chunk : typed)
+                                              returned += chunk.bytes;
+                                          ++calls;
+                                      });
         const std::string script =
             "timeout --foreground 5 sh -c 'read -r line; printf \"<%s>\" \"$line\"'";
         ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
