@@ -240,6 +240,36 @@ class EmulatorTest(E2ETestCase):
         run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
         self.check_prompt(self.emulator(argv, "putty", env, run), game, log)
 
+    def test_putty_at_80x24_survives_a_resize_after_the_program(self):
+        """PuTTY aborts on the first resize after a program asked it to
+        grow; it is never asked. Its default 80x24 shows the notice, which
+        Q leaves; then the window is resized by hand."""
+        server = SshServer()
+        self.addCleanup(server.close)
+        argv = [a.replace("80x25", "80x24") for a in PUTTY]
+        argv += ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
+                 server.host_key_fingerprint]
+        run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
+        e = self.emulator(argv, "putty-80x24", None, run)
+        e.wait_output("Esc, Q or Ctrl+C quits.", e.wait_output("Needs 80 columns by 25 rows",
+                                                               timeout=3 * DEFAULT_TIMEOUT))
+        e.type("q")
+        self.assertEqual(e.wait_exit(), 0)
+        self.assertNotIn("\x1b[8;", e.output(), "never asked to resize")
+        before = self.window_height(e)
+        self.display.xdotool("windowsize", e.window, "700", str(before + 120))
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while self.window_height(e) == before and time.monotonic() < deadline:
+            self.assertIsNone(e.process.poll(), "PuTTY ended during the resize")
+            time.sleep(0.05)
+        self.assertNotEqual(self.window_height(e), before, "the window was resized")
+        # An abort follows the resize at once; give it a moment to show.
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            self.assertIsNone(e.process.poll(), "PuTTY ended after the resize: "
+                              + open(e.messages, errors="replace").read()[-300:])
+            time.sleep(0.05)
+
     def check_prompt(self, e, game, log):
         geometry = self.banner_geometry(e)
         e.type("b")
@@ -282,6 +312,7 @@ class EmulatorTest(E2ETestCase):
         under = e.wait_picture(lambda p: apart(cell(p, last), cell(plain, last)))
         inside = cell(under, last)
         self.assertTrue(apart(inside, cell(block, end)), "the d shows under the insert cursor")
+        self.assertTrue(apart(inside, cell(over, last)), "insert and overwrite mode look apart")
         readable = sum(n for colour, n in inside.items() if contrast(colour, block_colour) >= 2.0)
         self.assertGreater(readable, 5, f"the d stands out from the insert cursor {block_colour}: "
                            f"{inside.most_common(4)}")
