@@ -172,8 +172,16 @@ class RawTerminal:
             if time.monotonic() > deadline:
                 raise AssertionError(f"the program did not end; output tail: {self.output[-300:]!r}")
             self._read(0.05)
-        while self._read(0.05) and self.output:
-            pass
+        # What it wrote last is in the buffer by now; the test holds the
+        # terminal open, so its end is no end of file.
+        while select.select([self.master], [], [], 0.2)[0]:
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            self.output += data
         return self.process.returncode
 
     def close(self):
@@ -288,7 +296,7 @@ class WindowSizeTest(unittest.TestCase):
         the program waits for them and drops them."""
         for client in ("VTE", "PuTTY"):
             with self.subTest(client):
-                t = self.terminal(client=client, rows=25, delay=0.4)
+                t = self.terminal(client=client, rows=25, delay=1.0)
                 t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
                 self.assertTrue(t.pending, "the answers are still on their way")
                 t.type(b"q")
