@@ -44,7 +44,7 @@ ALL_PACKAGES     = $(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_
 
 .PHONY: layers format format-check lint deps-lint \
         deps deps-build deps-run deps-package deps-test deps-bench build build-program build-san \
-        run install deb test unit unit-san e2e bench fuzz fuzz-short clean \
+        run install deb test test-stages check unit unit-san e2e bench fuzz fuzz-short clean \
         deps-windows windows unit-windows e2e-windows bench-windows
 
 deps:
@@ -97,9 +97,17 @@ unit-san: build-san
 # The package is built first: one end-to-end test runs it unpacked.
 e2e: build
 	@cmake --build $(BUILD) --target deb
-	@python3 tests/e2e/run.py --build $(BUILD)
+	@tools/check-leftovers python3 tests/e2e/run.py --build $(BUILD)
 
-test: layers format-check lint unit unit-san fuzz-short e2e unit-windows e2e-windows
+# The full gate. It fails, listing them, when processes it started are
+# still running at its end.
+test:
+	@tools/check-leftovers $(MAKE) --no-print-directory test-stages
+
+test-stages: layers format-check lint unit unit-san fuzz-short e2e unit-windows e2e-windows
+
+# The quick check for the edit loop.
+check: layers format-check unit
 
 # vorskutil.exe, its unit tests, and the release archive.
 windows: deps-windows
@@ -111,7 +119,8 @@ unit-windows: windows
 	@cd $(BUILD_WIN) && $(CURDIR)/tools/with-wine $(abspath $(WINE_PREFIX)) wine ./unit_tests.exe --gtest_brief=1
 
 e2e-windows: windows
-	@tools/with-wine $(WINE_PREFIX) python3 tests/e2e/run.py --build $(BUILD_WIN) --folder windows
+	@tools/check-leftovers tools/with-wine $(WINE_PREFIX) python3 tests/e2e/run.py --build $(BUILD_WIN) \
+	    --folder windows
 
 # Includes point only down the layers; OS headers only in the ports.
 layers:
@@ -141,11 +150,11 @@ bench-windows: windows
 	@tools/with-wine $(WINE_PREFIX) python3 bench/windows_bench.py --build $(BUILD_WIN)
 
 fuzz: deps-test
-	@tests/fuzz/run-fuzzers
+	@JOBS=$(JOBS) tests/fuzz/run-fuzzers
 
 # A short run of every fuzz target, as part of the tests.
 fuzz-short: deps-test
-	@FUZZ_SECONDS=20 tests/fuzz/run-fuzzers
+	@FUZZ_SECONDS=20 JOBS=$(JOBS) tests/fuzz/run-fuzzers
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_WIN) build-fuzz

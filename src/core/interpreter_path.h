@@ -1,8 +1,9 @@
 #pragma once
 // Which program runs command lines: the one COMSPEC names, or the bundled
-// interpreter installed beside this program. Whatever it names must pass the
-// port's trust rule before it starts; a name without a slash is looked for
-// along PATH there, never in the current directory.
+// interpreter installed beside this program when COMSPEC is not set or
+// empty. Whatever it names must pass the port's trust rule before it
+// starts; a name without a slash is looked for along PATH there, never in
+// the current directory.
 #include <string>
 #include <string_view>
 

@@ -227,25 +227,18 @@ bool copyFrom(int fd, std::size_t limit, Printer& out) {
 // the file held when opened are copied: with the output appended to the
 // same file, reading to its end would never finish.
 bool copyFile(const Session& session, const std::string& name, Printer& out) {
-    const int fd = ::openat(session.directory.get(), atName(name).c_str(),
-                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
+    const UniqueDescriptor file(::openat(session.directory.get(), atName(name).c_str(),
+                                         O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok)
-        ok = copyFrom(fd, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit,
-                      out);
-    ::close(fd);
-    return ok;
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return copyFrom(file.get(),
+                    info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit, out);
 }
 
 // NUL gives nothing, CON what is typed on the terminal up to its end.
 bool copyDevice(Device device, const Session& session, Printer& out) {
-    const int fd = openDevice(device, true, session);
-    if (fd < 0) return false;
-    const bool ok = copyFrom(fd, SIZE_MAX, out);
-    ::close(fd);
-    return ok;
+    const UniqueDescriptor fd = openDevice(device, true, session);
+    return fd.valid() && copyFrom(fd.get(), SIZE_MAX, out);
 }
 
 int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {

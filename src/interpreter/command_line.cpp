@@ -1,5 +1,7 @@
 #include "interpreter/command_line.h"
 
+#include "base/trimmed.h"
+
 namespace vorsk::cmd {
 namespace {
 
@@ -57,14 +59,6 @@ void noteError(CommandLine& result, LineError error) {
     if (result.error == LineError::None) result.error = error;
 }
 
-std::string trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 // The raw text from `from` on, leaving out the redirections' spans.
 std::string tailText(std::string_view line, std::size_t from, const std::vector<Span>& cut) {
     std::string tail;
@@ -75,7 +69,7 @@ std::string tailText(std::string_view line, std::size_t from, const std::vector<
         pos = span.end;
     }
     tail.append(line.substr(pos));
-    return trimmed(tail);
+    return std::string(trimmed(tail));
 }
 
 }  // namespace

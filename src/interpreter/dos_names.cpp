@@ -1,6 +1,7 @@
 #include "interpreter/dos_names.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vorsk::cmd {
 namespace {
@@ -32,6 +33,10 @@ bool matchesPlain(std::string_view name, std::string_view pattern) {
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
+
+constexpr std::array<std::string_view, 12> kDosDevices = {
+    "CON", "NUL", "AUX", "PRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$",
+};
 
 bool onlyWildcards(std::string_view part) {
     return !part.empty() && part.find_first_not_of("*?") == std::string_view::npos;
@@ -80,6 +85,11 @@ Device deviceOf(std::string_view name) {
     if (base == "AUX" || base == "PRN") return Device::Other;
     const bool numbered = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT"));
     return numbered && base[3] >= '1' && base[3] <= '9' ? Device::Other : Device::None;
+}
+
+bool isDosDeviceName(std::string_view fileName) {
+    const std::string base = upperCase(fileName.substr(0, fileName.find('.')));
+    return std::find(kDosDevices.begin(), kDosDevices.end(), base) != kDosDevices.end();
 }
 
 bool isNulDevice(std::string_view name) { return deviceOf(name) == Device::Null; }

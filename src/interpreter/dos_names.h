@@ -36,6 +36,11 @@ enum class Device {
 // and one trailing colon (NUL, nul.txt, Con:, sub/LPT1.DAT).
 Device deviceOf(std::string_view name);
 
+// A name DOS itself keeps for a device (CON, NUL, AUX, PRN, LPT1-LPT3,
+// COM1-COM4, CLOCK$), in any case and with any extension: under DOS it
+// names that device, never a file, so no program of that name can run.
+bool isDosDeviceName(std::string_view fileName);
+
 // NUL in any of the forms above: the null device.
 bool isNulDevice(std::string_view name);
 

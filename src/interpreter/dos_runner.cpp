@@ -10,15 +10,19 @@
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "interpreter/dosbox_setup.h"
+#include "interpreter/dos_names.h"
+#include "interpreter/dos_private_folder.h"
+#include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
-#include "platform/posix/program_start/program_start.h"
+#include "process/child_start.h"
+#include "system/linux/linux_calls.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
@@ -27,58 +31,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kEmulatorName = "dosbox";
-constexpr std::string_view kConfigurationFile = "dosbox.conf";
-constexpr std::string_view kLogFile = "dosbox.log";
 constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
-constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
-constexpr std::string_view kFallbackTemporary = "/tmp";
-constexpr std::string_view kNoEmulator = " is a DOS program; install dosbox to run it";
-constexpr std::string_view kNotRun = " could not be run in dosbox";
-constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for dosbox";
-// How long the emulator has after SIGTERM to close its files before it is killed.
+constexpr std::string_view kDosProgram = " is a DOS program; ";
+constexpr std::string_view kInstall = "install ";
+constexpr std::string_view kToRunIt = " to run it";
+constexpr std::string_view kEmulatorMissing = " was not found";
+constexpr std::string_view kEmulatorRefused = " was refused";
+constexpr std::string_view kNotRun = " could not be run in ";
+constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
+constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
+constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
+// The emulator finds the game folder as a descriptor it inherits, so that
+// C: is the folder entered, not whatever its name leads to later.
+constexpr int kFirstFreeDescriptor = 3;
+// How long the emulator has after SIGTERM to close its files before it is
+// killed: after Ctrl+C, and when the interpreter itself is being ended
+// (whoever ends it waits only a little before killing it, folder and all).
 constexpr std::time_t kGraceSeconds = 10;
+constexpr std::time_t kEndingGraceSeconds = 1;
 constexpr int kInterruptedStatus = 128 + SIGINT;
 
-// The private folder: HOME, configuration and drive D: of one run, gone
-// with this object.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string base =
-            temporary != nullptr && *temporary == '/' ? temporary : std::string(kFallbackTemporary);
-        std::string pattern = base + "/" + std::string(kFolderTemplate);
-        if (!fitsConfiguration(pattern))
-            pattern = std::string(kFallbackTemporary) + "/" + std::string(kFolderTemplate);
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;  // mkdtemp makes it 0700
-    }
-    ~PrivateFolder() {
-        if (root_.empty()) return;
-        std::error_code error;
-        fs::remove_all(root_, error);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    bool made() const { return !root_.empty(); }
-    fs::path path(std::string_view name) const { return root_ / name; }
-
-private:
-    fs::path root_;
-};
-
-bool writeFile(const fs::path& path, std::string_view text) {
-    const int file =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file < 0) return false;
-    const bool written = writeText(file, text);
-    return ::close(file) == 0 && written;
-}
-
 // The checked file's bytes, read from its descriptor, never by its name.
-bool copyProgram(int from, const fs::path& to) {
+bool copyProgram(int from, const PrivateFolder& folder, const std::string& to) {
     std::string bytes;
     std::array<char, 65536> block{};
     for (off_t offset = 0;;) {
@@ -89,33 +64,26 @@ bool copyProgram(int from, const fs::path& to) {
         bytes.append(block.data(), static_cast<std::size_t>(got));
         offset += got;
     }
-    return writeFile(to, bytes);
+    return folder.writeFile(to, bytes);
 }
 
-std::optional<std::string> readWhole(const fs::path& path) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (file < 0) return std::nullopt;
-    std::string text;
-    std::array<char, 4096> block{};
-    for (;;) {
-        const ssize_t got = ::read(file, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
-    ::close(file);
-    return text;
-}
+// The emulator found, or why there is none (to follow "X is a DOS program; ").
+struct EmulatorSearch {
+    std::optional<ExternalProgram> program;
+    std::string problem;
+};
 
 // The emulator must be a program this host runs, trusted like any other:
-// the one the variable names, else dosbox along the search path (never the
-// current directory, which is the game's).
-std::optional<ExternalProgram> findEmulator(const Session& session, const Streams& streams) {
+// the one the variable names, else the profile's along the search path
+// (never the current directory, which is the game's).
+EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& session,
+                            const Streams& streams) {
     std::vector<std::string> names;
-    const char* chosen = std::getenv(std::string(kEmulatorVariable).c_str());
+    const char* chosen = std::getenv(std::string(emulator.variable).c_str());
     const std::string wanted =
-        chosen != nullptr && *chosen != '\0' ? chosen : std::string(kEmulatorName);
-    if (wanted.find('/') != std::string::npos) {
+        chosen != nullptr && *chosen != '\0' ? chosen : std::string(emulator.program);
+    const bool named = wanted.find('/') != std::string::npos;
+    if (named) {
         names.push_back(wanted);
     } else {
         // Only absolute entries: a relative one would lead into the game's folder.
@@ -123,13 +91,45 @@ std::optional<ExternalProgram> findEmulator(const Session& session, const Stream
             if (entry.starts_with('/')) names.push_back((fs::path(entry) / wanted).string());
         }
     }
+    bool refused = false;
     for (const std::string& name : names) {
         Lookup lookup = findExternal(name, session);
         for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
+        refused = refused || !lookup.skipped.empty();
         if (lookup.program && lookup.program->kind == ProgramKind::Native)
-            return std::move(lookup.program);
+            return {std::move(lookup.program), ""};
     }
-    return std::nullopt;
+    if (refused) return {std::nullopt, wanted + std::string(kEmulatorRefused)};
+    if (named) return {std::nullopt, wanted + std::string(kEmulatorMissing)};
+    return {std::nullopt,
+            std::string(kInstall) + std::string(emulator.program) + std::string(kToRunIt)};
+}
+
+// A DOS batch runs whatever it names from the current drive first: none of
+// the programs there may be one the trust rule refuses. The first refused
+// one, with why; empty when there is none.
+std::string refusedOnDrive(const Session& session) {
+    const int listing = ::openat(session.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (entries == nullptr) {
+        if (listing >= 0) ::close(listing);
+        return session.directoryName + " is not readable";
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (hasDosEnding(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::fstatat(session.directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(info.st_mode))
+            continue;
+        const TrustCheck check = openTrusted(session.directory.get(), session.directoryName, name,
+                                             session.runner, ExecuteBit::NotNeeded);
+        if (!check.program) return shownPath(session, name) + ", " + check.problem;
+    }
+    return {};
 }
 
 struct EmulatorEnd {
@@ -138,104 +138,83 @@ struct EmulatorEnd {
     int ending = 0;     // SIGTERM or SIGHUP meant for the interpreter itself
 };
 
-// Only async-signal-safe calls: the child of fork().
-[[noreturn]] void startEmulator(const ProgramStart& program, char* const* environment,
-                                int directory, int log, const sigset_t& mask) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &standard, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    if (::fchdir(directory) == 0 && nothing >= 0 && ::dup2(nothing, 0) == 0 &&
-        ::dup2(log, 1) == 1 && ::dup2(log, 2) == 2) {
-        startProgram(program, environment);
-    }
-    ::_exit(127);
-}
-
-int exitStatus(int raw) {
-    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1;
-}
-
-// Takes every ending signal still pending, so that none strikes when they
-// are unblocked.
-void drainSignals(const sigset_t& signals) {
-    const timespec now{0, 0};
-    while (::sigtimedwait(&signals, nullptr, &now) > 0) {
-    }
-}
-
 // Waits for the emulator with the ending signals held back: Ctrl+C (which
 // the terminal also sends the emulator, which ignores it) and the
 // interpreter's own SIGTERM or SIGHUP become SIGTERM to the emulator, which
 // closes its files and ends; SIGKILL only if it has not ended in time.
-EmulatorEnd waitForEmulator(pid_t emulator, const sigset_t& signals) {
+EmulatorEnd waitForEmulator(Child& emulator, const sigset_t& signals) {
     EmulatorEnd end;
     bool terminated = false;
     for (;;) {
-        int raw = 0;
-        const pid_t reaped = ::waitpid(emulator, &raw, WNOHANG);
-        if (reaped == emulator || (reaped < 0 && errno != EINTR)) {
-            end.status = reaped == emulator ? exitStatus(raw) : 1;
+        if (const ChildEvent event = emulator.wait(WNOHANG); event.state == ChildState::Ended) {
+            end.status = event.status;
             return end;
         }
-        const timespec grace{kGraceSeconds, 0};
-        const int signal = terminated ? ::sigtimedwait(&signals, nullptr, &grace)
-                                      : ::sigwaitinfo(&signals, nullptr);
-        if (signal < 0 && errno == EAGAIN) ::kill(emulator, SIGKILL);
+        const std::time_t grace = end.ending != 0 ? kEndingGraceSeconds : kGraceSeconds;
+        const int signal = terminated ? waitForSignal(signals, grace) : waitForSignal(signals);
+        if (signal < 0 && errno == EAGAIN) emulator.signal(SIGKILL);
         if (signal <= 0 || signal == SIGCHLD) continue;
         if (signal == SIGINT || signal == SIGQUIT) end.interrupt = signal;
         if (signal == SIGTERM || signal == SIGHUP) end.ending = signal;
-        if (!terminated) ::kill(emulator, SIGTERM);
+        if (!terminated) emulator.signal(SIGTERM);
         terminated = true;
     }
 }
 
-EmulatorEnd runEmulator(const ExternalProgram& emulator, const PrivateFolder& folder,
-                        const Session& session) {
-    const std::string configuration = folder.path(kConfigurationFile).string();
+EmulatorFolders foldersOf(const PrivateFolder& folder, int game) {
+    return {folder.path(kHomeFolder), descriptorPath(game), folder.path(kWorkFolder)};
+}
+
+EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+                        const PrivateFolder& folder, int game) {
+    const std::string configuration = folder.path(profile.configurationFile);
     const ProgramStart program =
-        planStart(emulator.opened, {emulator.path.string(), "-conf", configuration});
+        planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
     std::vector<std::string> inherited;
     for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries =
-        emulatorEnvironment(inherited, folder.path(kHomeFolder).string());
+    std::vector<std::string> entries = profile.environment(inherited, foldersOf(folder, game));
     std::vector<char*> environment;
     environment.reserve(entries.size() + 1);
     for (std::string& entry : entries) environment.push_back(entry.data());
     environment.push_back(nullptr);
-    const int log =
-        ::open(folder.path(kLogFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (log < 0) return {};
+    const UniqueDescriptor log = folder.createFile(profile.logFile);
+    const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!log.valid() || !nothing.valid()) return {};
 
-    sigset_t signals;
+    const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&signals, signal);
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    const pid_t child = ::fork();
-    if (child == 0) startEmulator(program, environment.data(), session.directory.get(), log, saved);
-    ::close(log);
+    // It starts in the private folder, whose files are the only ones it
+    // reads as its own; the game folder it inherits, left open for it.
+    ChildDescription description;
+    description.program = &program;
+    description.environment = environment.data();
+    description.streams = {nothing.get(), log.get(), log.get()};
+    description.directory = folder.descriptor();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    description.mask = saved;
     EmulatorEnd end;
-    if (child > 0) end = waitForEmulator(child, signals);
-    drainSignals(signals);
+    if (auto started = startChild(description); std::holds_alternative<Child>(started))
+        end = waitForEmulator(std::get<Child>(started), signals);
+    // Every ending signal still pending is taken, so that none strikes when
+    // they are unblocked.
+    discardPendingSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return end;
 }
 
-bool prepare(const DosProgram& program, std::string_view copyName, std::string_view tail,
-             const PrivateFolder& folder) {
-    std::error_code error;
-    const fs::path work = folder.path(kWorkFolder);
-    if (!fs::create_directory(folder.path(kHomeFolder), error) ||
-        !fs::create_directory(work, error))
-        return false;
-    return copyProgram(program.file, work / copyName) &&
-           writeFile(work / kRunBatchFile, runBatch(copyName, program.kind, tail)) &&
-           writeFile(folder.path(kConfigurationFile), emulatorConfiguration(work.string()));
+std::string inWork(std::string_view name) {
+    return std::string(kWorkFolder) + "/" + std::string(name);
+}
+
+bool prepare(const EmulatorProfile& emulator, const DosProgram& program, std::string_view copyName,
+             std::string_view tail, const PrivateFolder& folder, int game) {
+    return folder.makeFolder(kHomeFolder) && folder.makeFolder(kWorkFolder) &&
+           copyProgram(program.file, folder, inWork(copyName)) &&
+           folder.writeFile(inWork(kRunBatchFile),
+                            runBatch(copyName, program.kind, tail, emulator.shell)) &&
+           folder.writeFile(emulator.configurationFile,
+                            emulator.configuration(foldersOf(folder, game)));
 }
 
 // Ends the interpreter the way the signal meant, now that the folder is gone.
@@ -247,53 +226,65 @@ void passOn(int ending) {
                       // anyway
 }
 
-int runInFolder(const DosProgram& program, const DosTail& tail, const ExternalProgram& emulator,
-                const Session& session, const Streams& streams, int& ending) {
-    const PrivateFolder folder;
-    if (!folder.made()) {
-        writeLine(streams.err, kNoPrivateFolder);
-        return 1;
-    }
+int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
+                const ExternalProgram& emulator, const Session& session, const Streams& streams,
+                int& ending) {
+    const PrivateFolder::Made made = PrivateFolder::make(session.runner, profile.fitsConfiguration);
+    for (const std::string& skipped : made.skipped) writeLine(streams.err, skipped);
     const std::string copyName = dosFileName(program.name, program.kind);
-    if (!prepare(program, copyName, tail.text, folder)) {
-        writeLine(streams.err, kNoPrivateFolder);
+    // The folder entered, held open, for the emulator to inherit: left open
+    // across its start, and above the standard streams the start takes over.
+    const UniqueDescriptor game(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor));
+    if (!game.valid() || !made.folder ||
+        !prepare(profile, program, copyName, tail.text, *made.folder, game.get())) {
+        writeLine(streams.err, std::string(kNoPrivateFolder) + std::string(profile.program));
         return 1;
     }
-    const EmulatorEnd end = runEmulator(emulator, folder, session);
+    const PrivateFolder& folder = *made.folder;
+    const EmulatorEnd end = runEmulator(profile, emulator, folder, game.get());
     ending = end.ending;
-    const fs::path work = folder.path(kWorkFolder);
-    if (const auto output = readWhole(work / kOutputFile); output && !output->empty()) {
+    if (const auto output = folder.readFile(inWork(kOutputFile)); output && !output->empty()) {
         if (!writeText(streams.out, fromDosText(*output))) {
             writeLine(streams.err, writeErrorMessage(errno));
             return 1;
         }
     }
     if (end.interrupt != 0 || end.ending != 0) return kInterruptedStatus;
-    const auto recorded = readWhole(work / kStatusFile);
+    const auto recorded = folder.readFile(inWork(kStatusFile));
     const auto status = recorded ? readStatus(*recorded) : std::nullopt;
     if (!status) {
-        writeLine(streams.err, program.name + std::string(kNotRun));
+        writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
         return 1;
     }
     return *status;
 }
 
+// What keeps the program from running at all; empty when nothing does.
+std::string refusal(const DosProgram& program, const DosTail& tail, const Session& session) {
+    if (tail.problem != TailProblem::None) return std::string(tailProblemText(tail.problem));
+    if (isDosDeviceName(program.name)) return program.name + std::string(kDeviceName);
+    if (program.kind != ProgramKind::DosBatch) return {};
+    const std::string refused = refusedOnDrive(session);
+    return refused.empty() ? refused : program.name + std::string(kRefusedOnDrive) + refused;
+}
+
 }  // namespace
 
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
-                  const Streams& streams) {
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  const Session& session, const Streams& streams) {
     const DosTail tail = dosTail(words);
-    if (tail.problem != TailProblem::None) {
-        writeLine(streams.err, tailProblemText(tail.problem));
+    if (const std::string refused = refusal(program, tail, session); !refused.empty()) {
+        writeLine(streams.err, refused);
         return 1;
     }
-    const auto emulator = findEmulator(session, streams);
-    if (!emulator) {
-        writeLine(streams.err, program.name + std::string(kNoEmulator));
+    EmulatorSearch emulator = findEmulator(profile, session, streams);
+    if (!emulator.program) {
+        writeLine(streams.err, program.name + std::string(kDosProgram) + emulator.problem);
         return 1;
     }
     int ending = 0;
-    const int status = runInFolder(program, tail, *emulator, session, streams, ending);
+    const int status =
+        runInFolder(profile, program, tail, *emulator.program, session, streams, ending);
     passOn(ending);
     return status;
 }

@@ -1,19 +1,16 @@
 #pragma once
-// Running a DOS program on a host without DOS: in the emulator, headless,
-// from a private folder that is removed on every ending. The program's
+// Running a DOS program on a host without DOS: in an emulator (its profile
+// says how), headless, from a private folder that is removed on every ending. The program's
 // output comes back on the command's standard output and its exit code
 // becomes the command's status.
 #include <string>
 #include <string_view>
 
 #include "interpreter/dos_program_kind.h"
+#include "interpreter/emulator_profile.h"
 #include "interpreter/session.h"
 
 namespace vorsk::cmd {
-
-// The environment variable that names the emulator; without it, dosbox is
-// looked for along the search path.
-inline constexpr std::string_view kEmulatorVariable = "VORSK_DOSBOX";
 
 struct DosProgram {
     std::string name;  // as it was found: named in messages, and its copy's name
@@ -27,7 +24,7 @@ struct DosProgram {
 // swapped in under the name meanwhile can. Ctrl+C ends the emulator, and the
 // interpreter goes on. Returns the program's exit code, 130 after Ctrl+C,
 // or 1 with a line on the error stream when it could not run.
-int runDosProgram(const DosProgram& program, std::string_view words, const Session& session,
-                  const Streams& streams);
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  const Session& session, const Streams& streams);
 
 }  // namespace vorsk::cmd

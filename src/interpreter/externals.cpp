@@ -8,14 +8,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
 #include "interpreter/program_wait.h"
-#include "platform/posix/program_start/program_start.h"
+#include "process/child_start.h"
 
 // POSIX leaves this declaration to the program; glibc has it only with _GNU_SOURCE.
 extern char** environ;  // NOLINT(readability-redundant-declaration)
@@ -96,41 +95,6 @@ void findIn(int directory, const std::string& shown, std::string_view name, cons
 
 // --- starting ---
 
-enum class StartStage : int { ChangeDirectory = 1, Execute = 2 };
-
-struct StartReport {
-    StartStage stage = StartStage::Execute;
-    int error = 0;
-};
-
-// Only async-signal-safe calls from here on: the child of fork().
-[[noreturn]] void startChild(const ProgramStart& program, int directory, const Streams& streams,
-                             int reportFd) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    ::sigaction(SIGINT, &standard, nullptr);
-    ::sigaction(SIGQUIT, &standard, nullptr);
-    StartReport report{StartStage::ChangeDirectory, 0};
-    if (::fchdir(directory) == 0) {
-        report.stage = StartStage::Execute;
-        if (streams.in != 0) ::dup2(streams.in, 0);
-        if (streams.out != 1) ::dup2(streams.out, 1);
-        if (streams.err != 2) ::dup2(streams.err, 2);
-        startProgram(program, environ);
-    }
-    report.error = errno;
-    [[maybe_unused]] const ssize_t written = ::write(reportFd, &report, sizeof report);
-    ::_exit(127);
-}
-
-bool readReport(int fd, StartReport& report) {
-    ssize_t got = 0;
-    do {
-        got = ::read(fd, &report, sizeof report);
-    } while (got < 0 && errno == EINTR);
-    return got == static_cast<ssize_t>(sizeof report);
-}
-
 // Ctrl+C belongs to the running program: the interpreter ignores it while it
 // waits, as system() does, and the child gets the default back.
 struct IgnoredInterrupts {
@@ -151,8 +115,8 @@ struct IgnoredInterrupts {
     IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
 };
 
-int reportFailure(const StartReport& report, const fs::path& program, const Streams& streams) {
-    if (report.stage == StartStage::ChangeDirectory) {
+int reportFailure(StartStep step, const fs::path& program, const Streams& streams) {
+    if (step == StartStep::Directory) {
         writeLine(streams.err, kInvalidDirectory);
     } else {
         writeLine(streams.err, std::string(kCannotExecute) + program.string());
@@ -188,27 +152,21 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     // A directory removed since it was entered has no place for a program.
     struct stat directory {};
     if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
-        return reportFailure({StartStage::ChangeDirectory, ENOENT}, program.path, streams);
+        return reportFailure(StartStep::Directory, program.path, streams);
     std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const ProgramStart start = planStart(program.opened, std::move(words));
-
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return reportFailure({StartStage::Execute, errno}, program.path, streams);
+    ChildDescription description;
+    description.program = &start;
+    description.environment = environ;
+    description.streams = {streams.in, streams.out, streams.err};
+    description.directory = session.directory.get();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT});
     const IgnoredInterrupts ignored;
-    const pid_t child = ::fork();
-    if (child == 0) startChild(start, session.directory.get(), streams, report[1]);
-    ::close(report[1]);
-    if (child < 0) {
-        ::close(report[0]);
-        return reportFailure({StartStage::Execute, errno}, program.path, streams);
-    }
-    StartReport failure;
-    const bool failed = readReport(report[0], failure);
-    ::close(report[0]);
-    const int status = waitForProgram(child);
-    return failed ? reportFailure(failure, program.path, streams) : status;
+    auto started = startChild(description);
+    if (auto* failure = std::get_if<StartFailure>(&started))
+        return reportFailure(failure->step, program.path, streams);
+    return waitForProgram(std::get<Child>(started));
 }
 
 }  // namespace vorsk::cmd

@@ -12,7 +12,7 @@
 
 #include "interpreter/dos_program_kind.h"
 #include "interpreter/session.h"
-#include "platform/posix/program_start/program_trust.h"
+#include "process/program_trust.h"
 
 namespace vorsk::cmd {
 

@@ -3,6 +3,7 @@
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
 #include "interpreter/dos_runner.h"
+#include "interpreter/dosbox_profile.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
 #include "interpreter/redirections.h"
@@ -29,7 +30,7 @@ int runFound(const ExternalProgram& program, const CommandLine& line, const Sess
     if (program.kind == ProgramKind::Native)
         return runExternal(program, line.arguments, session, streams);
     const DosProgram dos{program.path.filename().string(), program.opened.file.get(), program.kind};
-    return runDosProgram(dos, line.tail, session, streams);
+    return runDosProgram(dosboxProfile(), dos, line.tail, session, streams);
 }
 
 }  // namespace

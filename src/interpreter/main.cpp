@@ -5,6 +5,7 @@
 //   vorskcmd --help | /? | --version
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "interpreter/invocation.h"
+#include "interpreter/line_reading.h"
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
@@ -36,29 +38,15 @@ Session startSession() {
     return session;
 }
 
-// Byte by byte, so that a program started from the line still finds the
-// rest of a redirected input unread. False at end of input.
-bool readLine(std::string& line) {
-    line.clear();
-    char c = 0;
-    for (;;) {
-        const ssize_t got = ::read(0, &c, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return !line.empty();
-        if (c == '\n') return true;
-        line.push_back(c);
-    }
-}
-
 // A prompt that could not be written fails the run, whatever the lines did.
 int interactive(Session& session) {
     int status = 0;
     bool promptLost = false;
-    std::string line;
     for (;;) {
         if (session.echoOn && !writeText(1, session.directoryName + ">")) promptLost = true;
-        if (!readLine(line)) break;
-        status = runLine(line, session, Streams{});
+        const std::optional<std::string> line = readLine(0);
+        if (!line) break;
+        status = runLine(*line, session, Streams{});
         if (session.exitRequested) return session.exitStatus;
     }
     if (session.echoOn && ::isatty(0) && !writeLine(1, "")) promptLost = true;

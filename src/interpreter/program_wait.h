@@ -3,12 +3,12 @@
 // to itself, a read from the terminal in the background) would hold the
 // interpreter for ever, as no one here can continue it later: it is
 // continued, and killed when it stops again within a second of that.
-#include <sys/types.h>
+#include "process/child.h"
 
 namespace vorsk::cmd {
 
 // The program's exit status, 128 + the signal when a signal ended it, or 1
 // when it cannot be waited for.
-int waitForProgram(pid_t child);
+int waitForProgram(Child& child);
 
 }  // namespace vorsk::cmd

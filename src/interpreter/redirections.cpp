@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,12 +31,12 @@ int openFlags(RedirectionKind kind) {
     return O_WRONLY | O_CREAT | O_TRUNC | common;
 }
 
-int openRetrying(int directory, const char* path, int flags) {
+UniqueDescriptor openRetrying(int directory, const char* path, int flags) {
     int fd = -1;
     do {
         fd = ::openat(directory, path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    return UniqueDescriptor(fd);
 }
 
 bool isNullDevice(const struct stat& info) {
@@ -46,25 +47,21 @@ bool isNullDevice(const struct stat& info) {
 enum class Opened { Ready, Missing, NotAFile };
 
 struct OpenResult {
-    int fd = -1;
+    UniqueDescriptor fd;
     Opened state = Opened::Missing;
 };
 
-OpenResult usable(int fd) {
+OpenResult usable(UniqueDescriptor fd) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0) {
+    if (::fstat(fd.get(), &info) == 0) {
         // A directory opens for reading but holds no text to read.
-        if (S_ISDIR(info.st_mode)) {
-            ::close(fd);
-            return {-1, Opened::Missing};
-        }
-        if (S_ISREG(info.st_mode) || isNullDevice(info) || ::isatty(fd) == 1) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return {fd, Opened::Ready};
+        if (S_ISDIR(info.st_mode)) return {{}, Opened::Missing};
+        if (S_ISREG(info.st_mode) || isNullDevice(info) || ::isatty(fd.get()) == 1) {
+            ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+            return {std::move(fd), Opened::Ready};
         }
     }
-    ::close(fd);
-    return {-1, Opened::NotAFile};
+    return {{}, Opened::NotAFile};
 }
 
 OpenResult openFile(const Redirection& redirection, const Session& session) {
@@ -77,11 +74,11 @@ OpenResult openFile(const Redirection& redirection, const Session& session) {
     struct stat info {};
     if (::fstatat(directory, name, &info, 0) == 0 && !S_ISREG(info.st_mode) &&
         !S_ISCHR(info.st_mode)) {
-        return {-1, S_ISDIR(info.st_mode) ? Opened::Missing : Opened::NotAFile};
+        return {{}, S_ISDIR(info.st_mode) ? Opened::Missing : Opened::NotAFile};
     }
-    const int fd = openRetrying(directory, name, openFlags(redirection.kind));
-    if (fd < 0) return {-1, errno == ENXIO ? Opened::NotAFile : Opened::Missing};
-    return usable(fd);
+    UniqueDescriptor fd = openRetrying(directory, name, openFlags(redirection.kind));
+    if (!fd.valid()) return {{}, errno == ENXIO ? Opened::NotAFile : Opened::Missing};
+    return usable(std::move(fd));
 }
 
 std::string failureText(const Redirection& redirection, Opened state) {
@@ -93,22 +90,19 @@ std::string failureText(const Redirection& redirection, Opened state) {
 
 }  // namespace
 
-RedirectedStreams::~RedirectedStreams() {
-    for (int fd : opened) ::close(fd);
-}
-
-int openDevice(Device device, bool forReading, const Session& session) {
+UniqueDescriptor openDevice(Device device, bool forReading, const Session& session) {
     const int flags = (forReading ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NOCTTY;
     switch (device) {
         case Device::Null: return openRetrying(AT_FDCWD, kNullDevice, flags);
         case Device::Console: {
-            const int fd = openRetrying(AT_FDCWD, session.consolePath.c_str(), flags | O_NONBLOCK);
-            return fd < 0 ? -1 : usable(fd).fd;
+            UniqueDescriptor fd =
+                openRetrying(AT_FDCWD, session.consolePath.c_str(), flags | O_NONBLOCK);
+            return fd.valid() ? usable(std::move(fd)).fd : UniqueDescriptor();
         }
         case Device::Other:
         case Device::None: break;
     }
-    return -1;
+    return {};
 }
 
 void applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
@@ -116,15 +110,14 @@ void applyRedirections(const std::vector<Redirection>& redirections, const Sessi
     for (const Redirection& redirection : redirections) {
         const bool input = redirection.kind == RedirectionKind::Input;
         const Device device = deviceOf(redirection.target);
-        const OpenResult opened = device == Device::None
-                                      ? openFile(redirection, session)
-                                      : OpenResult{openDevice(device, input, session)};
-        if (opened.fd < 0) {
+        OpenResult opened = device == Device::None ? openFile(redirection, session)
+                                                   : OpenResult{openDevice(device, input, session)};
+        if (!opened.fd.valid()) {
             result.failure = failureText(redirection, opened.state);
             return;
         }
-        result.opened.push_back(opened.fd);
-        (input ? result.streams.in : result.streams.out) = opened.fd;
+        (input ? result.streams.in : result.streams.out) = opened.fd.get();
+        result.opened.push_back(std::move(opened.fd));
     }
 }
 

@@ -14,13 +14,8 @@ namespace vorsk::cmd {
 // this goes out of scope.
 struct RedirectedStreams {
     Streams streams;
-    std::vector<int> opened;
+    std::vector<UniqueDescriptor> opened;
     std::string failure;  // the message to show; empty when all opened
-
-    RedirectedStreams() = default;
-    RedirectedStreams(const RedirectedStreams&) = delete;
-    RedirectedStreams& operator=(const RedirectedStreams&) = delete;
-    ~RedirectedStreams();
 };
 
 // Opens the targets in line order; a later one of the same direction wins.
@@ -33,8 +28,8 @@ void applyRedirections(const std::vector<Redirection>& redirections, const Sessi
                        RedirectedStreams& result);
 
 // Opens a device name (see dos_names.h) for reading or writing: the null
-// device, or the session's terminal for CON. -1 for the ports, or when
+// device, or the session's terminal for CON. Invalid for the ports, or when
 // the terminal cannot be opened.
-int openDevice(Device device, bool forReading, const Session& session);
+UniqueDescriptor openDevice(Device device, bool forReading, const Session& session);
 
 }  // namespace vorsk::cmd

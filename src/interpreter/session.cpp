@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <memory>
 
-namespace vorsk::cmd {
+#include "process/search_path.h"
+#include "system/linux/linux_calls.h"
 
-namespace {
-constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-}  // namespace
+namespace vorsk::cmd {
 
 Session sessionIn(const std::string& path) {
     Session session;
-    session.directory.reset(::open(path.c_str(), kDirectoryFlags));
+    session.directory = openDirectoryHandle(AT_FDCWD, path.c_str());
     // getcwd copes with a name longer than the system's path limit.
     const std::unique_ptr<char, decltype(&std::free)> working(
         path == "." ? ::getcwd(nullptr, 0) : nullptr, &std::free);
@@ -23,8 +22,7 @@ Session sessionIn(const std::string& path) {
 }
 
 UniqueDescriptor openDirectory(const Session& session, std::string_view name) {
-    return UniqueDescriptor(
-        ::openat(session.directory.get(), atName(name).c_str(), kDirectoryFlags));
+    return openDirectoryHandle(session.directory.get(), atName(name).c_str());
 }
 
 std::string shownPath(const Session& session, std::string_view name) {
@@ -40,15 +38,7 @@ std::string atName(std::string_view name) {
 }
 
 std::vector<std::string> searchPathEntries(const Session& session) {
-    std::vector<std::string> entries;
-    std::string_view rest = session.searchPath;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view entry = rest.substr(0, colon);
-        if (!entry.empty()) entries.emplace_back(entry);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-    return entries;
+    return vorsk::searchPathEntries(session.searchPath);
 }
 
 }  // namespace vorsk::cmd

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/program_start/program_trust.h"
-#include "platform/posix/program_start/unique_descriptor.h"
+#include "process/program_trust.h"
+#include "system/unique_descriptor.h"
 
 namespace vorsk::cmd {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "core/app_context.h"
 #include "core/console.h"
@@ -22,23 +24,23 @@ constexpr std::string_view kCountdownLabel = "ScrSaver:";
 constexpr int kCountdownRow = 2;
 constexpr int kEntryColumn = 30;
 
+// One row per option: where it shows, what it says, the keys that choose
+// it (one character each, capitals for letters) and what it does. Adding
+// an option is one more row here and a name in MenuChoice.
 struct Entry {
+    MenuChoice choice;
     int row;
     std::string_view text;
+    std::string_view keys;
+    void (*action)(AppContext&);
 };
 constexpr Entry kEntries[] = {
-    {7, "<A> About Author"}, {9, "<B> Uninstall Vorskaldreach"}, {11, "<C> Reindex files"},
-    {13, "<D> REST QUEST!"}, {15, "<E> Reaching ZaRGoTHiK"},     {17, "<Q/ESC> QUiT"},
-};
-
-struct KeyChoice {
-    std::string_view key;
-    MenuChoice choice;
-};
-constexpr KeyChoice kKeyChoices[] = {
-    {"Q", MenuChoice::Quit},      {"\x1b", MenuChoice::Quit}, {"A", MenuChoice::About},
-    {"B", MenuChoice::Uninstall}, {"C", MenuChoice::Reindex}, {"D", MenuChoice::ResetQuest},
-    {"E", MenuChoice::Contact},
+    {MenuChoice::About, 7, "<A> About Author", "A", showAboutScreen},
+    {MenuChoice::Uninstall, 9, "<B> Uninstall Vorskaldreach", "B", uninstall},
+    {MenuChoice::Reindex, 11, "<C> Reindex files", "C", reindex},
+    {MenuChoice::ResetQuest, 13, "<D> REST QUEST!", "D", resetQuest},
+    {MenuChoice::Contact, 15, "<E> Reaching ZaRGoTHiK", "E", showContactScreen},
+    {MenuChoice::Quit, 17, "<Q/ESC> QUiT", "Q\x1b", showClosingBanner},
 };
 
 // A little past the moment the whole-second count changes, so that the
@@ -47,8 +49,9 @@ constexpr auto kDeadlineMargin = std::chrono::milliseconds(5);
 
 std::optional<MenuChoice> choiceFor(const std::string& key) {
     const std::string upper = Console::upperCase(key);
-    for (const auto& entry : kKeyChoices)
-        if (upper == entry.key) return entry.choice;
+    if (upper.size() != 1) return std::nullopt;
+    for (const Entry& entry : kEntries)
+        if (entry.keys.find(upper.front()) != std::string_view::npos) return entry.choice;
     return std::nullopt;
 }
 
@@ -115,15 +118,13 @@ MenuChoice waitForChoice(Console& console) {
 void runOptionScreen(AppContext& app) {
     for (;;) {
         drawOptionScreen(app.console);
-        switch (waitForChoice(app.console)) {
-            case MenuChoice::About: showAboutScreen(app); break;
-            case MenuChoice::Uninstall: uninstall(app); break;
-            case MenuChoice::Reindex: reindex(app); break;
-            case MenuChoice::ResetQuest: resetQuest(app); break;
-            case MenuChoice::Contact: showContactScreen(app); break;
-            case MenuChoice::ScreenSaver: runScreenSaver(app); break;
-            case MenuChoice::Quit: showClosingBanner(app);
+        const MenuChoice choice = waitForChoice(app.console);
+        if (choice == MenuChoice::ScreenSaver) {
+            runScreenSaver(app);
+            continue;
         }
+        for (const Entry& entry : kEntries)
+            if (entry.choice == choice) entry.action(app);
     }
 }
 

@@ -10,7 +10,8 @@
 #include "platform/posix/posix_command_executor.h"
 #include "platform/posix/posix_terminal.h"
 #include "platform/posix/terminal_capabilities.h"
-#include "platform/posix/terminfo_keys.h"
+#include "platform/posix/terminal_keys.h"
+#include "platform/posix/terminfo_reader.h"
 #include "program/program_arguments.h"
 #include "program/start_up.h"
 
@@ -40,10 +41,11 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");  // NOLINT(cert-err33-c)
     vorsk::SystemClock clock;
     const vorsk::TerminalSetup setup = vorsk::findTerminal();
-    const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(setup.screenFd);
+    const vorsk::TerminfoEntry terminfo = vorsk::readTerminfo(setup.screenFd);
+    const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(terminfo);
     vorsk::KeyDecoderConfig keys;
     if (setup.inputIsConsole)
-        keys = vorsk::keyConfigFromTerminfo(setup.inputFd, !caps.keypadOn.empty());
+        keys = vorsk::keyConfigFromTerminfo(terminfo, setup.inputFd, !caps.keypadOn.empty());
     vorsk::PosixTerminal port(clock, setup, caps, std::move(keys));
     vorsk::Console console(port, clock);
     vorsk::PosixCommandExecutor executor(

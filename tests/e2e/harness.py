@@ -14,6 +14,8 @@ import tempfile
 import time
 import unittest
 
+from process_tree import end, tree
+
 BUILD_DIR = os.path.abspath(os.environ.get("VORSK_BUILD", "build"))
 DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
 
@@ -70,6 +72,7 @@ class TmuxSession:
         self._tmux("-f", config, "new-session", "-d", "-s", "main", "-x", str(width), "-y", str(height),
                    "-c", self.cwd, "sh", "-c", script)
         self.pid = None
+        self.marks = 0
 
     # tmux plumbing
     def _tmux(self, *args, check=True):
@@ -77,7 +80,12 @@ class TmuxSession:
                               capture_output=True, text=True)
 
     def close(self):
+        # The server and what runs in its panes, a program that left the
+        # pane's session included, end by process id.
+        server = self._tmux("display-message", "-p", "#{pid}", check=False).stdout.strip()
+        processes = tree(int(server)) if server.isdigit() else []
         self._tmux("kill-server", check=False)
+        end(processes)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def __enter__(self):
@@ -103,6 +111,33 @@ class TmuxSession:
         self._tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
 
     # output
+    def mark(self):
+        """Starts a new copy of the program's output, from here on; returns
+        it for output and wait_output. Output tmux had taken in before never
+        reaches it, however late the previous copy is written."""
+        self.marks += 1
+        path = os.path.join(self.tmp, f"output-{self.marks}")
+        open(path, "wb").close()
+        self._tmux("pipe-pane", "-t", "main", f"cat >> {shlex.quote(path)}")
+        return path
+
+    @staticmethod
+    def output(mark):
+        """The program's output since the mark."""
+        with open(mark, "rb") as f:
+            return f.read()
+
+    def wait_output(self, data, mark, timeout=DEFAULT_TIMEOUT):
+        """Waits until the program has written `data` (bytes) since the
+        mark. tmux copies output once it has taken it in: the screen
+        already shows it."""
+        deadline = time.monotonic() + timeout
+        while data not in self.output(mark):
+            if time.monotonic() > deadline:
+                raise WaitTimeout(f"timed out waiting for {data!r} in the output; its tail: "
+                                  f"{self.output(mark)[-300:]!r}; screen:\n" + self.text())
+            time.sleep(0.02)
+
     def lines(self):
         out = self._tmux("capture-pane", "-p", "-t", "main").stdout
         rows = out.split("\n")
@@ -129,7 +164,8 @@ class TmuxSession:
 
     # waits
     def wait_for(self, condition, timeout=DEFAULT_TIMEOUT, what=None):
-        """Waits until condition(lines) is true (or the text appears)."""
+        """Waits until condition(lines) is true (or the text appears); `what`
+        names it, or a function says at the timeout what else was seen."""
         if isinstance(condition, str):
             needle = condition
             condition = lambda lines: needle in "\n".join(lines)  # noqa: E731
@@ -140,8 +176,8 @@ class TmuxSession:
             if condition(lines):
                 return lines
             if time.monotonic() > deadline:
-                raise WaitTimeout(f"timed out waiting for {what or 'condition'}; screen:\n"
-                                  + "\n".join(lines))
+                awaited = what() if callable(what) else what or "condition"
+                raise WaitTimeout(f"timed out waiting for {awaited}; screen:\n" + "\n".join(lines))
             time.sleep(0.02)
 
     def wait_row(self, row, expected, timeout=DEFAULT_TIMEOUT):
@@ -195,6 +231,8 @@ def vorskutil_command(stdin=None, stdout=None, extra=""):
 
 
 OPTION_SCREEN_LAST_ENTRY = " " * 29 + "<Q/ESC> QUiT"
+# Written whenever the whole option screen is drawn, never by the countdown.
+OPTION_SCREEN_DRAWN = b"QUiT"
 
 
 def countdown(lines):
@@ -210,7 +248,11 @@ def countdown(lines):
 class E2ETestCase(unittest.TestCase):
     """Opens sessions that are closed however the test ends."""
 
-    def wait_option_screen(self, s, timeout=DEFAULT_TIMEOUT):
+    def wait_option_screen(self, s, timeout=DEFAULT_TIMEOUT, since=None):
+        """Waits for the option screen; given a mark of the output, for one
+        drawn since, where the screen may still show an earlier one."""
+        if since is not None:
+            s.wait_output(OPTION_SCREEN_DRAWN, since, timeout)
         return s.wait_for(lambda lines: len(lines) >= 17
                           and lines[16].rstrip() == OPTION_SCREEN_LAST_ENTRY
                           and countdown(lines) is not None, timeout, what="the option screen")

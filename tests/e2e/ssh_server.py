@@ -9,7 +9,8 @@ import subprocess
 import tempfile
 import time
 
-from x_display import DEFAULT_TIMEOUT, _stop_group, require
+from process_tree import end_tree
+from x_display import DEFAULT_TIMEOUT, require
 
 SSHD = "/usr/sbin/sshd"
 CONFIG = """Port {port}
@@ -24,6 +25,9 @@ StrictModes no
 UsePAM no
 PidFile {dir}/sshd.pid
 """
+# The mark by which `make test` finds the processes it started: sshd gives
+# a session a new environment, which must bear it too.
+MARK = "VORSK_LEFTOVER_MARK"
 # Where sshd wants its privilege-separation directory; the package makes it
 # at boot, a container may lack it.
 PRIVILEGE_SEPARATION_DIR = "/run/sshd"
@@ -49,6 +53,8 @@ class SshServer:
             config = os.path.join(self.dir, "sshd_config")
             with open(config, "w") as f:
                 f.write(CONFIG.format(port=self.port, dir=self.dir, user=self.user))
+                if os.environ.get(MARK):
+                    f.write(f"SetEnv {MARK}={os.environ[MARK]}\n")
             os.makedirs(PRIVILEGE_SEPARATION_DIR, mode=0o755, exist_ok=True)
             self.log = os.path.join(self.dir, "sshd.log")
             self.process = subprocess.Popen([SSHD, "-D", "-f", config, "-E", self.log],
@@ -84,5 +90,7 @@ class SshServer:
 
     def close(self):
         if self.process is not None:
-            _stop_group(self.process)
+            # Each connection's sshd leads a session of its own.
+            end_tree(self.process.pid)
+            self.process.wait()
         shutil.rmtree(self.dir, ignore_errors=True)

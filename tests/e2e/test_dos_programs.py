@@ -4,7 +4,9 @@ their output and exit code, Ctrl+C ends a DOS program that waits for ever,
 and nothing of the emulator is left behind."""
 import os
 import shutil
+import signal
 import subprocess
+import time
 
 from game_scratch import DECOY_DIRS, DECOYS, GameScratch
 from harness import BUILD_DIR, E2ETestCase, binary
@@ -27,6 +29,15 @@ def emulators_started_in(temporary):
         if any(word.startswith(temporary.encode()) for word in words[1:]):
             found.append(int(pid))
     return found
+
+
+def process_state(pid):
+    """The state letter of a process ('T' when stopped), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
 
 
 class DosProgramTest(E2ETestCase):
@@ -73,10 +84,11 @@ class DosProgramTest(E2ETestCase):
         self.assertEqual(scratch.log_lines(), [], "the stand-in Igm on PATH ran instead")
         s.send("Enter")
         self.wait_option_screen(s)
+        mark = s.mark()
         s.type("c")
         s.wait_for(lambda lines: os.path.exists(os.path.join(scratch.game, "CREATED.TXT")), DOS_TIMEOUT,
                    what="INDEXALL.EXE to create its file")
-        self.wait_option_screen(s, DOS_TIMEOUT)
+        self.wait_option_screen(s, DOS_TIMEOUT, since=mark)
         self.assertEqual(scratch.log_lines(), [], "the stand-in INDEXALL on PATH ran instead")
         self.assertNothingLeft()
 
@@ -109,6 +121,26 @@ class DosProgramTest(E2ETestCase):
         self.assertNothingLeft()
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
+
+    def test_a_dos_run_ended_by_the_stop_rule_leaves_nothing_behind(self):
+        game = os.path.join(self.root, "game")
+        os.makedirs(game)
+        self.install("key_waiter.com", game, "INDEXALL.COM")
+        s = self.session(cwd=game, env=self.env(os.environ.get("PATH", "/usr/bin:/bin")))
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator to start")
+        emulator = emulators_started_in(self.temporary)[0]
+        # Stopped, continued by the program, and stopped again at once: the
+        # command is ended as one that would hold the wait for ever.
+        os.kill(emulator, signal.SIGSTOP)
+        s.wait_for(lambda lines: process_state(emulator) not in ("T", "t"), what="the emulator to be continued")
+        os.kill(emulator, signal.SIGSTOP)
+        self.wait_option_screen(s, DOS_TIMEOUT)
+        deadline = time.monotonic() + DOS_TIMEOUT
+        while process_state(emulator) is not None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertNothingLeft()
 
     def test_a_dos_program_in_a_folder_anyone_may_write_is_skipped(self):
         world = os.path.join(self.root, "world")

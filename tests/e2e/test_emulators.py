@@ -33,9 +33,18 @@ KITTY = ["kitty", "--config", "NONE", "-T", "{title}", "-o", "remember_window_si
          "-o", "initial_window_height=25c"]
 # PuTTY over SSH to this machine: the wrapper is the remote command.
 PUTTY = ["putty", "-ssh", "-title", "{title}", "-geometry", "80x25", "-t"]
-# argv, name, how the emulator takes the command to run.
-PROMPT_EMULATORS = [(XTERM, "xterm", ("-e",)), (ST, "st", ("-e",)), (MLTERM, "mlterm", ("-e",)),
-                    (URXVT, "urxvt", ("-e",)), (LXTERMINAL, "lxterminal", ("-e",)), (KITTY, "kitty", ())]
+# argv, name, how the emulator takes the command to run, whether the
+# program's overwrite cursor there is a blinking block rather than an
+# underline (where an underline would take the theme's colour).
+PROMPT_EMULATORS = [(XTERM, "xterm", ("-e",), False), (ST, "st", ("-e",), False),
+                    (MLTERM, "mlterm", ("-e",), True), (URXVT, "urxvt", ("-e",), False),
+                    (LXTERMINAL, "lxterminal", ("-e",), False), (KITTY, "kitty", (), False)]
+# The cursor shapes the program asks for: a steady block in insert mode;
+# in overwrite mode an underline, or a blinking block.
+BLOCK_SHAPE = "\x1b[2 q"
+OVERWRITE_SHAPES = ("\x1b[4 q", "\x1b[1 q")
+# Longer than a blinking cursor stays lit (half a second is common).
+BLINK_PERIOD = 1.5
 LIGHT_THEME = ["-bg", "white", "-fg", "black"]
 # Debian's xterm as it comes: TERM=xterm, whose terminfo gives 8 colours.
 PLAIN_XTERM = ["xterm", "-T", "{title}", "-geometry", "80x25+0+0", "-tn", "xterm"]
@@ -79,7 +88,7 @@ class EmulatorTest(E2ETestCase):
 
     def finish_uninstall(self, e, game, log, after):
         """Checks that Igm ran in the game directory, then leaves."""
-        e.wait_output("Complete...", after)
+        done = e.wait_output("Complete...", after)
         ran = []
         if os.path.exists(log):
             with open(log) as f:
@@ -87,7 +96,7 @@ class EmulatorTest(E2ETestCase):
         self.assertEqual(ran, [f"Igm Vorskl @ {game}"], "the uninstall runs in the typed directory")
         self.assertEqual(sorted(os.listdir(game)), ["LORD2.EXE"])
         e.key("Return")
-        e.wait_output("Option Screen", after)
+        e.wait_output("Option Screen", done)
         e.type("q")
         self.assertEqual(e.wait_exit(), 0)
 
@@ -96,28 +105,31 @@ class EmulatorTest(E2ETestCase):
         letters on them."""
         e.wait_output("Option Screen")
 
-        def box(picture):
+        def banner(picture):
+            """(background, its box, the colours inside) of the first
+            background found, or None."""
             for background in colours["background"]:
                 found = picture.box_of(background)
                 if found:
-                    return background, found
-            return None, None
+                    return background, found, picture.colours(*found)
+            return None
 
-        # Drawn a moment after it was written.
-        picture = e.wait_picture(lambda p: box(p)[1] is not None)
-        background, found = box(picture)
-        top_row = picture.colours(0, 0, picture.width, picture.height // ROWS)
-        self.assertIsNotNone(found, f"no banner background among {colours['background']}; "
-                             f"the top row shows {top_row.most_common(4)}")
-        left, top, right, bottom = found
+        def letters(inside):
+            return [c for c in colours["letters"] if inside[c] > 20]
+
+        def top_row(picture):
+            return picture.colours(0, 0, picture.width, picture.height // ROWS).most_common(4)
+
+        # Drawn a moment after it was written: the letters on the
+        # background, which a blank or half-drawn window lacks.
+        picture = e.wait_picture(lambda p: banner(p) is not None and letters(banner(p)[2]),
+                                 f"letters in one of {colours['letters']} on one of "
+                                 f"{colours['background']}", lambda p: f"a top row of {top_row(p)}")
+        background, (left, top, right, bottom), inside = banner(picture)
         self.assertAlmostEqual(bottom - top, picture.height / ROWS, delta=picture.height / ROWS / 3,
                                msg="the background fills one row")
-        inside = picture.colours(left, top, right, bottom)
         self.assertEqual(inside.most_common(1)[0][0], background)
-        letters = [c for c in colours["letters"] if inside[c] > 20]
-        self.assertTrue(letters, f"letters in one of {colours['letters']}; row 1 shows "
-                        f"{inside.most_common(4)}")
-        self.assertGreater(contrast(letters[0], background), 2.0)
+        self.assertGreater(contrast(letters(inside)[0], background), 2.0)
 
     def test_editing_keys_in_st_reach_the_prompt(self):
         game, log, env = self.game_with_stand_in()
@@ -149,13 +161,22 @@ class EmulatorTest(E2ETestCase):
         e.wait_output("Option Screen", timeout=3 * DEFAULT_TIMEOUT)
 
         def banner(picture):
+            """The box of the most common red, when it spans a row of 77
+            cells (a cell is at most as wide as it is high), or None."""
             reds = [(n, c) for c, n in picture.colours(0, 0, picture.width, picture.height).items()
                     if c[0] > 120 and c[1] < 60 and c[2] < 60]
-            return max(reds)[1] if reds and max(reds)[0] > 1000 else None
+            if not reds:
+                return None
+            left, top, right, bottom = picture.box_of(max(reds)[1])
+            return (left, top, right, bottom) if right - left > BANNER_COLUMNS * (bottom - top) / 3 else None
 
-        picture = e.wait_picture(lambda p: banner(p) is not None)
-        self.assertIsNotNone(banner(picture), "no banner on row 1")
-        left, top, right, bottom = picture.box_of(banner(picture))
+        def reds(picture):
+            return [(c, n) for c, n in picture.colours(0, 0, picture.width, picture.height).most_common()
+                    if c[0] > 120 and c[1] < 60 and c[2] < 60][:3]
+
+        picture = e.wait_picture(lambda p: banner(p) is not None, "the banner across row 1",
+                                 lambda p: f"these reds: {reds(p)}", timeout=2 * DEFAULT_TIMEOUT)
+        left, top, right, bottom = banner(picture)
         return left, top, (right - left) / BANNER_COLUMNS, bottom - top
 
     @staticmethod
@@ -182,18 +203,13 @@ class EmulatorTest(E2ETestCase):
         def cell(picture, row, column):
             return self.cell(picture, geometry, row, column)
 
-        def lit(picture):
-            return sum(n for colour, n in cell(picture, 2, 3).items() if colour != BLACK)
-
-        def empty(picture):
-            return set(cell(picture, 2, 6)) == {BLACK}
-
-        # An emulator may show the cursor before it has drawn the rest of
-        # the frame: wait for both.
-        picture = e.wait_picture(lambda p: lit(p) > 3 and empty(p))
-        self.assertEqual(set(cell(picture, 2, 6)), {BLACK}, "an empty cell is black")
-        self.assertGreater(lit(picture), 3, "the cursor at row 2, column 3 shows: "
-                           f"{cell(picture, 2, 3).most_common(3)}")
+        # The option screen's row 2 is not empty at column 6; an emulator
+        # may show the cursor before it has drawn the rest of the frame:
+        # wait for both.
+        e.wait_picture(lambda p: lit(cell(p, 2, 3)) > 3 and set(cell(p, 2, 6)) == {BLACK},
+                                 "the cursor at row 2, column 3 and a black cell at column 6",
+                                 lambda p: f"{cell(p, 2, 3).most_common(3)} at column 3, "
+                                           f"{cell(p, 2, 6).most_common(3)} at column 6")
         e.close()
 
     def test_banner_colours_in_plain_xterm_once_it_has_answered(self):
@@ -224,10 +240,10 @@ class EmulatorTest(E2ETestCase):
         black screen in overwrite and insert mode, the character under it
         stays readable, a plain Left moves one character and Ctrl+Left one
         word."""
-        for argv, name, run in PROMPT_EMULATORS:
+        for argv, name, run, overwrite_is_a_block in PROMPT_EMULATORS:
             with self.subTest(name):
                 game, log, env = self.game_with_stand_in()
-                self.check_prompt(self.emulator(argv, name, env, run), game, log)
+                self.check_prompt(self.emulator(argv, name, env, run), game, log, overwrite_is_a_block)
 
     def test_prompt_in_putty_over_ssh(self):
         """PuTTY with its defaults (TERM=xterm, keypad-transmit arrows):
@@ -238,7 +254,7 @@ class EmulatorTest(E2ETestCase):
         argv = PUTTY + ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
                         server.host_key_fingerprint]
         run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
-        self.check_prompt(self.emulator(argv, "putty", env, run), game, log)
+        self.check_prompt(self.emulator(argv, "putty", env, run), game, log, False)
 
     def test_putty_at_80x24_survives_a_resize_after_the_program(self):
         """PuTTY aborts on the first resize after a program asked it to
@@ -270,7 +286,7 @@ class EmulatorTest(E2ETestCase):
                               + open(e.messages, errors="replace").read()[-300:])
             time.sleep(0.05)
 
-    def check_prompt(self, e, game, log):
+    def check_prompt(self, e, game, log, overwrite_is_a_block):
         geometry = self.banner_geometry(e)
         e.type("b")
         prompt = e.wait_output("->", e.wait_output("Directory?"))
@@ -283,36 +299,47 @@ class EmulatorTest(E2ETestCase):
             offset = 2 + index
             return self.cell(picture, geometry, 2 + offset // 80, offset % 80 + 1)
 
-        def press(key, shape):
-            """Presses a key and waits until the program has shown the cursor
-            in its new shape."""
+        def press(key, shapes):
+            """Presses a key and waits until the program has written the
+            cursor's new shape."""
             before = len(e.output())
             e.key(key)
-            e.wait_output(shape, before)
+            e.wait_output(shapes, before)
+
+        def wait(condition, what, *indices, held=0.0):
+            return e.wait_picture(condition, what, lambda p: "; ".join(
+                f"cell {i}: {cell(p, i).most_common(3)}" for i in indices), held=held)
+
+        def block(index):
+            """The insert cursor at the cell: a block lights more than half
+            of it, which an underline never does; a blinking block, the
+            overwrite cursor here or there, is told apart by its staying lit."""
+            return wait(lambda p: lit(cell(p, index)) > sum(cell(p, index).values()) / 2,
+                        f"the insert cursor's block at cell {index}", index,
+                        held=BLINK_PERIOD if overwrite_is_a_block else 0.0)
 
         last, end = len(typed) - 1, len(typed)
-        # Overwrite mode at the end of the line: an empty cell with the cursor.
-        plain = e.wait_picture(lambda p: lit(cell(p, end)) > 3 and lit(cell(p, last)) > 3)
-        self.assertGreater(lit(cell(plain, end)), 3, "the overwrite cursor shows on a black cell: "
-                           f"{cell(plain, end).most_common(3)}")
+        # Overwrite mode at the end of the line: an empty cell with the
+        # cursor, which reaches it once the whole text is in.
+        plain = wait(lambda p: lit(cell(p, end)) > 3 and lit(cell(p, last)) > 3,
+                     "the overwrite cursor after the typed text", last, end)
         # Insert mode: the empty block.
-        press("Insert", "\x1b[2 q")
-        block = e.wait_picture(lambda p: lit(cell(p, end)) > 3)
-        block_colour = cell(block, end).most_common(1)[0][0]
+        press("Insert", BLOCK_SHAPE)
+        blocked = block(end)
+        block_colour = cell(blocked, end).most_common(1)[0][0]
         self.assertGreater(contrast(block_colour, BLACK), 1.5, f"the insert cursor {block_colour} "
                            "shows on the black screen")
         # Left moves one character, onto the d, and ends insert mode.
-        press("Left", " q")
-        over = e.wait_picture(lambda p: apart(cell(p, last), cell(plain, last)) and lit(cell(p, end)) == 0)
-        self.assertEqual(lit(cell(over, end)), 0, "the cursor has left the end of the line")
-        self.assertTrue(apart(cell(over, last), cell(plain, last)),
-                        "the overwrite cursor shows over the d")
+        press("Left", OVERWRITE_SHAPES)
+        over = wait(lambda p: apart(cell(p, last), cell(plain, last)) and lit(cell(p, end)) == 0,
+                    "the overwrite cursor over the d, and the end of the line empty", last, end)
         self.assertTrue(apart(cell(over, last), cell(plain, end)), "the d shows under the cursor")
-        press("Insert", "\x1b[2 q")
-        under = e.wait_picture(lambda p: apart(cell(p, last), cell(plain, last)))
+        press("Insert", BLOCK_SHAPE)
+        under = block(last)
         inside = cell(under, last)
-        self.assertTrue(apart(inside, cell(block, end)), "the d shows under the insert cursor")
-        self.assertTrue(apart(inside, cell(over, last)), "insert and overwrite mode look apart")
+        self.assertTrue(apart(inside, cell(blocked, end)), "the d shows under the insert cursor")
+        if not overwrite_is_a_block:  # there they differ by the blink alone
+            self.assertTrue(apart(inside, cell(over, last)), "insert and overwrite mode look apart")
         readable = sum(n for colour, n in inside.items() if contrast(colour, block_colour) >= 2.0)
         self.assertGreater(readable, 5, f"the d stands out from the insert cursor {block_colour}: "
                            f"{inside.most_common(4)}")

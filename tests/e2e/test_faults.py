@@ -3,6 +3,7 @@ resized under it, standard input full of random bytes, and an interpreter
 that cannot be started. Whatever happens, the program ends by one of its
 endings or by the signal, gives the terminal back, leaves no command running
 and touches nothing outside its working directory."""
+import fcntl
 import glob
 import os
 import random
@@ -10,19 +11,24 @@ import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, binary, countdown, vorskutil_command
 from test_maintenance import ADDON_FILES
-from test_screen_saver import shows_a_caption
+from test_screen_saver import CAPTIONS, shows_a_caption
 
 # The clock runs this much faster in the saver scenes, so that the idle
 # minute passes in a few seconds.
 SAVER_SPEED = 30
 FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 WACK_ROW = 21
+# What a draw of a caption writes: its first word (the blanks between words
+# may be skipped).
+CAPTION_WORDS = {caption.split()[0].encode() for caption in CAPTIONS}
 # A closed terminal must end the program this soon.
 HANGUP_TIMEOUT = 1.0
 TOO_SMALL = "Needs 80 columns by 25 rows."
@@ -110,17 +116,9 @@ def foreground_job(command):
 OSC = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
 
 
-def record_output(s):
-    """Starts copying the program's raw output to a file; returns its path."""
-    path = os.path.join(s.tmp, "output")
-    open(path, "wb").close()
-    s._tmux("pipe-pane", "-t", "main", "-o", f"cat >> {shlex.quote(path)}")
-    return path
-
-
-def bells(path):
-    with open(path, "rb") as f:
-        return OSC.sub(b"", f.read()).count(b"\x07")
+def bells(s, mark):
+    """Bells the program has rung since the mark."""
+    return OSC.sub(b"", s.output(mark)).count(b"\x07")
 
 
 def modes_found(s):
@@ -208,13 +206,17 @@ class FaultTestCase(E2ETestCase):
     def picture(self, s):
         return s.lines(), s.cursor()
 
-    def assertPictureBack(self, scene, s, before):
+    def assertPictureBack(self, scene, s, before, since):
+        """`since`: a mark of the output taken before the picture was lost.
+        What a stop leaves on the screen is the picture a row higher, which
+        may show a caption or an option screen as well."""
         lines, cursor = before
         if scene == "option screen":
-            after = self.wait_option_screen(s)
+            after = self.wait_option_screen(s, since=since)
             self.assertEqual(after[:1] + after[2:], lines[:1] + lines[2:], "all but the count")
         elif scene == "saver":
-            s.wait_for(shows_a_caption, what="a caption again")
+            s.wait_for(lambda now: shows_a_caption(now) and any(
+                word in s.output(since) for word in CAPTION_WORDS), what="a caption drawn again")
         else:
             s.wait_for(lambda now: now == lines, what="the same picture again")
             self.assertEqual(s.cursor(), cursor, "the cursor where it was")
@@ -296,8 +298,9 @@ class SignalTest(FaultTestCase):
                 wait_until(lambda: process_state(pid) == "T", "the program to stop")
                 self.assertEqual(pane_modes(s), modes_found(s), "the operator's modes while stopped")
                 self.assertTrue(s.cursor()[2], "cursor shown while stopped")
+                mark = s.mark()
                 os.kill(pid, signal.SIGCONT)
-                self.assertPictureBack(scene, s, before)
+                self.assertPictureBack(scene, s, before, mark)
                 self.assertNotEqual(pane_modes(s), modes_found(s), "raw again")
                 self.assertTakesKeys(scene, s)
                 s.close()
@@ -402,8 +405,9 @@ class ResizeTest(FaultTestCase):
                 before = self.picture(s)
                 s.resize(40, 10)
                 s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+                mark = s.mark()
                 s.resize(80, 25)
-                self.assertPictureBack(scene, s, before)
+                self.assertPictureBack(scene, s, before, mark)
                 self.assertTakesKeys(scene, s)
                 s.close()
 
@@ -435,11 +439,11 @@ class TooSmallKeysTest(FaultTestCase):
     def test_keys_typed_while_too_small_are_thrown_away_with_a_bell(self):
         s = self.session()
         self.wait_option_screen(s)
-        output = record_output(s)
         s.resize(70, 20)
         s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
+        mark = s.mark()
         s.type("e")
-        wait_until(lambda: bells(output) >= 1, "a bell for the key")
+        wait_until(lambda: bells(s, mark) >= 1, "a bell for the key")
         s.resize(80, 25)
         # The option screen, not the contact page opened unseen.
         self.wait_option_screen(s)
@@ -466,19 +470,19 @@ def make_games(games):
 
 
 class LostCharacterTestCase(FaultTestCase):
-    def assert_lossy_answer_runs_nothing(self, s, output, enter_answer, shown, games):
+    def assert_lossy_answer_runs_nothing(self, s, enter_answer, shown, games):
         """At D's prompt `enter_answer` enters an answer (Enter included)
         that loses a character and shows as `shown`: a bell, "Path not
         found", and every game directory keeps its files."""
         self.wait_option_screen(s)
-        rung = bells(output)
         s.type("d")
-        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        mark = s.mark()
         enter_answer()
         lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
         self.assertRow(lines, 2, "->" + shown)
         self.assertRow(lines, 3, "Path not found")
-        self.assertGreater(bells(output), rung, "a bell for the lost character")
+        self.assertGreater(bells(s, mark), 0, "a bell for the lost character")
         for game in games:
             self.assertEqual(sorted(os.listdir(game)), sorted(ADDON_FILES), game)
         s.send("Enter")
@@ -502,13 +506,12 @@ class UnheldCharacterTest(LostCharacterTestCase):
         games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2", "lord2")]
         make_games(games)
         s = self.session(cwd=root)
-        output = record_output(s)
         for name, (answer, shortened) in self.ANSWERS.items():
             with self.subTest(answer=name):
                 def enter_answer():
                     s.type(os.path.join(root, answer))
                     s.send("Enter")
-                self.assert_lossy_answer_runs_nothing(s, output, enter_answer,
+                self.assert_lossy_answer_runs_nothing(s, enter_answer,
                                                       os.path.join(root, shortened), games)
         self.wait_option_screen(s)
         s.type("q")
@@ -536,11 +539,10 @@ class MergedEscapeTest(LostCharacterTestCase):
         make_games(games)
         # A long Esc delay: the bytes are read together however busy the machine.
         s = self.session(cwd=start, env={"ESCDELAY": "1000"})
-        output = record_output(s)
         for name, (answer, _) in cases.items():
             with self.subTest(case=name):
                 self.assert_lossy_answer_runs_nothing(
-                    s, output, lambda: s.send_bytes(b"\x1b" + answer.encode() + b"\r"),
+                    s, lambda: s.send_bytes(b"\x1b" + answer.encode() + b"\r"),
                     answer[1:], games)
         self.wait_option_screen(s)
         s.type("q")
@@ -607,28 +609,40 @@ class RandomInputTest(FaultTestCase):
                     if os.path.exists(s.status_file):
                         break
                     s.send_bytes(data[start:start + self.TYPED_CHUNK])
-                self.wait_screen_settles(s)
-                if os.path.exists(s.status_file):
+                self.wait_input_taken(s)
+                # Held still, it cannot end between the look and the signal.
+                try:
+                    os.kill(pid, signal.SIGSTOP)
+                except ProcessLookupError:
+                    pass  # it has ended
+                wait_until(lambda: process_state(pid) in ("T", "Z", None), "the program to stop or end")
+                if process_state(pid) == "T":
+                    os.kill(pid, signal.SIGTERM)
+                    os.kill(pid, signal.SIGCONT)
+                    self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM, s.text())
+                else:
                     # Bytes typed after the end reach the shell, and a Ctrl+S
                     # among them can stop its prompt from showing.
                     self.assertIn(s.wait_exit(prompt=False), (0, 1), s.text())
-                else:
-                    os.kill(pid, signal.SIGTERM)
-                    self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM, s.text())
                 self.assertTrue(s.stty_unchanged())
                 self.assertCageHeld(root, log)
                 s.close()
 
-    def wait_screen_settles(self, s):
-        """Waits until two looks at the screen a moment apart agree."""
-        previous = [None]
-
-        def settled(lines):
-            same = lines == previous[0]
-            previous[0] = lines
-            time.sleep(0.1)
-            return same
-        s.wait_for(settled, what="the screen to settle")
+    def wait_input_taken(self, s):
+        """Waits until no typed byte waits unread in the terminal, or the
+        program has ended (the bytes typed after it stay unread)."""
+        tty = s._tmux("display-message", "-p", "-t", "main", "#{pane_tty}").stdout.strip()
+        try:
+            terminal = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return  # gone with all it held: a Ctrl+C typed after the end ended the pane
+        try:
+            def unread():
+                return struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0]
+            s.wait_for(lambda lines: os.path.exists(s.status_file) or unread() == 0, timeout=20,
+                       what=lambda: f"the typed bytes to be read ({unread()} unread)")
+        finally:
+            os.close(terminal)
 
 
 class ClosedStandardDescriptorTest(FaultTestCase):
@@ -717,7 +731,7 @@ class UnstartableInterpreterTest(FaultTestCase):
                 s = self.session(command, env=env)
                 self.wait_option_screen(s)
                 s.type("b")
-                s.wait_for(lambda lines: lines[1].startswith("->"))
+                s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
                 s.type(game)
                 s.send("Enter")
                 s.wait_for("Hit any key to return to system")

@@ -10,13 +10,20 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import binary
+from harness import BUILD_DIR, binary
 
 RUNS = 200
 # The other account cannot reach an interpreter under root's home.
 SYSTEM_PYTHON = "/usr/bin/python3"
 # The swapper gives up by itself after this long, should nobody stop it.
 SWAP_SECONDS = 120
+
+DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
+# The emulator's start dominates a DOS run; on a loaded machine it takes seconds.
+DOS_TIMEOUT = 90
+# What the emulator would read from its working directory as its own.
+EMULATOR_OWN_FILES = ["auto.kl", "keyboard.sys", "keybrd2.sys", "keybrd3.sys", "timidity.cfg",
+                      "mapper-0.74-3.map"]
 
 # Exchanges two names for ever, as renameat2(RENAME_EXCHANGE) does it.
 SWAPPER = r"""
@@ -123,3 +130,68 @@ class HostileAccountTest(unittest.TestCase):
                 open(os.path.join(victim, "Vorskl.Igm"), "w").close()
             self.assertNotIn("Vorskl.Igm", os.listdir(entered), "the file in the directory entered stayed")
         self.assertEqual(wrong, 0, f"deleted outside the directory entered in {wrong} of {RUNS} runs")
+
+    def require_dos(self):
+        if not os.path.isdir(DOS_PROGRAMS):
+            self.skipTest("nasm was not found when the build was configured: no DOS test programs")
+        if shutil.which("dosbox") is None:
+            self.skipTest("dosbox is not installed (make deps installs it)")
+
+    def dos_game(self):
+        """A game folder of root's, and a private TMPDIR, for one DOS run."""
+        game = os.path.join(self.root, "game")
+        temporary = os.path.join(self.root, "tmp")
+        os.makedirs(game)
+        os.makedirs(temporary)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TMPDIR": temporary}
+        return game, env
+
+    def dos_file(self, path, lines, owner=0):
+        with open(path, "wb") as f:
+            f.write(b"".join(line + b"\r\n" for line in lines))
+        os.chmod(path, 0o644)
+        os.chown(path, owner, owner and self.gid)
+
+    def test_a_command_bat_in_the_game_folder_is_never_the_dos_shell(self):
+        self.require_dos()
+        game, env = self.dos_game()
+        self.dos_file(os.path.join(game, "SETUP.BAT"), [b"@ECHO OFF", b"ECHO setup ran>SETUP.TXT"])
+        planted = os.path.join(game, "COMMAND.BAT")
+        self.dos_file(planted, [b"@ECHO OFF", b"ECHO planted ran>C:\\PLANTED.TXT"], owner=self.uid)
+        # The other account's batch: the run is refused, nothing on C: runs.
+        ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env, capture_output=True,
+                             timeout=DOS_TIMEOUT)
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(ran.stderr.decode(),
+                         f"SETUP.BAT not run: drive C: holds {planted}, owned by another user\n")
+        self.assertEqual(sorted(os.listdir(game)), ["COMMAND.BAT", "SETUP.BAT"])
+        # Root's own COMMAND.BAT there is trusted, and still not taken for the shell.
+        os.chown(planted, 0, 0)
+        ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env, capture_output=True,
+                             timeout=DOS_TIMEOUT)
+        self.assertEqual((ran.returncode, ran.stderr), (0, b""))
+        self.assertEqual(sorted(os.listdir(game)), ["COMMAND.BAT", "SETUP.BAT", "SETUP.TXT"])
+
+    def test_the_emulator_reads_none_of_its_own_files_from_the_game_folder(self):
+        self.require_dos()
+        game, env = self.dos_game()
+        tool = os.path.join(game, "TOOL.EXE")
+        shutil.copyfile(os.path.join(DOS_PROGRAMS, "exit_code.exe"), tool)
+        os.chmod(tool, 0o644)
+        # The other account's files under the names the emulator looks for:
+        # pipes nobody writes, so that opening one hangs the run.
+        for name in EMULATOR_OWN_FILES:
+            os.mkfifo(os.path.join(game, name))
+            os.chown(os.path.join(game, name), self.uid, self.gid)
+        try:
+            ran = subprocess.run([binary("vorskcmd"), "/C", "tool 5"], cwd=game, env=env,
+                                 capture_output=True, timeout=DOS_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            for name in EMULATOR_OWN_FILES:  # lets a blocked emulator go
+                try:
+                    os.close(os.open(os.path.join(game, name), os.O_WRONLY | os.O_NONBLOCK))
+                except OSError:
+                    pass
+            self.fail("the run hung: the emulator opened a file planted in the game folder")
+        self.assertEqual((ran.returncode, ran.stdout, ran.stderr), (5, b"DOS program ran\n", b""))
+        self.assertEqual(os.listdir(env["TMPDIR"]), [], "the private folder is left behind")

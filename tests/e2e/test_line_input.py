@@ -33,7 +33,7 @@ class LineInputTest(E2ETestCase):
         s = self.session()
         self.wait_option_screen(s)
         s.type("e")
-        s.wait_for(lambda lines: lines[PRESS_ROW - 1].startswith("Press a Key"))
+        s.wait_for(lambda lines: lines[PRESS_ROW - 1].startswith("Press a Key"), what="the contact page's prompt")
         self.assertEqual(s.lines()[0].rstrip(), "Reaching Me?")
         s.type("x")
         s.wait_row(PRESS_ROW, "Press a Keyx")

@@ -20,7 +20,7 @@ class MaintenanceTest(E2ETestCase):
         self.wait_option_screen(s)
         s.type(key)
         s.wait_row(1, "Lord II Directory?")
-        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
         s.type(answer)
         s.send("Enter")
 
@@ -37,9 +37,10 @@ class MaintenanceTest(E2ETestCase):
         s.send("Enter")
         self.wait_option_screen(s)
         # Reindex runs in the game directory entered last.
+        mark = s.mark()
         s.type("c")
         s.wait_for(lambda lines: len(self.log_lines()) == 2, what="INDEXALL to run")
-        self.wait_option_screen(s)
+        self.wait_option_screen(s, since=mark)
         self.assertEqual(self.log_lines()[1], f"INDEXALL @ {self.game}")
 
     def test_reset_quest_removes_only_the_quest_files(self):
@@ -56,7 +57,7 @@ class MaintenanceTest(E2ETestCase):
         before = self.remaining()
         s = self.session(env=self.env, cwd=self.game)
         self.answer_directory(s, "b", os.path.join(self.root, "no-such-dir"))
-        lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete..." for l in lines))
+        lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete..." for l in lines), what="Complete...")
         self.assertIn("Path not found", [l.rstrip() for l in lines])
         self.assertEqual(self.remaining(), before)
         self.assertEqual(self.log_lines(), [])
@@ -72,7 +73,7 @@ class MaintenanceTest(E2ETestCase):
                 if answer.startswith("~"):
                     os.symlink(self.game, os.path.join(s.home, "lord2"))
                 self.answer_directory(s, "d", answer)
-                s.wait_for(lambda lines: lines[3].rstrip() == "Complete....")
+                s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", what="Complete....")
                 self.assertFalse(QUEST_FILES & self.remaining())
                 self.assertIn("VORSKL.IGM", self.remaining())
                 s.close()
@@ -97,7 +98,7 @@ class MaintenanceTest(E2ETestCase):
         os.chmod(speaker, 0o755)
         s = self.session(env=dict(self.env, COMSPEC=speaker))
         self.answer_directory(s, "d", self.game)
-        lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete...." for l in lines))
+        lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete...." for l in lines), what="Complete....")
         rows = [l.rstrip() for l in lines]
         self.assertEqual(rows[2], "Reseting quest...")
         self.assertEqual(rows[3], "said: DEL VORSKL1.IDF >NUL")
@@ -176,7 +177,7 @@ class TypeAheadTest(E2ETestCase):
         s = self.session(env=scratch.env)
         self.wait_option_screen(s)
         s.type("b")
-        s.wait_for(lambda lines: lines[1].startswith("->"))
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
         s.type(scratch.game)
         s.send("Enter")
         deadline = time.monotonic() + 10
@@ -186,8 +187,8 @@ class TypeAheadTest(E2ETestCase):
         s.type(typed)
         if enter:
             s.send("Enter")
-        # The command's terminal echoes what reached it.
-        s.wait_for(typed)
+        # The command's terminal echoes what reached it, on a row of its own.
+        s.wait_for(lambda lines: typed in [line.rstrip() for line in lines], what=f"the echo of {typed}")
         open(go, "w").close()
         return s, scratch
 

@@ -62,7 +62,8 @@ class OptionScreenTest(E2ETestCase):
     def test_other_keys_restart_the_count(self):
         s = self.session()
         self.wait_option_screen(s)
-        s.wait_for(lambda lines: countdown(lines) is not None and countdown(lines) <= 58, timeout=5)
+        s.wait_for(lambda lines: countdown(lines) is not None and countdown(lines) <= 58, timeout=5,
+                   what="the count to fall below 59")
         s.send("F1")
         s.wait_for(lambda lines: countdown(lines) in (60, 59), timeout=3, what="the count back at 60")
         self.assertRow(s.lines(), 1, BANNER)

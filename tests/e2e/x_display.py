@@ -12,11 +12,12 @@ import os
 import select
 import shlex
 import shutil
-import signal
 import struct
 import subprocess
 import tempfile
 import time
+
+from process_tree import end_tree
 
 DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
 SCREEN_SIZE = "1280x1024x24"
@@ -35,18 +36,11 @@ def require(*programs):
         raise AssertionError("missing programs (run make deps): " + ", ".join(missing))
 
 
-def _stop_group(process, grace=2.0):
-    """Ends a process group that this module started, by its own id."""
-    if process.poll() is not None:
-        return
-    try:
-        os.killpg(process.pid, signal.SIGTERM)
-        process.wait(grace)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-    except ProcessLookupError:
-        pass
+def _end(process):
+    """Ends a process this module started and every process below it, by
+    id, and reaps it."""
+    end_tree(process.pid)
+    process.wait()
 
 
 class XDisplay:
@@ -87,7 +81,7 @@ class XDisplay:
     def close(self):
         for emulator in self.emulators:
             emulator.close()
-        _stop_group(self.process)
+        _end(self.process)
 
     def xdotool(self, *args, timeout=DEFAULT_TIMEOUT):
         return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name),
@@ -157,7 +151,9 @@ class Emulator:
         raise WaitTimeout(f"no window for {self.title}")
 
     def close(self):
-        _stop_group(self.process)
+        # The emulator's shell, script and the program each lead a session
+        # of their own: ending the emulator's group would leave them running.
+        _end(self.process)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # input
@@ -176,14 +172,16 @@ class Emulator:
             return ""
 
     def wait_output(self, text, after=0, timeout=DEFAULT_TIMEOUT):
-        """Waits until the program has written `text` past offset `after`;
-        returns the offset just past it."""
+        """Waits until the program has written `text` (or any of a tuple of
+        texts) past offset `after`; returns the offset just past it."""
+        texts = text if isinstance(text, tuple) else (text,)
         deadline = time.monotonic() + timeout
         while True:
             out = self.output()
-            found = out.find(text, after)
-            if found >= 0:
-                return found + len(text)
+            found = [(at, len(t)) for t in texts if (at := out.find(t, after)) >= 0]
+            if found:
+                at, length = min(found)
+                return at + length
             if time.monotonic() > deadline:
                 raise WaitTimeout(f"timed out waiting for {text!r} in {self.title}; output tail:\n"
                                   + repr(out[-400:]))
@@ -193,7 +191,8 @@ class Emulator:
         deadline = time.monotonic() + timeout
         while not (os.path.exists(self.status_file) and open(self.status_file).read().strip()):
             if time.monotonic() > deadline:
-                raise WaitTimeout(f"the program in {self.title} did not end")
+                raise WaitTimeout(f"the program in {self.title} did not end; output tail:\n"
+                                  + repr(self.output()[-400:]))
             time.sleep(0.05)
         return int(open(self.status_file).read())
 
@@ -203,14 +202,22 @@ class Emulator:
                               capture_output=True, check=True, timeout=DEFAULT_TIMEOUT).stdout
         return Picture.from_xwd(data)
 
-    def wait_picture(self, condition, timeout=DEFAULT_TIMEOUT):
-        """Screenshots until one meets the condition; the last one at the
-        timeout, for the caller's checks to report."""
+    def wait_picture(self, condition, what, seen, timeout=DEFAULT_TIMEOUT, held=0.0):
+        """Screenshots until one meets the condition, or until every one
+        taken over `held` seconds has, and returns the last; at the
+        timeout, fails saying `what` was awaited and what the last picture
+        showed (`seen` describes a picture)."""
         deadline = time.monotonic() + timeout
+        since = None
         while True:
             picture = self.screenshot()
-            if condition(picture) or time.monotonic() > deadline:
+            now = time.monotonic()
+            since = (since or now) if condition(picture) else None
+            if since is not None and now - since >= held:
                 return picture
+            if now > deadline:
+                raise WaitTimeout(f"timed out waiting for {what} in {self.title}; the last "
+                                  f"picture showed {seen(picture)}")
             time.sleep(0.1)
 
 

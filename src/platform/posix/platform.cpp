@@ -3,28 +3,20 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <array>
-#include <climits>
 #include <clocale>
 
 #include "base/cp437.h"
+#include "system/linux/linux_calls.h"
 
 // POSIX leaves this declaration to the program; glibc has it only with _GNU_SOURCE.
 extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk {
 
-namespace {
-constexpr const char* kOwnExecutable = "/proc/self/exe";
-}  // namespace
-
 const char* const* processEnvironment() { return environ; }
 
 std::string runningExecutableDirectory() {
-    std::array<char, PATH_MAX> buffer{};
-    const ssize_t length = readlink(kOwnExecutable, buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
-    const std::string path(buffer.data(), static_cast<std::size_t>(length));
+    const std::string path = ownExecutablePath();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     return slash == 0 ? std::string("/") : path.substr(0, slash);

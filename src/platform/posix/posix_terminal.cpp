@@ -32,6 +32,15 @@ constexpr std::chrono::milliseconds kNoticeWait{400};
 // How long an ending waits for answers still on their way, counted from the
 // question, so that none reaches the shell over a slow link.
 constexpr std::chrono::milliseconds kAnswerPatience{1500};
+// Keys that leave the program from the too-small notice: those that quit the
+// option screen, and the break key.
+constexpr Key kLeavingKeys[] = {Key::character('q'), Key::character('Q'), Key::character(27),
+                                Key::character(3)};
+
+bool leavesTheNotice(const Key& key) {
+    return std::find(std::begin(kLeavingKeys), std::end(kLeavingKeys), key) !=
+           std::end(kLeavingKeys);
+}
 
 // Writes everything; false when the descriptor fails.
 bool writeAll(int fd, std::string_view bytes) {
@@ -50,16 +59,6 @@ bool writeAll(int fd, std::string_view bytes) {
         return false;
     }
     return true;
-}
-
-// Keys that leave the program from the too-small notice: those that quit the
-// option screen, and the break key.
-constexpr Key kLeavingKeys[] = {Key::character('q'), Key::character('Q'), Key::character(27),
-                                Key::character(3)};
-
-bool leavesTheNotice(const Key& key) {
-    return std::find(std::begin(kLeavingKeys), std::end(kLeavingKeys), key) !=
-           std::end(kLeavingKeys);
 }
 
 std::chrono::milliseconds escDelayFromEnvironment() {
@@ -113,7 +112,11 @@ TerminalSetup findTerminal() {
 
 PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
                              const TerminalCapabilities& caps, KeyDecoderConfig keys)
-    : clock_(clock), setup_(setup), writer_(caps), decoder_(std::move(keys)), mayAsk_(caps.mayAsk) {
+    : clock_(clock),
+      setup_(setup),
+      writer_(caps),
+      reader_(std::move(keys), setup.escDelay),
+      mayAsk_(caps.mayAsk) {
     endOfInput_ = setup_.inputFd < 0;
     inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
     if (inputIsTerminal_)
@@ -142,8 +145,11 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
 void PosixTerminal::ask(bool askColours) {
     if (!inputIsTerminal_ || setup_.screenFd < 0 || !modesChanged_) return;
     if (!sameTerminal(setup_.inputFd, setup_.screenFd)) return;
-    const WritingSignalsHeld held;
-    writeAll(setup_.screenFd, inquiry_.begin(askColours, clock_.now()));
+    {
+        const WritingSignalsHeld held;
+        if (!writeAll(setup_.screenFd, inquiry_.begin(askColours, clock_.now()))) return;
+    }
+    reader_.awaitReplies();
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -259,11 +265,9 @@ void PosixTerminal::handleSignalFlags() {
 
 int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     std::optional<MonoTime> wakeAt = deadline;
+    if (const std::optional<MonoTime> escapeDue = reader_.expiryDue())
+        wakeAt = wakeAt ? std::min(*wakeAt, *escapeDue) : *escapeDue;
     if (noticeDue_) wakeAt = wakeAt ? std::min(*wakeAt, *noticeDue_) : *noticeDue_;
-    if (bytesPending()) {
-        const MonoTime escapeDue = lastByteAt_ + setup_.escDelay;
-        wakeAt = wakeAt ? std::min(*wakeAt, escapeDue) : escapeDue;
-    }
     if (!wakeAt) return -1;
     const Duration remaining = *wakeAt - clock_.now();
     if (remaining <= Duration::zero()) return 0;
@@ -271,31 +275,22 @@ int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     return static_cast<int>(std::min<long long>(milliseconds, INT_MAX));
 }
 
-bool PosixTerminal::bytesPending() const { return decoder_.hasPending() || replies_.holding(); }
-
-// What looked like the start of an answer and was left unfinished was typed.
-void PosixTerminal::takeLoneEscape(std::vector<Key>& keys) {
-    if (!bytesPending() || clock_.now() < lastByteAt_ + setup_.escDelay) return;
-    if (replies_.holding()) decoder_.feed(replies_.release(), keys);
-    decoder_.flushPending(keys);
-}
-
-// Picks the answers to the questions out of `bytes`; the rest was typed.
-// A better answer redraws everything in the better colours, or with the
-// terminal's own insert cursor.
-void PosixTerminal::takeReplies(std::string_view bytes, std::string& typed) {
-    std::vector<TerminalReply> replies;
-    replies_.feed(bytes, typed, replies);
+// The answers lead to the next round of questions. A better answer about
+// colours redraws everything in the better colours; a terminal that takes
+// the cursor shapes shows its own insert cursor.
+void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
     const int colours = writer_.colours();
     int better = colours;
     for (const TerminalReply& reply : replies) {
         inquiry_.take(reply);
         better = coloursAfter(reply, better);
     }
-    if (!inquiry_.awaiting()) typed += replies_.release();
     if (finished_) return;
     const std::string next = inquiry_.nextRound(clock_.now());
-    if (!next.empty()) writeScreen(next, false);
+    if (!next.empty()) {
+        writeScreen(next, false);
+        reader_.awaitReplies();
+    }
     const bool drawCursor = writer_.drawsInsertCursor() && !inquiry_.cursorStyleReported();
     if (drawCursor != writer_.drawsInsertCursor()) {
         writer_.setDrawInsertCursor(drawCursor);
@@ -328,15 +323,10 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
     char buffer[kReadChunk];
     const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
     if (n > 0) {
-        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-        if (inquiry_.awaiting()) {
-            std::string typed;
-            takeReplies(bytes, typed);
-            decoder_.feed(typed, keys);
-        } else {
-            decoder_.feed(bytes, keys);
-        }
-        lastByteAt_ = clock_.now();
+        std::vector<TerminalReply> replies;
+        reader_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), clock_.now(), keys,
+                     replies);
+        if (!replies.empty()) takeReplies(replies);
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
@@ -363,19 +353,17 @@ bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from
 }
 
 void PosixTerminal::returnTypedBytes(std::string_view bytes) {
-    decoder_.feed(bytes, returnedKeys_);
-    lastByteAt_ = clock_.now();
+    reader_.giveBack({{std::string(bytes), clock_.now()}});
 }
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
     InputResult result;
-    keys.insert(keys.end(), returnedKeys_.begin(), returnedKeys_.end());
-    returnedKeys_.clear();
+    reader_.takeGivenBack(keys);
     for (;;) {
         handleSignalFlags();
         tendNotice();
-        takeLoneEscape(keys);
+        reader_.expire(clock_.now(), keys);
         refuseWhileTooSmall(keys, before, result);
         if (result.leave || keys.size() > before) return result;
         if (endOfInput_) {
@@ -398,7 +386,7 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
                 return result;
             }
         }
-        takeLoneEscape(keys);
+        reader_.expire(clock_.now(), keys);
         refuseWhileTooSmall(keys, before, result);
         if (result.leave || keys.size() > before) return result;
         if (deadline && clock_.now() >= *deadline) return result;
@@ -408,10 +396,7 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
 void PosixTerminal::discardInput() {
     if (!inputIsTerminal_) return;  // redirected input is read on, as it stands
     tcflush(setup_.inputFd, TCIFLUSH);
-    returnedKeys_.clear();
-    replies_.release();
-    std::vector<Key> dropped;
-    decoder_.flushPending(dropped);
+    reader_.discard();
 }
 
 void PosixTerminal::bell() {
@@ -444,15 +429,18 @@ void PosixTerminal::awaitAnswers() {
     const MonoTime giveUp = inquiry_.lastAskedAt() + kAnswerPatience;
     while (inquiry_.awaiting() && clock_.now() < giveUp) {
         pollfd watched{setup_.inputFd, POLLIN, 0};
-        const int remaining = static_cast<int>(
-            std::chrono::ceil<std::chrono::milliseconds>(giveUp - clock_.now()).count());
-        if (poll(&watched, 1, std::max(remaining, 0)) <= 0) continue;
+        const auto remaining =
+            std::chrono::ceil<std::chrono::milliseconds>(giveUp - clock_.now()).count();
+        if (poll(&watched, 1, static_cast<int>(std::max<long long>(remaining, 0))) <= 0) continue;
         char buffer[kReadChunk];
         const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
-        if (n < 0) continue;
-        std::string typed;
-        takeReplies(std::string_view(buffer, static_cast<std::size_t>(n)), typed);
+        if (n <= 0) continue;
+        std::vector<Key> dropped;
+        std::vector<TerminalReply> replies;
+        reader_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), clock_.now(), dropped,
+                     replies);
+        takeReplies(replies);
     }
 }
 

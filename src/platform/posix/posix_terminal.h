@@ -17,8 +17,8 @@
 #include "core/terminal_port.h"
 #include "platform/posix/terminal_signal_path.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_reader.h"
 #include "terminal/terminal_inquiry.h"
-#include "terminal/terminal_replies.h"
 #include "terminal/terminal_writer.h"
 #include "terminal/window_growth.h"
 
@@ -89,17 +89,14 @@ private:
     void setFinishBytes();
     int pollTimeout(std::optional<MonoTime> deadline) const;
     bool readInput(std::vector<Key>& keys);
-    void takeReplies(std::string_view bytes, std::string& typed);
-    bool bytesPending() const;
-    void takeLoneEscape(std::vector<Key>& keys);
+    void takeReplies(const std::vector<TerminalReply>& replies);
     bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
 
     const Clock& clock_;
     TerminalSetup setup_;
     TerminalWriter writer_;
-    KeyDecoder decoder_;
-    std::vector<Key> returnedKeys_;  // given back by a command, not yet read
-    int ttyFd_ = -1;                 // the terminal whose modes are changed
+    KeyReader reader_;
+    int ttyFd_ = -1;  // the terminal whose modes are changed
     bool inputIsTerminal_ = false;
     termios saved_{};
     termios raw_{};
@@ -115,11 +112,9 @@ private:
     bool mayAsk_ = false;
     WindowGrowth growth_;
     TerminalInquiry inquiry_;
-    ReplyRecogniser replies_;
     bool endOfInput_ = false;
     std::optional<Screen> last_;
     CursorShape lastCursor_ = CursorShape::Hidden;
-    MonoTime lastByteAt_{};
     TerminalSignalPath signals_;
 };
 

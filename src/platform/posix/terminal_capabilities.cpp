@@ -7,9 +7,6 @@
 
 #include "base/cp437.h"
 
-// Last: terminfo's header defines macros with common names.
-#include <term.h>
-
 namespace vorsk {
 
 namespace {
@@ -67,43 +64,13 @@ std::string keypadString(std::string_view bytes) {
     return bytes.size() <= kMaxKeypadString ? std::string(bytes) : std::string();
 }
 
-struct Terminfo {
-    int colours = -1;
-    bool trueColour = false;
-    std::string keypadOn, keypadOff;
-};
-
-std::string terminfoString(const char* name) {
-    char* value = tigetstr(const_cast<char*>(name));
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's own mark of a name that is no string
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return value;
-}
-
-// RGB may be a flag, a number or a string; Tc is a flag.
-bool terminfoTrueColour() {
-    char rgb[] = "RGB";
-    char tc[] = "Tc";
-    return tigetflag(rgb) > 0 || tigetflag(tc) > 0 || tigetnum(rgb) > 0 ||
-           !terminfoString("RGB").empty();
-}
-
-Terminfo readTerminfo(const char* term, int fd) {
-    Terminfo found;
-    if (!term || !*term) return found;
-    int status = 0;
-    if (setupterm(term, fd, &status) != 0) return found;  // 0 is success
-    char colours[] = "colors";
-    found.colours = tigetnum(colours);
-    found.trueColour = terminfoTrueColour();
-    found.keypadOn = terminfoString("smkx");
-    found.keypadOff = terminfoString("rmkx");
-    del_curterm(cur_term);
-    return found;
-}
-
 std::string_view environment(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
+    return value ? std::string_view(value) : std::string_view();
+}
+
+std::string_view string(const TerminfoEntry& terminfo, const char* name) {
+    const char* value = terminfo.string(name);
     return value ? std::string_view(value) : std::string_view();
 }
 
@@ -145,9 +112,8 @@ TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     return caps;
 }
 
-TerminalCapabilities capabilitiesFromTerminfo(int fd) {
+TerminalCapabilities capabilitiesFromTerminfo(const TerminfoEntry& terminfo) {
     const std::string term(environment("TERM"));
-    const Terminfo terminfo = readTerminfo(term.c_str(), fd < 0 ? 1 : fd);
     TerminalDescription description;
     description.term = term;
     description.colourTerm = environment("COLORTERM");
@@ -155,8 +121,8 @@ TerminalCapabilities capabilitiesFromTerminfo(int fd) {
     description.codeset = nl_langinfo(CODESET);
     description.terminfoColours = terminfo.colours;
     description.terminfoTrueColour = terminfo.trueColour;
-    description.keypadOn = terminfo.keypadOn;
-    description.keypadOff = terminfo.keypadOff;
+    description.keypadOn = string(terminfo, "smkx");
+    description.keypadOff = string(terminfo, "rmkx");
     description.insideMultiplexer = insideMultiplexer();
     return capabilitiesFrom(description);
 }

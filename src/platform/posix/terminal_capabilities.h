@@ -3,6 +3,7 @@
 // locale.
 #include <string_view>
 
+#include "platform/posix/terminfo_reader.h"
 #include "terminal/terminal_writer.h"
 
 namespace vorsk {
@@ -26,8 +27,8 @@ struct TerminalDescription {
 
 TerminalCapabilities capabilitiesFrom(const TerminalDescription& description);
 
-// The capabilities of the terminal on `fd` as the process's environment
-// describes it.
-TerminalCapabilities capabilitiesFromTerminfo(int fd);
+// The capabilities of the terminal as its terminfo entry and the process's
+// environment describe it.
+TerminalCapabilities capabilitiesFromTerminfo(const TerminfoEntry& terminfo);
 
 }  // namespace vorsk

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <vector>
 
+#include "system/linux/linux_calls.h"
+
 namespace vorsk {
 
 namespace {
@@ -183,10 +185,13 @@ WritingSignalsHeld::WritingSignalsHeld() {
 WritingSignalsHeld::~WritingSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) {
-    int wakePipe[2];
-    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
-        gWakeRead = wakePipe[0];
-        gWakeWrite = wakePipe[1];
+    // The handlers write to it, so it is held by the plain numbers they can
+    // read; remove() closes it.
+    UniqueDescriptor wakeRead;
+    UniqueDescriptor wakeWrite;
+    if (makePipe(wakeRead, wakeWrite, true)) {
+        gWakeRead = wakeRead.release();
+        gWakeWrite = wakeWrite.release();
     }
     gTtyFd = ttyFd;
     gScreenFd = screenFd;

@@ -81,9 +81,10 @@ class WindowsMaintenanceTest(WineTestCase):
         self.wait_option_screen(s)
 
         # Reindex runs in the game directory entered last.
+        mark = s.mark()
         s.type("c")
         s.wait_for(lambda lines: len(self.log_lines()) == 2, TIMEOUT, what="INDEXALL to run")
-        self.wait_option_screen(s)
+        self.wait_option_screen(s, since=mark)
         self.assertEqual(self.log_lines()[1], f"INDEXALL @ {game}")
 
         for name in ADDON_FILES:

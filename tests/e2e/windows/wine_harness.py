@@ -45,8 +45,8 @@ class WineTestCase(E2ETestCase):
         env.update(kwargs.pop("env", {}))
         return super().session(command or wine_command(), env=env, **kwargs)
 
-    def wait_option_screen(self, s, timeout=START_TIMEOUT):
-        return super().wait_option_screen(s, timeout)
+    def wait_option_screen(self, s, timeout=START_TIMEOUT, since=None):
+        return super().wait_option_screen(s, timeout, since)
 
 
 def type_until_exit(s, key, timeout):

@@ -146,6 +146,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitName,
                                            SplitCase{"a/b/*.idf", "a/b", "*.idf"},
                                            SplitCase{"game/", "game", ""}, SplitCase{"", "", ""}));
 
+TEST(DosDeviceName, IsAnyNameDosKeepsForADeviceWithAnyExtension) {
+    for (const char* name : {"CON", "nul.com", "Aux.Exe", "PRN.BAT", "lpt1.com", "LPT3", "com1.exe",
+                             "COM4.COM", "clock$.exe", "CLOCK$"})
+        EXPECT_TRUE(isDosDeviceName(name)) << name;
+    for (const char* name :
+         {"CONFIG.COM", "NULL.EXE", "LPT4.COM", "COM5.EXE", "CLOCK.COM", "XCON", "IGM.COM", ""})
+        EXPECT_FALSE(isDosDeviceName(name)) << name;
+}
+
 TEST(DosCaseFolding, OnlyAsciiLettersChange) {
     EXPECT_EQ(upperCase("Vorskl1.Idf \xe9z{"), "VORSKL1.IDF \xe9Z{");
     EXPECT_TRUE(equalsIgnoreCase("VorHot.Ref", "VORHOT.REF"));

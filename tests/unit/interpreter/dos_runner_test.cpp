@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "interpreter/dos_runner.h"
+#include "interpreter/dosbox_profile.h"
 #include "scratch_directory.h"
 
 namespace vorsk::cmd {
@@ -178,8 +179,73 @@ TEST_F(DosPrograms, AnEmulatorAnyoneCouldHavePlantedIsPassedOver) {
     const LineResult result = run("Igm Vorskl");
     EXPECT_EQ(result.err,
               "Skipped " + (world / "dosbox").string() + ": directory " + world.string() +
-                  " is writable by everyone\nIGM.COM is a DOS program; install dosbox to run it\n");
+                  " is writable by everyone\nIGM.COM is a DOS program; dosbox was refused\n");
     EXPECT_FALSE(fs::exists(planted));
+}
+
+TEST_F(DosPrograms, AnEmulatorNamedByTheVariableThatIsMissingIsNamed) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    const std::string missing = (scratch_.root() / "no-such-emulator").string();
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(), missing.c_str());
+    const LineResult result = run("Igm Vorskl");
+    EXPECT_EQ(result.err, "IGM.COM is a DOS program; " + missing + " was not found\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(DosPrograms, ADeviceNameIsRefusedBeforeAnythingStarts) {
+    fs::create_directory(bin());
+    const fs::path started = scratch_.root() / "started";
+    writeScript(bin() / "emulator", "touch '" + started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
+    const std::pair<std::string, std::string> programs[] = {{"tail_recorder.com", "NUL.COM"},
+                                                            {"tail_recorder.com", "con.com"},
+                                                            {"tail_recorder.com", "Clock$.com"},
+                                                            {"exit_code.exe", "LPT1.EXE"}};
+    for (const auto& [program, name] : programs) {
+        REQUIRE_PROGRAM(program, name);
+        const LineResult result = run(name);
+        EXPECT_EQ(result.err, name + " has the name of a DOS device and cannot run\n");
+        EXPECT_EQ(result.status, 1) << name;
+        fs::remove(scratch_.game() / name);
+    }
+    EXPECT_FALSE(fs::exists(started)) << "the emulator was started";
+}
+
+// Where the private folder is made: TMPDIR when no other account can
+// change it, else /tmp with a line saying why.
+TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChange) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    fs::create_directory(bin());
+    const fs::path started = scratch_.root() / "started";
+    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" > '" + started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
+    struct Case {
+        mode_t mode;
+        bool used;
+    };
+    for (const Case c : {Case{0700, true}, Case{01777, true}, Case{0777, false}}) {
+        ::chmod(temporary().c_str(), c.mode);
+        const LineResult result = run("Igm");
+        const std::string home = readFile(started);
+        const std::string skipped = "Skipped " + temporary().string() + ": writable by everyone\n";
+        EXPECT_EQ(home.starts_with(temporary().string() + "/vorskdos."), c.used) << home;
+        EXPECT_EQ(home.starts_with("/tmp/vorskdos."), !c.used) << home;
+        EXPECT_EQ(result.err, (c.used ? "" : skipped) + "IGM.COM could not be run in dosbox\n");
+        EXPECT_FALSE(fs::exists(fs::path(home).parent_path())) << "left behind: " << home;
+    }
+}
+
+TEST_F(DosPrograms, AProgramWithTheNameOfTheRunnersOwnBatchRuns) {
+    REQUIRE_EMULATOR();
+    writeFile(scratch_.game() / "RUN.BAT", "@ECHO OFF\r\nECHO batch ran\r\n");
+    ::chmod((scratch_.game() / "RUN.BAT").c_str(), 0644);
+    const LineResult result = run("run");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "batch ran\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(leftBehind());
 }
 
 TEST_F(DosPrograms, AFileWithoutExecuteBitThatIsNoDosProgramIsPassedOver) {

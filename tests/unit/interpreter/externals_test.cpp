@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "interpreter/externals.h"
-#include "platform/posix/program_start/program_trust.h"
+#include "process/program_trust.h"
 #include "scratch_directory.h"
 
 namespace vorsk::cmd {

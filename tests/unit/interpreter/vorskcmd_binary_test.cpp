@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "interpreter/dos_names.h"
 #include "scratch_directory.h"
+#include "stale_stop.h"
 
 extern char** environ;
 
@@ -243,31 +245,29 @@ TEST_F(VorskcmdBinary, StoppedProgramIsContinuedOrEnded) {
 }
 
 // Ctrl+Z in a job-control shell stops vorskcmd with its program and fg
-// continues both: no stop of the program's own, however soon it comes again.
+// continues both: a stop that is over by the time vorskcmd acts on it is
+// not the program's own, however soon another comes. Two in a row would
+// end the program were they taken for its own.
 TEST_F(VorskcmdBinary, StoppedAndContinuedWithItsProgramGoesOn) {
     const fs::path bin = scratch_.root() / "bin";
     fs::create_directories(bin);
-    writeScript(bin / "SLOW", "echo started\nsleep 2\necho done");
-    const fs::path out = scratch_.capture() / "stdout";
-    const auto stopWithIt = [&](pid_t vorskcmd) {
-        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-        while (readFile(out).empty() && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        // Whether vorskcmd hears of its program's stop before it stops
-        // itself varies from round to round: ten rounds in one second give
-        // a stale stop many chances to be taken for a second one.
-        for (int round = 0; round < 10; ++round) {
-            int raw = 0;
-            ::kill(-vorskcmd, SIGSTOP);
-            ::waitpid(vorskcmd, &raw, WUNTRACED);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ::kill(-vorskcmd, SIGCONT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    const fs::path pidFile = scratch_.root() / "program.pid";
+    const fs::path go = scratch_.root() / "go";
+    writeScript(bin / "HELD", "echo $$ > '" + pidFile.string() + "'\necho started\n" +
+                                  "i=0; while [ ! -e '" + go.string() +
+                                  "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n" +
+                                  "echo done");
+    const auto twoStops = [&](pid_t vorskcmd) {
+        pid_t program = 0;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return (program = static_cast<pid_t>(std::atoi(readFile(pidFile).c_str()))) > 0;
+        })) << "the program did not start";
+        for (int round = 0; round < 2; ++round)
+            EXPECT_TRUE(testing::stopWithAStopThatIsOver(vorskcmd, program)) << "round " << round;
+        writeFile(go, "");
     };
-    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "slow"},
-                                          bin.string() + ":/usr/bin:/bin", "", out, -1, stopWithIt);
+    const ProcessResult run = runVorskcmd(scratch_, scratch_.game(), {"/C", "held"},
+                                          bin.string() + ":/usr/bin:/bin", "", {}, -1, twoStops);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "started\ndone\n");
 }

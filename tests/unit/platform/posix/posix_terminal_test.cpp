@@ -241,25 +241,6 @@ TEST(PosixTerminal, TypedBytesArriveAsKeys) {
     }
 }
 
-// Keys a command left unread come before anything typed since, decoded
-// as typed keys are; the break's discard drops them too.
-TEST(PosixTerminal, BytesACommandLeftUnreadAreTheNextKeys) {
-    Pty pty;
-    SystemClock clock;
-    PosixTerminal port(clock, pty.setup(), kCaps);
-    pty.type("c");
-    port.returnTypedBytes("a\x1b[Ab");
-    EXPECT_EQ(keysFrom(port, clock, 4),
-              (std::vector<Key>{Key::character('a'), Key::extendedKey(scan::Up),
-                                Key::character('b'), Key::character('c')}));
-
-    port.returnTypedBytes("xyz");
-    port.discardInput();
-    std::vector<Key> keys;
-    port.waitInput(clock.now(), keys);
-    EXPECT_TRUE(keys.empty());
-}
-
 TEST(PosixTerminal, WaitReturnsAtTheDeadlineWithoutKeys) {
     Pty pty;
     SystemClock clock;
@@ -695,25 +676,6 @@ TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
         } else {
             EXPECT_EQ(after, "");
         }
-    }
-}
-
-// While answers are still awaited, what only looks like the start of one is
-// typed keys, the same as when nothing was asked.
-TEST(PosixTerminalColours, KeysThatLookLikeTheStartOfAnAnswerStayKeys) {
-    const std::string typed[] = {"\x1b", "\x1b[A", "\x1bPx", "\x1b\x1b[D", "\x1bP1", "\x1b[?1;2R!"};
-    for (const std::string& bytes : typed) {
-        SCOPED_TRACE(testing::PrintToString(bytes));
-        KeyDecoder decoder;
-        std::vector<Key> expected;
-        decoder.feed(bytes, expected);
-        decoder.flushPending(expected);
-        ASSERT_FALSE(expected.empty());
-        Pty pty;
-        SystemClock clock;
-        PosixTerminal port(clock, pty.setup(), with(kCaps, true, true));
-        pty.type(bytes);
-        EXPECT_EQ(keysFrom(port, clock, expected.size()), expected);
     }
 }
 

@@ -207,7 +207,7 @@ TEST(TerminalCapabilities, ReadFromTheTerminfoEntry) {
         SCOPED_TRACE(c.term);
         ScopedVariable term("TERM", c.term);
         ScopedVariable colourTerm("COLORTERM", c.colourTerm);
-        const TerminalCapabilities caps = capabilitiesFromTerminfo(-1);
+        const TerminalCapabilities caps = capabilitiesFromTerminfo(readTerminfo(-1));
         EXPECT_EQ(caps.colours, c.colours);
         EXPECT_EQ(caps.keypadOn, c.keypadOn);
         EXPECT_EQ(caps.keypadOff.empty(), caps.keypadOn.empty());
@@ -222,10 +222,10 @@ TEST(TerminalCapabilities, TheMultiplexersOwnVariablesCount) {
         ScopedVariable other(name[0] == 'T' ? "STY" : "TMUX", nullptr);
         {
             ScopedVariable inside(name, "/tmp/tmux-0/default,1,0");
-            EXPECT_FALSE(capabilitiesFromTerminfo(-1).mayAsk);
+            EXPECT_FALSE(capabilitiesFromTerminfo(readTerminfo(-1)).mayAsk);
         }
         ScopedVariable outside(name, nullptr);
-        EXPECT_TRUE(capabilitiesFromTerminfo(-1).mayAsk);
+        EXPECT_TRUE(capabilitiesFromTerminfo(readTerminfo(-1)).mayAsk);
     }
 }
 

@@ -1,0 +1,194 @@
+#include "interpreter/dos_private_folder.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interpreter/output.h"
+#include "system/linux/linux_calls.h"
+
+namespace vorsk::cmd {
+namespace {
+
+constexpr std::string_view kFallbackTemporary = "/tmp";
+constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
+constexpr mode_t kPrivateMode = 0700;
+constexpr mode_t kFileMode = 0600;
+// A folder the program makes inside D: is removed with the rest, this deep.
+constexpr int kDeepestRemoval = 64;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Every folder above the temporary one: none may let everyone rename in it.
+std::string ancestorProblem(int folder, const std::string& shown) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) return "not readable";
+    UniqueDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    while (current.valid()) {
+        UniqueDescriptor above(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat aboveInfo {};
+        if (!above.valid() || ::fstat(above.get(), &aboveInfo) != 0)
+            return "a folder above " + shown + " is not readable";
+        if (sameFile(aboveInfo, info)) return {};  // the root is its own parent
+        if (const Distrust d = ancestorDistrust(aboveInfo.st_mode); d != Distrust::None)
+            return distrustText(d, directoryName(above.get(), "a folder above " + shown), 0);
+        info = aboveInfo;
+        current = std::move(above);
+    }
+    return "not readable";
+}
+
+// The temporary folder `name` opened, or why it may not hold ours.
+std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
+                                                       const Operator& op) {
+    UniqueDescriptor folder(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
+        return {UniqueDescriptor(), "not readable"};
+    std::string problem = temporaryFolderProblem(info.st_uid, info.st_gid, info.st_mode, op);
+    if (problem.empty()) problem = ancestorProblem(folder.get(), name);
+    if (!problem.empty()) folder.reset();
+    return {std::move(folder), problem};
+}
+
+// Everything inside `folder`, through descriptors only: a link is removed,
+// never followed.
+void removeContents(int folder, int depth) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : names) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0 || depth >= kDeepestRemoval) continue;
+        const UniqueDescriptor inner(
+            ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!inner.valid()) continue;
+        removeContents(inner.get(), depth + 1);
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+}  // namespace
+
+std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
+    const Distrust distrust = fileDistrust(owner, group, mode, op);
+    if (distrust == Distrust::None) return {};
+    // Others may add their own entries to a sticky folder, but not touch ours.
+    if ((mode & S_ISVTX) != 0 && distrust != Distrust::ForeignOwner) return {};
+    return distrustText(distrust, "", group);
+}
+
+PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::string_view)) {
+    Made made;
+    std::vector<std::string> candidates;
+    const char* chosen = std::getenv("TMPDIR");
+    if (chosen != nullptr && *chosen == '/' && fits(chosen)) candidates.emplace_back(chosen);
+    if (candidates.empty() || candidates.front() != kFallbackTemporary)
+        candidates.emplace_back(kFallbackTemporary);
+    for (const std::string& candidate : candidates) {
+        auto [temporary, problem] = openTemporary(candidate, op);
+        if (!temporary.valid()) {
+            made.skipped.push_back(
+                std::string("Skipped ").append(candidate).append(": ").append(problem));
+            continue;
+        }
+        std::string name(kFolderTemplate);
+        // The template's random part is made from the temporary folder's
+        // descriptor, never a name looked up again.
+        std::string pattern = descriptorPath(temporary.get()) + "/" + name;
+        if (::mkdtemp(pattern.data()) == nullptr) continue;  // made 0700
+        name = pattern.substr(pattern.rfind('/') + 1);
+        UniqueDescriptor folder(::openat(temporary.get(), name.c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid()) continue;
+        made.folder.emplace(
+            PrivateFolder(std::move(temporary), candidate, name, std::move(folder)));
+        return made;
+    }
+    return made;
+}
+
+PrivateFolder::PrivateFolder(UniqueDescriptor temporary, std::string temporaryName,
+                             std::string name, UniqueDescriptor folder)
+    : temporary_(std::move(temporary)),
+      temporaryName_(std::move(temporaryName)),
+      name_(std::move(name)),
+      folder_(std::move(folder)) {}
+
+PrivateFolder::~PrivateFolder() {
+    if (!folder_.valid()) return;  // moved from
+    removeContents(folder_.get(), 0);
+    ::unlinkat(temporary_.get(), name_.c_str(), AT_REMOVEDIR);
+}
+
+std::string PrivateFolder::path(std::string_view relative) const {
+    std::string path = temporaryName_;
+    if (!path.ends_with('/')) path += '/';
+    path += name_;
+    if (!relative.empty()) path += "/" + std::string(relative);
+    return path;
+}
+
+std::pair<UniqueDescriptor, std::string> PrivateFolder::locate(std::string_view relative) const {
+    const std::size_t slash = relative.find('/');
+    if (slash == std::string_view::npos)
+        return {UniqueDescriptor(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0)),
+                std::string(relative)};
+    const std::string inner(relative.substr(0, slash));
+    return {UniqueDescriptor(::openat(folder_.get(), inner.c_str(),
+                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+            std::string(relative.substr(slash + 1))};
+}
+
+bool PrivateFolder::makeFolder(std::string_view name) const {
+    return ::mkdirat(folder_.get(), std::string(name).c_str(), kPrivateMode) == 0;
+}
+
+UniqueDescriptor PrivateFolder::createFile(std::string_view relative) const {
+    const auto [folder, leaf] = locate(relative);
+    if (!folder.valid()) return {};
+    return UniqueDescriptor(::openat(folder.get(), leaf.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     kFileMode));
+}
+
+bool PrivateFolder::writeFile(std::string_view relative, std::string_view text) const {
+    const UniqueDescriptor file = createFile(relative);
+    return file.valid() && writeText(file.get(), text);
+}
+
+std::optional<std::string> PrivateFolder::readFile(std::string_view relative) const {
+    const auto [folder, leaf] = locate(relative);
+    if (!folder.valid()) return std::nullopt;
+    const UniqueDescriptor file(
+        ::openat(folder.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    std::string text;
+    std::array<char, 4096> block{};
+    for (;;) {
+        const ssize_t got = ::read(file.get(), block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(block.data(), static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+}  // namespace vorsk::cmd

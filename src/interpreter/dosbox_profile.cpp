@@ -1,0 +1,112 @@
+#include "interpreter/dosbox_profile.h"
+
+#include <algorithm>
+#include <array>
+
+#include "interpreter/dos_rules.h"
+
+namespace vorsk::cmd {
+namespace {
+
+// Everything the emulator could otherwise take from the machine: no window,
+// no sound, no ports, no joystick, and as fast as the host allows.
+constexpr std::string_view kConfigurationHead =
+    "[sdl]\n"
+    "output=surface\n"
+    "priority=normal,normal\n"
+    "[cpu]\n"
+    "cycles=max\n"
+    "[mixer]\n"
+    "nosound=true\n"
+    "[speaker]\n"
+    "pcspeaker=false\n"
+    "tandy=off\n"
+    "disney=false\n"
+    "[sblaster]\n"
+    "sbtype=none\n"
+    "oplmode=none\n"
+    "[gus]\n"
+    "gus=false\n"
+    "[midi]\n"
+    "mpu401=none\n"
+    "mididevice=none\n"
+    "[joystick]\n"
+    "joysticktype=none\n"
+    "[serial]\n"
+    "serial1=disabled\n"
+    "serial2=disabled\n"
+    "serial3=disabled\n"
+    "serial4=disabled\n"
+    "[ipx]\n"
+    "ipx=false\n"
+    "[autoexec]\n";
+
+struct EnvironmentEntry {
+    std::string_view name;
+    std::string_view value;  // empty: the private HOME
+};
+constexpr std::array<EnvironmentEntry, 3> kEnvironment = {{
+    {"HOME", ""},
+    {"SDL_VIDEODRIVER", "dummy"},
+    {"SDL_AUDIODRIVER", "dummy"},
+}};
+
+std::vector<std::string> dosboxArguments(std::string_view program,
+                                         std::string_view configurationPath) {
+    return {std::string(program), "-conf", std::string(configurationPath)};
+}
+
+std::string mount(std::string_view drive, std::string_view folder) {
+    return "MOUNT " + std::string(drive) + " \"" + std::string(folder) + "\"\n";
+}
+
+constexpr EmulatorProfile kDosbox = {
+    .program = "dosbox",
+    .variable = kEmulatorVariable,
+    .configurationFile = "dosbox.conf",
+    .logFile = "dosbox.log",
+    // The shell lives on the emulator's own drive Z:.
+    .shell = "Z:\\COMMAND.COM",
+    .fitsConfiguration = fitsDosboxConfiguration,
+    .configuration = dosboxConfiguration,
+    .arguments = dosboxArguments,
+    .environment = dosboxEnvironment,
+};
+
+}  // namespace
+
+const EmulatorProfile& dosboxProfile() { return kDosbox; }
+
+bool fitsDosboxConfiguration(std::string_view folder) {
+    return !folder.empty() && std::all_of(folder.begin(), folder.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("/._-").find(c) != std::string_view::npos;
+    });
+}
+
+std::string dosboxConfiguration(const EmulatorFolders& folders) {
+    std::string text(kConfigurationHead);
+    text += mount("C", folders.game) + mount(kWorkDrive.substr(0, 1), folders.work);
+    text += "C:\nCD \\\nCALL " + std::string(kWorkDrive) + "\\" + std::string(kRunBatchFile) +
+            "\nEXIT\n";
+    return text;
+}
+
+std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inherited,
+                                           const EmulatorFolders& folders) {
+    std::vector<std::string> environment;
+    for (const std::string& entry : inherited) {
+        const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+        const bool replaced =
+            std::any_of(kEnvironment.begin(), kEnvironment.end(),
+                        [&](const EnvironmentEntry& ours) { return ours.name == name; });
+        if (!replaced) environment.push_back(entry);
+    }
+    for (const EnvironmentEntry& ours : kEnvironment) {
+        environment.push_back(std::string(ours.name) + "=" +
+                              std::string(ours.value.empty() ? folders.home : ours.value));
+    }
+    return environment;
+}
+
+}  // namespace vorsk::cmd

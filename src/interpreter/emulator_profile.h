@@ -1,0 +1,36 @@
+#pragma once
+// What the DOS runner needs to know of the emulator that runs a DOS
+// program: its name, how it is started, what configuration it reads and
+// what environment it gets. Plain data: another emulator is another value.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorsk::cmd {
+
+// The folders of one run, as the emulator is to see them.
+struct EmulatorFolders {
+    std::string home;  // the emulator's own HOME, inside the private folder
+    std::string game;  // drive C:, the current drive: the folder entered, as a descriptor's name
+    std::string work;  // drive D:, with RUN.BAT and the program's copy
+};
+
+struct EmulatorProfile {
+    std::string_view program;            // looked for along the search path; named in messages
+    std::string_view variable;           // an environment variable that names the program instead
+    std::string_view configurationFile;  // written into the private folder
+    std::string_view logFile;            // its standard output and error, in the private folder
+    std::string_view shell;              // its DOS command shell, by absolute DOS name
+    // Whether a folder's name can stand in the configuration as it is.
+    bool (*fitsConfiguration)(std::string_view folder);
+    // The configuration: mounts C: and D:, runs D:\RUN.BAT and ends.
+    std::string (*configuration)(const EmulatorFolders& folders);
+    // The words it is started with, its own name first.
+    std::vector<std::string> (*arguments)(std::string_view program,
+                                          std::string_view configurationPath);
+    // The inherited environment ("NAME=value" entries) as the emulator gets it.
+    std::vector<std::string> (*environment)(const std::vector<std::string>& inherited,
+                                            const EmulatorFolders& folders);
+};
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,61 @@
+#include "platform/posix/terminfo_reader.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "terminal/terminfo_keys.h"
+
+// Last: terminfo's header defines macros with common names.
+#include <term.h>
+
+namespace vorsk {
+
+namespace {
+// Besides the key strings: keypad-transmit mode on and off.
+constexpr const char* kScreenStrings[] = {"smkx", "rmkx"};
+
+std::optional<std::string> terminfoString(const char* name) {
+    char* value = tigetstr(const_cast<char*>(name));
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's own mark of a name that is no string
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::nullopt;
+    return std::string(value);
+}
+
+void takeString(TerminfoEntry& entry, const std::string& name) {
+    if (std::optional<std::string> value = terminfoString(name.c_str()))
+        entry.strings.emplace(name, std::move(*value));
+}
+
+// RGB may be a flag, a number or a string; Tc is a flag.
+bool terminfoTrueColour() {
+    char rgb[] = "RGB";
+    char tc[] = "Tc";
+    return tigetflag(rgb) > 0 || tigetflag(tc) > 0 || tigetnum(rgb) > 0 ||
+           !terminfoString(rgb).value_or("").empty();
+}
+}  // namespace
+
+const char* TerminfoEntry::string(const char* name) const {
+    const auto found = strings.find(std::string_view(name));
+    return found == strings.end() ? nullptr : found->second.c_str();
+}
+
+TerminfoEntry readTerminfo(int fd) {
+    TerminfoEntry entry;
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return entry;
+    int status = 0;
+    if (setupterm(term, fd < 0 ? STDOUT_FILENO : fd, &status) != 0) return entry;  // 0 is success
+    char colours[] = "colors";
+    entry.colours = tigetnum(colours);
+    entry.trueColour = terminfoTrueColour();
+    for (const char* name : kScreenStrings) takeString(entry, name);
+    for (const std::string& name : keyCapabilityNames()) takeString(entry, name);
+    del_curterm(cur_term);
+    return entry;
+}
+
+}  // namespace vorsk

@@ -1,0 +1,48 @@
+#pragma once
+// The one way a program is started: a description of the child, prepared
+// before the fork, and a start whose child side makes only
+// async-signal-safe calls and reports the one error that stopped it.
+#include <signal.h>
+
+#include <array>
+#include <optional>
+#include <variant>
+
+#include "process/child.h"
+#include "process/program_start.h"
+
+namespace vorsk {
+
+struct ChildDescription {
+    const ProgramStart* program = nullptr;  // what runs, by its checked descriptor
+    char* const* environment = nullptr;
+    // What becomes the child's standard input, output and error; -1 leaves
+    // ours.
+    std::array<int, 3> streams{-1, -1, -1};
+    int directory = -1;         // a descriptor of the folder to start in; -1: ours
+    sigset_t defaultSignals{};  // set back to their default action
+    // The child's signal mask; unset: the mask the parent had.
+    std::optional<sigset_t> mask;
+    // When valid: the child leads a session of its own with this terminal
+    // as its controlling one.
+    int controllingTerminal = -1;
+    // Every descriptor of ours above the standard three closes at the start,
+    // not only those marked close-on-exec.
+    bool closeOthers = false;
+};
+
+// Where the child's side failed.
+enum class StartStep { Fork, Session, Directory, Streams, Execute };
+
+struct StartFailure {
+    StartStep step = StartStep::Execute;
+    int error = 0;  // errno
+};
+
+// The running child, or why none runs.
+std::variant<Child, StartFailure> startChild(const ChildDescription& child);
+
+// A signal set from a list.
+sigset_t signalSet(std::initializer_list<int> signals);
+
+}  // namespace vorsk

@@ -1,0 +1,37 @@
+#pragma once
+// Starting exactly the file that was opened and checked (program_trust.h):
+// by its descriptor, never by a name looked up again. A "#!" script is
+// started as the kernel would, through its checked interpreter, which is
+// handed the script's own descriptor as /dev/fd/N.
+#include <string>
+#include <vector>
+
+#include "process/program_trust.h"
+
+namespace vorsk {
+
+// Everything the start needs, prepared before a fork so that the child only
+// makes system calls.
+struct ProgramStart {
+    int execute = -1;  // what the kernel starts: the program or its interpreter
+    int script = -1;   // a script's own descriptor, left open across the start
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+
+    ProgramStart() = default;
+    ProgramStart(const ProgramStart&) = delete;
+    ProgramStart& operator=(const ProgramStart&) = delete;
+    ProgramStart(ProgramStart&&) = default;
+    ProgramStart& operator=(ProgramStart&&) = default;
+};
+
+// `arguments` are the program's words, its own name first. The program must
+// outlive the returned value.
+ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> arguments);
+
+// In the child, after its descriptors are set: starts the program with
+// `environment`. Returns only when it could not, with errno telling why.
+// Async-signal-safe.
+void startProgram(const ProgramStart& start, char* const* environment);
+
+}  // namespace vorsk

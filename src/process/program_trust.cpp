@@ -1,0 +1,308 @@
+#include "process/program_trust.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <utility>
+
+#include "base/trimmed.h"
+#include "process/search_path.h"
+#include "system/linux/linux_calls.h"
+
+namespace vorsk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As the kernel allows, and short of a loop.
+constexpr int kMostLinks = 40;
+// How much of a file the kernel reads for its "#!" line.
+constexpr std::size_t kScriptLineBytes = 256;
+constexpr std::string_view kScriptMark = "#!";
+constexpr std::string_view kSpaces = " \t";
+constexpr int kFirstFreeDescriptor = 3;
+
+std::string groupName(gid_t group) {
+    std::array<char, 1024> buffer{};
+    struct group entry {};
+    struct group* found = nullptr;
+    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->gr_name;
+    return std::to_string(group);
+}
+
+std::string joined(std::string_view directory, std::string_view name) {
+    if (directory.empty() || directory == ".") return std::string(name);
+    std::string path(directory);
+    if (!path.ends_with('/')) path += '/';
+    return path + std::string(name);
+}
+
+struct Finding {
+    Distrust distrust = Distrust::None;
+    std::string subject;
+    gid_t group = 0;
+};
+
+// The candidate itself goes unnamed: the message names it already.
+std::string about(const std::string& subject, std::string_view candidate, std::string_view what) {
+    return subject == candidate ? std::string(what) : subject + " is " + std::string(what);
+}
+
+std::string problemText(const Finding& finding, std::string_view candidate) {
+    switch (finding.distrust) {
+        case Distrust::ForeignOwner:
+            return about(finding.subject, candidate, "owned by another user");
+        case Distrust::WritableByAll:
+            return about(finding.subject, candidate, "writable by everyone");
+        case Distrust::ForeignGroup:
+            return about(finding.subject, candidate,
+                         "writable by group " + groupName(finding.group));
+        case Distrust::OpenDirectory:
+        case Distrust::OpenAncestor:
+            return "directory " + finding.subject + " is writable by everyone";
+        case Distrust::None: break;
+    }
+    return "";
+}
+
+TrustCheck refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The directory itself, then every directory above it up to the root.
+Finding checkDirectories(int directory, const std::string& shown) {
+    struct stat info {};
+    if (fstat(directory, &info) != 0) return {Distrust::OpenDirectory, shown};
+    if (const Distrust d = directoryDistrust(info.st_mode); d != Distrust::None) return {d, shown};
+    UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
+    fs::path name = fs::path(shown).lexically_normal();
+    while (current.valid()) {
+        UniqueDescriptor above = openDirectoryHandle(current.get(), "..");
+        struct stat aboveInfo {};
+        name = name.has_relative_path() ? name.parent_path() : name;
+        if (!above.valid() || fstat(above.get(), &aboveInfo) != 0)
+            return {Distrust::OpenAncestor, name.string()};
+        if (sameFile(aboveInfo, info)) break;  // the root is its own parent
+        if (const Distrust d = ancestorDistrust(aboveInfo.st_mode); d != Distrust::None)
+            return {d, name.string()};
+        info = aboveInfo;
+        current = std::move(above);
+    }
+    return {};
+}
+
+bool isOwnGroup(gid_t group, const Operator& op) {
+    return std::find(op.groups.begin(), op.groups.end(), group) != op.groups.end();
+}
+
+// As the kernel decides it: root needs any execute bit, others their class's.
+bool mayExecute(const struct stat& info, const Operator& op) {
+    if (op.id == 0) return (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    if (info.st_uid == op.id) return (info.st_mode & S_IXUSR) != 0;
+    if (isOwnGroup(info.st_gid, op)) return (info.st_mode & S_IXGRP) != 0;
+    return (info.st_mode & S_IXOTH) != 0;
+}
+
+// Never one of 0-2, which a started program's streams take over.
+UniqueDescriptor aboveStandardStreams(int fd) {
+    if (fd < 0 || fd >= kFirstFreeDescriptor) return UniqueDescriptor(fd);
+    UniqueDescriptor low(fd);
+    return UniqueDescriptor(fcntl(low.get(), F_DUPFD_CLOEXEC, kFirstFreeDescriptor));
+}
+
+// The interpreter path and its one optional argument, as the kernel reads
+// them; nothing when the file is no "#!" script.
+std::vector<std::string> scriptWords(int file) {
+    std::array<char, kScriptLineBytes> buffer{};
+    const ssize_t got = pread(file, buffer.data(), buffer.size(), 0);
+    if (got <= 0) return {};
+    std::string_view line(buffer.data(), static_cast<std::size_t>(got));
+    if (!line.starts_with(kScriptMark)) return {};
+    line = line.substr(kScriptMark.size(), line.find('\n') - kScriptMark.size());
+    line = trimmed(line, kSpaces);
+    if (line.empty()) return {};
+    const std::size_t end = std::min(line.find_first_of(kSpaces), line.size());
+    std::vector<std::string> words{std::string(line.substr(0, end))};
+    if (const std::string_view argument = trimmed(line.substr(end), kSpaces); !argument.empty())
+        words.emplace_back(argument);
+    return words;
+}
+
+// Opens and checks a script's interpreter into `program`; the problem when
+// it may not run.
+std::string openInterpreter(OpenedProgram& program, const Operator& op) {
+    program.interpreterWords = scriptWords(program.file.get());
+    if (program.interpreterWords.empty()) return {};
+    const std::string& path = program.interpreterWords.front();
+    if (!path.starts_with('/')) return "interpreter " + path + " is not an absolute path";
+    TrustCheck interpreter = openTrustedPath(path, op);
+    if (!interpreter.program) return "interpreter " + path + ": " + interpreter.problem;
+    if (!interpreter.program->interpreterWords.empty())
+        return "interpreter " + path + " is a script itself";
+    program.interpreter = std::move(interpreter.program->file);
+    return {};
+}
+
+// The file at the end of the links, opened without following a link that
+// was put there since it was looked at.
+TrustCheck openFile(int directory, const std::string& name, const std::string& shown,
+                    std::string_view candidate, const Operator& op, ExecuteBit executeBit) {
+    UniqueDescriptor file = aboveStandardStreams(
+        openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+    if (!file.valid())
+        return refused(
+            about(shown, candidate, errno == ELOOP ? "changed while checked" : "not readable"));
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return refused(about(shown, candidate, "changed while checked"));
+    if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op);
+        d != Distrust::None)
+        return refused(problemText({d, shown, info.st_gid}, candidate));
+    // A script is started through its interpreter, so the kernel would not
+    // ask this itself.
+    if (executeBit == ExecuteBit::Required && !mayExecute(info, op))
+        return refused(about(shown, candidate, "not executable"));
+    OpenedProgram program{std::move(file), std::string(candidate), {}, {}};
+    if (std::string problem = openInterpreter(program, op); !problem.empty())
+        return refused(std::move(problem));
+    return {std::move(program), ""};
+}
+
+// Where a link leads: its directory opened from the link's own, and the
+// last part of its target.
+struct LinkTarget {
+    UniqueDescriptor directory;
+    std::string shownDirectory;
+    std::string name;
+};
+
+std::optional<LinkTarget> followLink(int directory, const std::string& name,
+                                     const std::string& shownDirectory) {
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
+    const fs::path target(std::string(buffer.data(), static_cast<std::size_t>(length)));
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    UniqueDescriptor next = openDirectoryHandle(directory, parent.c_str());
+    if (!next.valid() || !target.has_filename()) return std::nullopt;
+    const std::string lexical =
+        target.is_absolute() ? parent.string() : joined(shownDirectory, parent.string());
+    std::string shown = directoryName(next.get(), lexical);
+    return LinkTarget{std::move(next), std::move(shown), target.filename().string()};
+}
+
+}  // namespace
+
+Operator currentOperator() {
+    Operator op{geteuid(), {getegid()}};
+    const int count = getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> more(static_cast<std::size_t>(count));
+        const int got = getgroups(count, more.data());
+        if (got > 0) op.groups.insert(op.groups.end(), more.begin(), more.begin() + got);
+    }
+    return op;
+}
+
+Distrust fileDistrust(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
+    if (owner != op.id && owner != 0) return Distrust::ForeignOwner;
+    if (S_ISLNK(mode)) return Distrust::None;
+    if ((mode & S_IWOTH) != 0) return Distrust::WritableByAll;
+    if ((mode & S_IWGRP) != 0 && !isOwnGroup(group, op)) return Distrust::ForeignGroup;
+    return Distrust::None;
+}
+
+std::string distrustText(Distrust distrust, std::string_view subject, gid_t group) {
+    return problemText({distrust, std::string(subject), group}, "");
+}
+
+Distrust directoryDistrust(mode_t mode) {
+    return (mode & S_IWOTH) != 0 ? Distrust::OpenDirectory : Distrust::None;
+}
+
+Distrust ancestorDistrust(mode_t mode) {
+    return (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0 ? Distrust::OpenAncestor : Distrust::None;
+}
+
+TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
+                       const Operator& op, ExecuteBit executeBit) {
+    const std::string candidate = joined(shownDirectory, name);
+    UniqueDescriptor ownDirectory;
+    int current = directory;
+    std::string shown(shownDirectory);
+    std::string entry(name);
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        const std::string shownEntry = hop == 0 ? candidate : joined(shown, entry);
+        if (const Finding finding = checkDirectories(current, shown);
+            finding.distrust != Distrust::None)
+            return refused(problemText(finding, candidate));
+        struct stat info {};
+        if (fstatat(current, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return refused(about(shownEntry, candidate, "not readable"));
+        if (S_ISREG(info.st_mode))
+            return openFile(current, entry, shownEntry, candidate, op, executeBit);
+        if (!S_ISLNK(info.st_mode))
+            return refused(about(shownEntry, candidate, "not a regular file"));
+        if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op);
+            d != Distrust::None)
+            return refused(problemText({d, shownEntry, info.st_gid}, candidate));
+        std::optional<LinkTarget> target = followLink(current, entry, shown);
+        if (!target) return refused(about(shownEntry, candidate, "not readable"));
+        ownDirectory = std::move(target->directory);
+        current = ownDirectory.get();
+        shown = std::move(target->shownDirectory);
+        entry = std::move(target->name);
+    }
+    return refused("too many links");
+}
+
+TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
+    const fs::path written{std::string(path)};
+    if (!written.has_filename()) return refused(std::string(path) + " is not a regular file");
+    const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
+    const UniqueDescriptor directory = openDirectoryHandle(AT_FDCWD, parent.c_str());
+    if (!directory.valid()) return refused(std::string(path) + " is not readable");
+    const std::string shown = directoryName(directory.get(), parent.string());
+    TrustCheck check = openTrusted(directory.get(), shown, written.filename().string(), op);
+    // Named as written, not as the directory's name joined with the leaf.
+    if (check.program) check.program->name = std::string(path);
+    return check;
+}
+
+TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
+                              const Operator& op) {
+    if (command.empty()) return refused("no program named");
+    if (command.find('/') != std::string_view::npos) return openTrustedPath(command, op);
+    std::string problem = std::string(command) + " is not on the search path";
+    const std::string name(command);
+    for (const std::string& entry : searchPathEntries(searchPath)) {
+        if (!entry.starts_with('/')) continue;  // relative: the current directory's
+        const UniqueDescriptor directory = openDirectoryHandle(AT_FDCWD, entry.c_str());
+        struct stat info {};
+        if (!directory.valid() || fstatat(directory.get(), name.c_str(), &info, 0) != 0) continue;
+        TrustCheck check =
+            openTrusted(directory.get(), directoryName(directory.get(), entry), name, op);
+        if (check.program) {
+            check.program->name = name;
+            return check;
+        }
+        problem = std::move(check.problem);
+    }
+    return refused(std::move(problem));
+}
+
+std::string directoryName(int directory, std::string_view fallback) {
+    return descriptorTarget(directory).value_or(std::string(fallback));
+}
+
+}  // namespace vorsk

@@ -1,0 +1,87 @@
+#pragma once
+// Whether a program may be run as the operator, decided on the open file.
+// Anyone who could change the file, replace it, or re-point a link on the
+// way to it could otherwise choose what the operator runs; so the file is
+// opened once, every rule is applied to what was opened, and that open file
+// is what starts (program_start.h), whatever happens to its names meanwhile.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/unique_descriptor.h"
+
+namespace vorsk {
+
+// Whose programs may run, and which groups may share in changing them.
+struct Operator {
+    uid_t id = 0;
+    std::vector<gid_t> groups;  // the effective group and the supplementary ones
+};
+
+Operator currentOperator();
+
+enum class Distrust {
+    None,
+    ForeignOwner,   // owned by neither the operator nor root
+    WritableByAll,  // a file anyone may change
+    ForeignGroup,   // a file that a group the operator is not in may change
+    OpenDirectory,  // a directory anyone may add to or rename in (sticky or not)
+    OpenAncestor,   // a directory further up that anyone may rename in
+};
+
+// The rules on one entry's owner, group and mode; pure. A link's own mode
+// means nothing: where it leads is checked in turn.
+Distrust fileDistrust(uid_t owner, gid_t group, mode_t mode, const Operator& op);
+Distrust directoryDistrust(mode_t mode);
+Distrust ancestorDistrust(mode_t mode);
+
+// Why `subject` is not trusted, in words, as the refusals say it.
+std::string distrustText(Distrust distrust, std::string_view subject, gid_t group);
+
+// A program file opened once and found trustworthy on the open descriptor.
+struct OpenedProgram {
+    UniqueDescriptor file;  // read-only, close-on-exec, never one of 0-2
+    std::string name;       // as it was found: for messages and as its own name
+    // For a "#!" script: its interpreter, opened and checked the same way,
+    // and the words of its first line (the path as written, then the
+    // argument if there is one).
+    UniqueDescriptor interpreter;
+    std::vector<std::string> interpreterWords;
+};
+
+struct TrustCheck {
+    std::optional<OpenedProgram> program;
+    std::string problem;  // why not, naming what failed; empty when trusted
+};
+
+// Opens `name` in `directory` (a descriptor of it), following links. Every
+// link and the file must be owned by the operator or root; the file must
+// not be writable by everyone nor by a group the operator is not in; the
+// directories holding them must not be writable by everyone, and no
+// directory above those may be writable by everyone without the sticky bit.
+// A script's interpreter must be an absolute path that passes the same
+// rules and is no script itself. `shownDirectory` names the directory in
+// messages. The file must be executable by the operator unless it is read
+// to be run otherwise (a DOS program, run in an emulator).
+enum class ExecuteBit { Required, NotNeeded };
+TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
+                       const Operator& op, ExecuteBit executeBit = ExecuteBit::Required);
+
+// The same for a path as written: absolute, or from the current directory.
+TrustCheck openTrustedPath(std::string_view path, const Operator& op);
+
+// A command as a program is named to be started: a path with a slash as
+// written; a bare name only in the absolute directories of `searchPath`
+// (colon-separated), in order, never in the current directory. The first
+// trusted file found wins; others are passed over.
+TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
+                              const Operator& op);
+
+// The name of the directory `directory` refers to, as the system knows it;
+// `fallback` when the system cannot say (a name longer than it handles).
+std::string directoryName(int directory, std::string_view fallback);
+
+}  // namespace vorsk

@@ -1,0 +1,100 @@
+#include "system/linux/linux_calls.h"
+
+#include <fcntl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+
+namespace vorsk {
+
+namespace {
+constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
+constexpr const char* kOwnExecutable = "/proc/self/exe";
+constexpr std::string_view kRemovedMark = " (deleted)";
+// Where close_range is missing (kernels before 5.11), descriptors are
+// marked one by one up to this many.
+constexpr int kFallbackDescriptorLimit = 65536;
+
+std::optional<std::string> linkText(const char* link) {
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = readlink(link, buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+}  // namespace
+
+// O_PATH: a directory on the way to a program, or the interpreter's current
+// one, may grant search but not read; it must still be held to name files
+// from it without looking its name up again.
+UniqueDescriptor openDirectoryHandle(int at, const char* name) {
+    return UniqueDescriptor(openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// /proc/self/fd: the only way to learn where a held descriptor is now,
+// after the renames that holding it is meant to survive.
+std::optional<std::string> descriptorTarget(int fd) {
+    const std::string link = descriptorPath(fd);
+    std::optional<std::string> name = linkText(link.c_str());
+    if (!name || !name->starts_with('/') || name->ends_with(kRemovedMark)) return std::nullopt;
+    return name;
+}
+
+std::string descriptorPath(int fd) { return std::string(kDescriptorFolder) + std::to_string(fd); }
+
+// /proc/self/exe: the companion program is looked for beside our own file,
+// whatever name or search path started us.
+std::string ownExecutablePath() { return linkText(kOwnExecutable).value_or(""); }
+
+// pipe2: the ends are close-on-exec from the moment they exist, so no
+// start in between passes them on.
+bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlocking) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0)) != 0) return false;
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
+    return true;
+}
+
+// close_range: marks every descriptor in one call, however high the limit.
+void closeOnStartFrom(int first) {
+    if (close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    long limit = sysconf(_SC_OPEN_MAX);
+    if (limit <= 0 || limit > kFallbackDescriptorLimit) limit = kFallbackDescriptorLimit;
+    for (int fd = first; fd < limit; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// execveat with AT_EMPTY_PATH: the file that was opened and checked is what
+// starts, never a name that may lead elsewhere by now.
+void startFromDescriptor(int file, char* const* argv, char* const* environment) {
+    execveat(file, "", argv, environment, AT_EMPTY_PATH);
+}
+
+// signalfd: a child's end and stops wake the same poll() as its output and
+// the operator's keys.
+UniqueDescriptor openSignalDescriptor(const sigset_t& signals) {
+    return UniqueDescriptor(signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
+}
+
+void drainSignalDescriptor(int descriptor) {
+    signalfd_siginfo info{};
+    while (read(descriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+}
+
+// sigtimedwait / sigwaitinfo: a signal taken as an event, with a limit on
+// the wait, and no handler that could run at a bad moment.
+int waitForSignal(const sigset_t& signals, std::optional<time_t> seconds) {
+    if (!seconds) return sigwaitinfo(&signals, nullptr);
+    const timespec limit{*seconds, 0};
+    return sigtimedwait(&signals, nullptr, &limit);
+}
+
+void discardPendingSignals(const sigset_t& signals) {
+    while (waitForSignal(signals, 0) > 0) {
+    }
+}
+
+}  // namespace vorsk

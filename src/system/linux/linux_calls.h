@@ -1,0 +1,58 @@
+#pragma once
+// The calls this program makes that Linux has and POSIX does not promise.
+// Each is named for what it is used for, and the .cpp says why it is
+// needed; a port to another Unix replaces this file (and process_table.cpp)
+// and nothing else.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "system/unique_descriptor.h"
+
+namespace vorsk {
+
+// A directory held only to be named from (openat and friends) or started
+// in, with no right to list it; invalid when `name` in `at` is none.
+UniqueDescriptor openDirectoryHandle(int at, const char* name);
+
+// The name the system gives the file `fd` holds; nullopt when it cannot say
+// or the file has been removed.
+std::optional<std::string> descriptorTarget(int fd);
+
+// A name for the file `fd` holds that a started program can open, as long
+// as it inherits `fd`.
+std::string descriptorPath(int fd);
+
+// The absolute name of the running executable; empty when unknown.
+std::string ownExecutablePath();
+
+// Both ends close-on-exec from the start (and non-blocking when asked);
+// false with errno set when no pipe could be made.
+bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlocking = false);
+
+// In a child about to start a program: every descriptor from `first` on
+// closes when it starts. Async-signal-safe.
+void closeOnStartFrom(int first);
+
+// Starts the program `file` holds, by that descriptor. Returns only when it
+// could not, with errno set. Async-signal-safe.
+void startFromDescriptor(int file, char* const* argv, char* const* environment);
+
+// A descriptor that becomes readable when one of `signals` (held back by
+// the caller's mask) is pending; invalid when none could be made.
+UniqueDescriptor openSignalDescriptor(const sigset_t& signals);
+
+// Takes every signal waiting on a descriptor from openSignalDescriptor.
+void drainSignalDescriptor(int descriptor);
+
+// Waits for one of `signals` (held back by the caller's mask) for at most
+// `seconds`, or for ever without; the signal, or -1 with errno EAGAIN when
+// the time ran out (EINTR when something else interrupted).
+int waitForSignal(const sigset_t& signals, std::optional<time_t> seconds = std::nullopt);
+
+// Takes every one of `signals` that is pending, without waiting.
+void discardPendingSignals(const sigset_t& signals);
+
+}  // namespace vorsk

@@ -1,0 +1,28 @@
+#pragma once
+// The processes on this host, as /proc tells them: a command runs in a
+// session of its own, and any process in it, or started from it, can stop
+// and hold the command, not only the one that was started.
+#include <sys/types.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vorsk {
+
+struct ProcessStatus {
+    pid_t pid = 0;
+    char state = '?';  // 'T': stopped by a signal ('t', stopped by a debugger, is not)
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t session = 0;
+};
+
+// One /proc/<pid>/stat line; nullopt when it is not one. The name between
+// the parentheses may hold anything, parentheses and spaces included.
+std::optional<ProcessStatus> parseProcessStatus(std::string_view stat);
+
+// Every process there is; nullopt when /proc cannot be read.
+std::optional<std::vector<ProcessStatus>> allProcesses();
+
+}  // namespace vorsk
