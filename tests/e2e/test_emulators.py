@@ -188,6 +188,20 @@ class EmulatorTest(E2ETestCase):
         y = top + (row - 1) * height
         return picture.colours(round(x), round(y), round(x + width), round(y + height))
 
+    def test_rows_below_the_closing_banner_take_a_light_theme_back(self):
+        """The program paints its cells black; once it has ended, the blank
+        rows below the closing banner show the theme's white again."""
+        e = self.emulator(XTERM + LIGHT_THEME, "xterm-light-end")
+        geometry = self.banner_geometry(e)
+        e.type("q")
+        self.assertEqual(e.wait_exit(), 0)
+
+        def bottom(picture):
+            return self.cell(picture, geometry, ROWS, 40)
+
+        e.wait_picture(lambda p: set(bottom(p)) == {WHITE}, "row 25 in the theme's white",
+                       lambda p: bottom(p).most_common(3))
+
     def test_cursor_shows_on_black_cells_with_a_light_theme(self):
         # The cursor takes the theme's black foreground unless the program
         # sets its colour; xterm keeps it visible by itself, rxvt-unicode not.
