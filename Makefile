@@ -24,7 +24,7 @@ BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev
 RUN_PACKAGES     = dosbox
 PACKAGE_PACKAGES = dpkg-dev lintian
 TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python3 \
-                   groff-base mandoc file nasm $(RUN_PACKAGES) $(LINT_PACKAGES) $(EMULATOR_PACKAGES)
+                   groff-base mandoc file nasm acl $(RUN_PACKAGES) $(LINT_PACKAGES) $(EMULATOR_PACKAGES)
 # Formatting and static analysis, from the same clang as the fuzzing.
 LINT_PACKAGES    = clang-format-14 clang-tidy-14 python3
 # The real-emulator tests: a virtual X display, the emulators (kitty draws

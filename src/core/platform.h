@@ -13,8 +13,12 @@ const char* const* processEnvironment();
 // it, never from PATH or the current directory; "" when it cannot be read.
 std::string runningExecutableDirectory();
 
-// Makes `path` the current directory; false when it cannot be.
-bool changeDirectory(const std::string& path);
+// Makes the directory `path` names current; false when it cannot be. Where
+// the system has other local accounts, that is the directory itself, never
+// a link left or swapped in at its name, and only when no other account
+// could change it or a directory above it: then `refusal` (when given) says
+// which directory and which account or group.
+bool changeDirectory(const std::string& path, std::string* refusal = nullptr);
 
 // Whether the user's locale (not only the one in force) speaks UTF-8.
 bool localeIsUtf8();

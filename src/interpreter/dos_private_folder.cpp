@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interpreter/directory_listing.h"
 #include "interpreter/output.h"
 #include "system/linux/linux_calls.h"
 
@@ -28,7 +28,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Every folder above the temporary one: none may let everyone rename in it.
-std::string ancestorProblem(int folder, const std::string& shown) {
+std::string ancestorProblem(int folder, const std::string& shown, const Operator& op) {
     struct stat info {};
     if (::fstat(folder, &info) != 0) return "not readable";
     UniqueDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
@@ -38,8 +38,12 @@ std::string ancestorProblem(int folder, const std::string& shown) {
         if (!above.valid() || ::fstat(above.get(), &aboveInfo) != 0)
             return "a folder above " + shown + " is not readable";
         if (sameFile(aboveInfo, info)) return {};  // the root is its own parent
-        if (const Distrust d = ancestorDistrust(aboveInfo.st_mode); d != Distrust::None)
-            return distrustText(d, directoryName(above.get(), "a folder above " + shown), 0);
+        const std::optional<EntryFacts> facts = entryFacts(above.get());
+        if (!facts) return "a folder above " + shown + " is not readable";
+        if (const Verdict v = entryVerdict(*facts, op, Place::Ancestor);
+            v.distrust != Distrust::None)
+            return "directory " + directoryName(above.get(), "above " + shown) + " is " +
+                   verdictText(v);
         info = aboveInfo;
         current = std::move(above);
     }
@@ -53,8 +57,10 @@ std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
     struct stat info {};
     if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
         return {UniqueDescriptor(), "not readable"};
-    std::string problem = temporaryFolderProblem(info.st_uid, info.st_gid, info.st_mode, op);
-    if (problem.empty()) problem = ancestorProblem(folder.get(), name);
+    const std::optional<EntryFacts> facts = entryFacts(folder.get());
+    if (!facts) return {UniqueDescriptor(), "not readable"};
+    std::string problem = temporaryFolderProblem(*facts, op);
+    if (problem.empty()) problem = ancestorProblem(folder.get(), name, op);
     if (!problem.empty()) folder.reset();
     return {std::move(folder), problem};
 }
@@ -62,20 +68,9 @@ std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
 // Everything inside `folder`, through descriptors only: a link is removed,
 // never followed.
 void removeContents(int folder, int depth) {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(entries);
-    for (const std::string& name : names) {
+    const auto names = listDirectory(folder);
+    if (!names) return;
+    for (const std::string& name : *names) {
         if (::unlinkat(folder, name.c_str(), 0) == 0 || depth >= kDeepestRemoval) continue;
         const UniqueDescriptor inner(
             ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -87,12 +82,10 @@ void removeContents(int folder, int depth) {
 
 }  // namespace
 
-std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
-    const Distrust distrust = fileDistrust(owner, group, mode, op);
-    if (distrust == Distrust::None) return {};
-    // Others may add their own entries to a sticky folder, but not touch ours.
-    if ((mode & S_ISVTX) != 0 && distrust != Distrust::ForeignOwner) return {};
-    return distrustText(distrust, "", group);
+std::string temporaryFolderProblem(const EntryFacts& folder, const Operator& op) {
+    // Others may add their own entries to a sticky folder, but not touch
+    // ours: the rule for a folder above what we trust.
+    return verdictText(entryVerdict(folder, op, Place::Ancestor));
 }
 
 PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::string_view)) {

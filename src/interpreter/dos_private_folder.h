@@ -16,9 +16,9 @@
 
 namespace vorsk::cmd {
 
-// Why a temporary folder (its owner, group and mode) cannot hold the
-// private folder; empty when it can. Pure.
-std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op);
+// Why a temporary folder (its owner, group, mode and access list) cannot
+// hold the private folder; empty when it can. Pure.
+std::string temporaryFolderProblem(const EntryFacts& folder, const Operator& op);
 
 class PrivateFolder {
 public:

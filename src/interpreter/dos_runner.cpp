@@ -10,12 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/dos_private_folder.h"
 #include "interpreter/dos_rules.h"
@@ -109,18 +109,10 @@ EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& sess
 // the programs there may be one the trust rule refuses. The first refused
 // one, with why; empty when there is none.
 std::string refusedOnDrive(const Session& session) {
-    const int listing = ::openat(session.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (entries == nullptr) {
-        if (listing >= 0) ::close(listing);
-        return session.directoryName + " is not readable";
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (hasDosEnding(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-    ::closedir(entries);
-    for (const std::string& name : names) {
+    const auto names = listDirectory(session.directory.get());
+    if (!names) return session.directoryName + " is not readable";
+    for (const std::string& name : *names) {
+        if (!hasDosEnding(name)) continue;
         struct stat info {};
         if (::fstatat(session.directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISDIR(info.st_mode))

@@ -36,10 +36,11 @@ std::optional<std::string> gameDirectoryPath(const LineAnswer& answer, const cha
     return std::string(home) + path.substr(1);
 }
 
-bool makeGameDirectoryCurrent(const LineAnswer& answer, bool typedOnTerminal) {
+bool makeGameDirectoryCurrent(const LineAnswer& answer, bool typedOnTerminal,
+                              std::string& refusal) {
     const std::optional<std::string> path =
         gameDirectoryPath(answer, std::getenv("HOME"), typedOnTerminal && localeIsUtf8());
-    return path && !path->empty() && changeDirectory(*path);
+    return path && !path->empty() && changeDirectory(*path, &refusal);
 }
 
 }  // namespace vorsk

@@ -16,7 +16,8 @@ std::optional<std::string> gameDirectoryPath(const LineAnswer& answer, const cha
                                              bool typedAsUtf8);
 
 // Makes the answer's directory current; false when it cannot be (empty,
-// lossy, missing, not a directory, no permission).
-bool makeGameDirectoryCurrent(const LineAnswer& answer, bool typedOnTerminal);
+// lossy, missing, not a directory, no permission, a link), and then
+// `refusal` says so when another account could change it.
+bool makeGameDirectoryCurrent(const LineAnswer& answer, bool typedOnTerminal, std::string& refusal);
 
 }  // namespace vorsk

@@ -54,24 +54,31 @@ void runAll(AppContext& app, const CommandLine (&lines)[N]) {
         runCommand(app, std::string(line.text) + std::string(line.suffix));
 }
 
-// Asks for the game directory and makes it current; false when the answer
-// names no directory that can be made current.
-bool enterGameDirectory(Console& console) {
+// Asks for the game directory, makes it current and shows `working`, then
+// runs `lines` there. A directory another account could change is named
+// where the commands' output would be, and nothing runs.
+template <std::size_t N>
+void inGameDirectory(AppContext& app, std::string_view working, const CommandLine (&lines)[N]) {
+    Console& console = app.console;
     console.printText(kDirectoryQuestion, LineEnd::NewLine);
     const LineAnswer answer = LineInputAnswer(console, kDirectoryPrompt);
-    return makeGameDirectoryCurrent(answer, console.port().inputIsConsole());
+    std::string refusal;
+    if (makeGameDirectoryCurrent(answer, console.port().inputIsConsole(), refusal)) {
+        console.printText(working, LineEnd::NewLine);
+        runAll(app, lines);
+    } else if (!refusal.empty()) {
+        console.printText(working, LineEnd::NewLine);
+        console.printText(refusal, LineEnd::NewLine);
+    } else {
+        console.printText(kPathNotFound, LineEnd::NewLine);
+    }
 }
 }  // namespace
 
 void uninstall(AppContext& app) {
     Console& console = app.console;
     console.clearScreen();
-    if (enterGameDirectory(console)) {
-        console.printText(kUninstalling, LineEnd::NewLine);
-        runAll(app, kUninstallCommands);
-    } else {
-        console.printText(kPathNotFound, LineEnd::NewLine);
-    }
+    inGameDirectory(app, kUninstalling, kUninstallCommands);
     console.printText("", LineEnd::NewLine);
     LineInput(console, kUninstallDone);
 }
@@ -84,12 +91,7 @@ void reindex(AppContext& app) {
 void resetQuest(AppContext& app) {
     Console& console = app.console;
     console.clearScreen();
-    if (enterGameDirectory(console)) {
-        console.printText(kResettingQuest, LineEnd::NewLine);
-        runAll(app, kResetQuestCommands);
-    } else {
-        console.printText(kPathNotFound, LineEnd::NewLine);
-    }
+    inGameDirectory(app, kResettingQuest, kResetQuestCommands);
     LineInput(console, kResetQuestDone);
 }
 

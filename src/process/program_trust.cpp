@@ -1,7 +1,6 @@
 #include "process/program_trust.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,15 +28,6 @@ constexpr std::string_view kScriptMark = "#!";
 constexpr std::string_view kSpaces = " \t";
 constexpr int kFirstFreeDescriptor = 3;
 
-std::string groupName(gid_t group) {
-    std::array<char, 1024> buffer{};
-    struct group entry {};
-    struct group* found = nullptr;
-    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return found->gr_name;
-    return std::to_string(group);
-}
-
 std::string joined(std::string_view directory, std::string_view name) {
     if (directory.empty() || directory == ".") return std::string(name);
     std::string path(directory);
@@ -45,61 +35,12 @@ std::string joined(std::string_view directory, std::string_view name) {
     return path + std::string(name);
 }
 
-struct Finding {
-    Distrust distrust = Distrust::None;
-    std::string subject;
-    gid_t group = 0;
-};
-
 // The candidate itself goes unnamed: the message names it already.
 std::string about(const std::string& subject, std::string_view candidate, std::string_view what) {
     return subject == candidate ? std::string(what) : subject + " is " + std::string(what);
 }
 
-std::string problemText(const Finding& finding, std::string_view candidate) {
-    switch (finding.distrust) {
-        case Distrust::ForeignOwner:
-            return about(finding.subject, candidate, "owned by another user");
-        case Distrust::WritableByAll:
-            return about(finding.subject, candidate, "writable by everyone");
-        case Distrust::ForeignGroup:
-            return about(finding.subject, candidate,
-                         "writable by group " + groupName(finding.group));
-        case Distrust::OpenDirectory:
-        case Distrust::OpenAncestor:
-            return "directory " + finding.subject + " is writable by everyone";
-        case Distrust::None: break;
-    }
-    return "";
-}
-
 TrustCheck refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The directory itself, then every directory above it up to the root.
-Finding checkDirectories(int directory, const std::string& shown) {
-    struct stat info {};
-    if (fstat(directory, &info) != 0) return {Distrust::OpenDirectory, shown};
-    if (const Distrust d = directoryDistrust(info.st_mode); d != Distrust::None) return {d, shown};
-    UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
-    fs::path name = fs::path(shown).lexically_normal();
-    while (current.valid()) {
-        UniqueDescriptor above = openDirectoryHandle(current.get(), "..");
-        struct stat aboveInfo {};
-        name = name.has_relative_path() ? name.parent_path() : name;
-        if (!above.valid() || fstat(above.get(), &aboveInfo) != 0)
-            return {Distrust::OpenAncestor, name.string()};
-        if (sameFile(aboveInfo, info)) break;  // the root is its own parent
-        if (const Distrust d = ancestorDistrust(aboveInfo.st_mode); d != Distrust::None)
-            return {d, name.string()};
-        info = aboveInfo;
-        current = std::move(above);
-    }
-    return {};
-}
 
 bool isOwnGroup(gid_t group, const Operator& op) {
     return std::find(op.groups.begin(), op.groups.end(), group) != op.groups.end();
@@ -163,11 +104,11 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
         return refused(
             about(shown, candidate, errno == ELOOP ? "changed while checked" : "not readable"));
     struct stat info {};
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<EntryFacts> facts = entryFacts(file.get());
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !facts)
         return refused(about(shown, candidate, "changed while checked"));
-    if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op);
-        d != Distrust::None)
-        return refused(problemText({d, shown, info.st_gid}, candidate));
+    if (const Verdict v = entryVerdict(*facts, op, Place::File); v.distrust != Distrust::None)
+        return refused(about(shown, candidate, verdictText(v)));
     // A script is started through its interpreter, so the kernel would not
     // ask this itself.
     if (executeBit == ExecuteBit::Required && !mayExecute(info, op))
@@ -203,37 +144,6 @@ std::optional<LinkTarget> followLink(int directory, const std::string& name,
 
 }  // namespace
 
-Operator currentOperator() {
-    Operator op{geteuid(), {getegid()}};
-    const int count = getgroups(0, nullptr);
-    if (count > 0) {
-        std::vector<gid_t> more(static_cast<std::size_t>(count));
-        const int got = getgroups(count, more.data());
-        if (got > 0) op.groups.insert(op.groups.end(), more.begin(), more.begin() + got);
-    }
-    return op;
-}
-
-Distrust fileDistrust(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
-    if (owner != op.id && owner != 0) return Distrust::ForeignOwner;
-    if (S_ISLNK(mode)) return Distrust::None;
-    if ((mode & S_IWOTH) != 0) return Distrust::WritableByAll;
-    if ((mode & S_IWGRP) != 0 && !isOwnGroup(group, op)) return Distrust::ForeignGroup;
-    return Distrust::None;
-}
-
-std::string distrustText(Distrust distrust, std::string_view subject, gid_t group) {
-    return problemText({distrust, std::string(subject), group}, "");
-}
-
-Distrust directoryDistrust(mode_t mode) {
-    return (mode & S_IWOTH) != 0 ? Distrust::OpenDirectory : Distrust::None;
-}
-
-Distrust ancestorDistrust(mode_t mode) {
-    return (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0 ? Distrust::OpenAncestor : Distrust::None;
-}
-
 TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
                        const Operator& op, ExecuteBit executeBit) {
     const std::string candidate = joined(shownDirectory, name);
@@ -243,9 +153,8 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
     std::string entry(name);
     for (int hop = 0; hop <= kMostLinks; ++hop) {
         const std::string shownEntry = hop == 0 ? candidate : joined(shown, entry);
-        if (const Finding finding = checkDirectories(current, shown);
-            finding.distrust != Distrust::None)
-            return refused(problemText(finding, candidate));
+        if (std::string problem = folderProblem(current, shown, op); !problem.empty())
+            return refused(std::move(problem));
         struct stat info {};
         if (fstatat(current, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return refused(about(shownEntry, candidate, "not readable"));
@@ -253,9 +162,9 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
             return openFile(current, entry, shownEntry, candidate, op, executeBit);
         if (!S_ISLNK(info.st_mode))
             return refused(about(shownEntry, candidate, "not a regular file"));
-        if (const Distrust d = fileDistrust(info.st_uid, info.st_gid, info.st_mode, op);
-            d != Distrust::None)
-            return refused(problemText({d, shownEntry, info.st_gid}, candidate));
+        const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
+        if (const Verdict v = entryVerdict(link, op, Place::File); v.distrust != Distrust::None)
+            return refused(about(shownEntry, candidate, verdictText(v)));
         std::optional<LinkTarget> target = followLink(current, entry, shown);
         if (!target) return refused(about(shownEntry, candidate, "not readable"));
         ownDirectory = std::move(target->directory);
@@ -299,6 +208,45 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
         problem = std::move(check.problem);
     }
     return refused(std::move(problem));
+}
+
+UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
+                                   std::string& problem) {
+    const fs::path written(path);
+    const std::string leaf = written.filename().string();
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        // Nothing at the end that could be a link.
+        UniqueDescriptor whole = openDirectoryHandle(AT_FDCWD, path.c_str());
+        if (whole.valid())
+            problem = folderProblem(whole.get(), directoryName(whole.get(), path), op);
+        return problem.empty() ? std::move(whole) : UniqueDescriptor();
+    }
+    const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
+    UniqueDescriptor holder = openDirectoryHandle(AT_FDCWD, parent.c_str());
+    if (!holder.valid()) return {};
+    std::string shown = directoryName(holder.get(), parent.string());
+    std::string entry = leaf;
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        struct stat info {};
+        if (fstatat(holder.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+        if (!S_ISLNK(info.st_mode)) {
+            UniqueDescriptor folder = openFolderNotLink(holder.get(), entry.c_str());
+            if (folder.valid()) problem = folderProblem(folder.get(), joined(shown, entry), op);
+            return problem.empty() ? std::move(folder) : UniqueDescriptor();
+        }
+        const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
+        if (const Verdict v = entryVerdict(link, op, Place::File); v.distrust != Distrust::None) {
+            problem = joined(shown, entry) + " is " + verdictText(v);
+            return {};
+        }
+        if (problem = folderProblem(holder.get(), shown, op); !problem.empty()) return {};
+        std::optional<LinkTarget> target = followLink(holder.get(), entry, shown);
+        if (!target) return {};
+        holder = std::move(target->directory);
+        shown = std::move(target->shownDirectory);
+        entry = std::move(target->name);
+    }
+    return {};
 }
 
 std::string directoryName(int directory, std::string_view fallback) {

@@ -11,35 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "process/trust_rule.h"
 #include "system/unique_descriptor.h"
 
 namespace vorsk {
-
-// Whose programs may run, and which groups may share in changing them.
-struct Operator {
-    uid_t id = 0;
-    std::vector<gid_t> groups;  // the effective group and the supplementary ones
-};
-
-Operator currentOperator();
-
-enum class Distrust {
-    None,
-    ForeignOwner,   // owned by neither the operator nor root
-    WritableByAll,  // a file anyone may change
-    ForeignGroup,   // a file that a group the operator is not in may change
-    OpenDirectory,  // a directory anyone may add to or rename in (sticky or not)
-    OpenAncestor,   // a directory further up that anyone may rename in
-};
-
-// The rules on one entry's owner, group and mode; pure. A link's own mode
-// means nothing: where it leads is checked in turn.
-Distrust fileDistrust(uid_t owner, gid_t group, mode_t mode, const Operator& op);
-Distrust directoryDistrust(mode_t mode);
-Distrust ancestorDistrust(mode_t mode);
-
-// Why `subject` is not trusted, in words, as the refusals say it.
-std::string distrustText(Distrust distrust, std::string_view subject, gid_t group);
 
 // A program file opened once and found trustworthy on the open descriptor.
 struct OpenedProgram {
@@ -57,11 +32,11 @@ struct TrustCheck {
     std::string problem;  // why not, naming what failed; empty when trusted
 };
 
-// Opens `name` in `directory` (a descriptor of it), following links. Every
-// link and the file must be owned by the operator or root; the file must
-// not be writable by everyone nor by a group the operator is not in; the
-// directories holding them must not be writable by everyone, and no
-// directory above those may be writable by everyone without the sticky bit.
+// Opens `name` in `directory` (a descriptor of it), following links. The
+// trust rule (trust_rule.h) holds for every link, the file, the folders
+// holding them and every folder above those; the folder holding a program
+// may not be writable by everyone even with the sticky bit (a shared folder
+// such as /tmp never supplies one).
 // A script's interpreter must be an absolute path that passes the same
 // rules and is no script itself. `shownDirectory` names the directory in
 // messages. The file must be executable by the operator unless it is read
@@ -79,6 +54,15 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op);
 // trusted file found wins; others are passed over.
 TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
                               const Operator& op);
+
+// The directory `path` names (absolute, or from the current directory),
+// held open: a link at its last part is followed only when the link and
+// every folder on the way to it pass the trust rule, and the directory
+// reached must pass it too, with every folder above it. Invalid when it
+// cannot be opened or is refused; then `problem` names what failed when it
+// was refused.
+UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
+                                   std::string& problem);
 
 // The name of the directory `directory` refers to, as the system knows it;
 // `fallback` when the system cannot say (a name longer than it handles).

@@ -10,7 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BUILD_DIR, binary
+from game_scratch import ADDON_FILES, GameScratch
+from harness import BUILD_DIR, E2ETestCase, binary
 
 RUNS = 200
 # The other account cannot reach an interpreter under root's home.
@@ -42,6 +43,20 @@ def write_script(path, body, mode=0o755):
     os.chmod(path, mode)
 
 
+def make_account(test, prefix):
+    """A local account of its own group for the test, removed afterwards;
+    (name, uid, gid)."""
+    name = f"{prefix}{os.getpid() % 100000}"
+    made = subprocess.run(["useradd", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
+                           "--shell", "/usr/sbin/nologin", name], capture_output=True, text=True)
+    if made.returncode != 0:
+        test.skipTest(f"the test account cannot be made: {made.stderr.strip()}")
+    test.addCleanup(subprocess.run, ["groupdel", name], capture_output=True)
+    test.addCleanup(subprocess.run, ["userdel", name], capture_output=True)
+    entry = pwd.getpwnam(name)
+    return name, entry.pw_uid, entry.pw_gid
+
+
 class HostileAccountTest(unittest.TestCase):
     def setUp(self):
         if os.geteuid() != 0:
@@ -50,21 +65,10 @@ class HostileAccountTest(unittest.TestCase):
             self.skipTest("useradd and userdel are not installed")
         if not os.access(SYSTEM_PYTHON, os.X_OK):
             self.skipTest(f"{SYSTEM_PYTHON} is not installed")
-        self.name = f"vorskrace{os.getpid() % 100000}"
-        made = subprocess.run(["useradd", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
-                               "--shell", "/usr/sbin/nologin", self.name], capture_output=True, text=True)
-        if made.returncode != 0:
-            self.skipTest(f"the test account cannot be made: {made.stderr.strip()}")
-        self.addCleanup(self.remove_account)
-        entry = pwd.getpwnam(self.name)
-        self.uid, self.gid = entry.pw_uid, entry.pw_gid
+        self.name, self.uid, self.gid = make_account(self, "vorskrace")
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="vorsk-race-"))
         self.addCleanup(shutil.rmtree, self.root, True)
         os.chmod(self.root, 0o755)  # the other account must reach its folders
-
-    def remove_account(self):
-        subprocess.run(["userdel", self.name], capture_output=True)
-        subprocess.run(["groupdel", self.name], capture_output=True)
 
     def swap(self, first, second):
         """Starts the other account exchanging the two names; stopped at the
@@ -74,14 +78,15 @@ class HostileAccountTest(unittest.TestCase):
         self.addCleanup(swapper.wait)
         self.addCleanup(swapper.kill)
 
-    def vorskcmd(self, line, env=None, directory=None):
+    def vorskcmd(self, line, env=None, directory=None, groups=None):
         return subprocess.run([binary("vorskcmd"), "/C", line], env=env, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=30,
+                              stdin=subprocess.DEVNULL, timeout=30, extra_groups=groups,
                               preexec_fn=(lambda: os.fchdir(directory)) if directory is not None else None)
 
     def test_program_exchanged_in_a_group_shared_folder_never_runs(self):
         # The sysop shares the game folder with a group the other account is
-        # in, as the manual allows; root's INDEXALL lives there.
+        # in, and is in it too, as the manual allows; root's INDEXALL lives
+        # there.
         shared = os.path.join(self.root, "G")
         os.makedirs(shared)
         os.chown(shared, 0, self.gid)
@@ -97,7 +102,8 @@ class HostileAccountTest(unittest.TestCase):
         self.swap(os.path.join(shared, "indexall"), theirs)
         entered = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
         self.addCleanup(os.close, entered)
-        statuses = [self.vorskcmd("INDEXALL", env={"PATH": shared}, directory=entered).returncode
+        statuses = [self.vorskcmd("INDEXALL", env={"PATH": shared}, directory=entered,
+                                  groups=[self.gid]).returncode
                     for _ in range(RUNS)]
         self.assertFalse(os.path.exists(wrong_log), "the other account's program ran as root")
         with open(right_log) as f:
@@ -163,7 +169,7 @@ class HostileAccountTest(unittest.TestCase):
                              timeout=DOS_TIMEOUT)
         self.assertEqual(ran.returncode, 1)
         self.assertEqual(ran.stderr.decode(),
-                         f"SETUP.BAT not run: drive C: holds {planted}, owned by another user\n")
+                         f"SETUP.BAT not run: drive C: holds {planted}, owned by user {self.name}\n")
         self.assertEqual(sorted(os.listdir(game)), ["COMMAND.BAT", "SETUP.BAT"])
         # Root's own COMMAND.BAT there is trusted, and still not taken for the shell.
         os.chown(planted, 0, 0)
@@ -195,3 +201,73 @@ class HostileAccountTest(unittest.TestCase):
             self.fail("the run hung: the emulator opened a file planted in the game folder")
         self.assertEqual((ran.returncode, ran.stdout, ran.stderr), (5, b"DOS program ran\n", b""))
         self.assertEqual(os.listdir(env["TMPDIR"]), [], "the private folder is left behind")
+
+class GameFolderAccountTest(E2ETestCase):
+    """Uninstall works only in a game folder that no other account can
+    change, nor any folder above it, ACL entries included; a link at the
+    folder's name is followed only when the link and its folder are the
+    operator's. Otherwise the refusal names the folder and the account or
+    group, and nothing runs or is deleted."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a second local account needs root")
+        if shutil.which("useradd") is None or shutil.which("setfacl") is None:
+            self.skipTest("useradd and setfacl are needed")
+        self.name, self.uid, self.gid = make_account(self, "vorskgame")
+
+    def uninstall(self, scratch, answer):
+        s = self.session(env=scratch.env)
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_row(1, "Lord II Directory?")
+        s.type(answer)
+        s.send("Enter")
+        return s.wait_for(lambda lines: any(l.rstrip() == "Complete..." for l in lines),
+                          what="Complete...")
+
+    def test_folder_another_account_can_change_is_refused(self):
+        def group_writable_parent(scratch):
+            os.chown(scratch.root, 0, self.gid)
+            os.chmod(scratch.root, 0o2775)
+            return scratch.game, f"directory {scratch.root} is writable by group {self.name}"
+
+        def acl_on_the_folder(scratch):
+            subprocess.run(["setfacl", "-m", f"u:{self.name}:rwx", scratch.game], check=True)
+            return scratch.game, f"directory {scratch.game} is writable by user {self.name}"
+
+        def default_acl_on_the_folder(scratch):
+            # The files in it were made before: the folder itself is what
+            # the group's entry (not cut down by a mask) lets change.
+            subprocess.run(["setfacl", "-m", f"g:{self.name}:rwx", "-d", "-m", f"g:{self.name}:rwx",
+                            scratch.game], check=True)
+            return scratch.game, f"directory {scratch.game} is writable by group {self.name}"
+
+        def link_left_by_the_account(scratch):
+            # The other account's link, at the name the operator types,
+            # leads to the game folder (root's).
+            link = os.path.join(scratch.root, "lord2-link")
+            os.symlink(scratch.game, link)
+            os.lchown(link, self.uid, self.gid)
+            return link, f"{link} is owned by user {self.name}"
+
+        for setup in (group_writable_parent, acl_on_the_folder, default_acl_on_the_folder,
+                      link_left_by_the_account):
+            with self.subTest(setup.__name__):
+                scratch = GameScratch(self.scratch_dir())
+                os.chmod(scratch.root, 0o755)
+                answer, refusal = setup(scratch)
+                lines = [line.rstrip() for line in self.uninstall(scratch, answer)]
+                self.assertEqual(lines[2], "Uninstalling....")
+                self.assertIn(refusal, "".join(line.ljust(80) for line in lines))
+                self.assertTrue(set(ADDON_FILES) <= scratch.remaining(), "a file was deleted")
+                self.assertEqual(scratch.log_lines(), [], "a command ran")
+
+    def test_operators_own_link_to_a_trusted_folder_is_followed(self):
+        scratch = GameScratch(self.scratch_dir())
+        os.chmod(scratch.root, 0o755)
+        link = os.path.join(scratch.root, "lord2-link")
+        os.symlink(scratch.game, link)
+        self.uninstall(scratch, link)
+        self.assertFalse(set(ADDON_FILES) & scratch.remaining())
+        self.assertEqual(scratch.log_lines(), [f"Igm Vorskl @ {scratch.game}"])

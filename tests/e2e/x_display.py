@@ -148,7 +148,8 @@ class Emulator:
             if found:
                 return found[0]
             time.sleep(0.05)
-        raise WaitTimeout(f"no window for {self.title}")
+        raise WaitTimeout(f"no window for {self.title}; its messages: "
+                          + open(self.messages, errors="replace").read()[-600:])
 
     def close(self):
         # The emulator's shell, script and the program each lead a session

@@ -6,6 +6,7 @@
 #include <clocale>
 
 #include "base/cp437.h"
+#include "process/program_trust.h"
 #include "system/linux/linux_calls.h"
 
 // POSIX leaves this declaration to the program; glibc has it only with _GNU_SOURCE.
@@ -22,7 +23,18 @@ std::string runningExecutableDirectory() {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool changeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+// Opened once, checked on that descriptor and entered by it: what the
+// operator named is what every later command works in, whatever happens to
+// the name meanwhile.
+bool changeDirectory(const std::string& path, std::string* refusal) {
+    std::string name = path;
+    // "lord2/" would follow a link named lord2 unchecked.
+    while (name.size() > 1 && name.ends_with('/')) name.pop_back();
+    std::string problem;
+    const UniqueDescriptor folder = openTrustedFolder(name, currentOperator(), problem);
+    if (refusal != nullptr) *refusal = problem;
+    return folder.valid() && fchdir(folder.get()) == 0;
+}
 
 // Asked without leaving the locale in force changed.
 bool localeIsUtf8() {

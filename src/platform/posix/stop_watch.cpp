@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "base/stop_rule.h"
 
@@ -21,6 +23,23 @@ constexpr char kStoppedState = 'T';
 
 void addGroup(std::vector<pid_t>& groups, pid_t group) {
     if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+}
+
+// A setsid() takes a process out of the command's session, not out of its
+// descent: followed from parent to child.
+std::set<pid_t> descendantsOf(const std::vector<ProcessStatus>& table, pid_t leader) {
+    std::map<pid_t, std::vector<pid_t>> children;
+    for (const ProcessStatus& process : table) children[process.parent].push_back(process.pid);
+    std::set<pid_t> found;
+    std::vector<pid_t> next{leader};
+    while (!next.empty()) {
+        const pid_t parent = next.back();
+        next.pop_back();
+        for (const pid_t child : children[parent]) {
+            if (found.insert(child).second) next.push_back(child);
+        }
+    }
+    return found;
 }
 
 CommandGroups lookOverCommand(StopWatch& watch, pid_t leader, bool leaderStopped) {
@@ -70,8 +89,9 @@ CommandGroups commandGroups(const std::vector<ProcessStatus>& table, pid_t leade
     CommandGroups groups;
     addGroup(groups.all, leader);
     if (leaderStopped) addGroup(groups.stopped, leader);
+    const std::set<pid_t> descendants = descendantsOf(table, leader);
     for (const ProcessStatus& process : table) {
-        if (process.session != leader) continue;
+        if (process.session != leader && !descendants.contains(process.pid)) continue;
         addGroup(groups.all, process.group);
         if (process.state == kStoppedState) addGroup(groups.stopped, process.group);
     }

@@ -2,8 +2,9 @@
 // Watching a running command for stopped processes. Nobody here could
 // continue one later, so each is continued; when one stops again at once,
 // the whole command is ended: asked to end (SIGTERM, continued so that it
-// can), so that it can remove what it made, and killed after a grace. Our child tells of its own
-// stops; the rest of the command's session is looked over every so often.
+// can remove what it made), and killed after a grace. Our child tells of its
+// own stops; the rest of the command (its session, and every process started
+// from it, which may have left that session) is looked over every so often.
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,7 +25,8 @@ struct CommandGroups {
     std::vector<pid_t> all;
 };
 
-// The groups of the command led by `leader`, from a process table; pure.
+// The groups of the command led by `leader`, from a process table: those
+// of its session and those of its descendants; pure.
 CommandGroups commandGroups(const std::vector<ProcessStatus>& table, pid_t leader,
                             bool leaderStopped);
 

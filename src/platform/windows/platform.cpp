@@ -63,7 +63,7 @@ std::string runningExecutableDirectory() {
 // The drive part (the first two characters, "D:") becomes the current
 // drive first, so that "D:" alone or "D:relative" use that drive's own
 // current directory.
-bool changeDirectory(const std::string& path) {
+bool changeDirectory(const std::string& path, std::string* /*refusal*/) {
     const std::wstring wide = wideFromUtf8(path);
     if (wide.empty()) return false;
     if (wide.size() >= 2 && wide[1] == kDriveSeparator &&

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/signalfd.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,10 @@ namespace {
 constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
 constexpr const char* kOwnExecutable = "/proc/self/exe";
 constexpr std::string_view kRemovedMark = " (deleted)";
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
+// Far more entries than any file has; a longer list fails to be read and
+// counts as one that lets anyone write.
+constexpr std::size_t kMostAccessListBytes = 8192;
 // Where close_range is missing (kernels before 5.11), descriptors are
 // marked one by one up to this many.
 constexpr int kFallbackDescriptorLimit = 65536;
@@ -33,6 +38,10 @@ UniqueDescriptor openDirectoryHandle(int at, const char* name) {
     return UniqueDescriptor(openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+UniqueDescriptor openFolderNotLink(int at, const char* path) {
+    return UniqueDescriptor(openat(at, path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // /proc/self/fd: the only way to learn where a held descriptor is now,
 // after the renames that holding it is meant to survive.
 std::optional<std::string> descriptorTarget(int fd) {
@@ -43,6 +52,21 @@ std::optional<std::string> descriptorTarget(int fd) {
 }
 
 std::string descriptorPath(int fd) { return std::string(kDescriptorFolder) + std::to_string(fd); }
+
+// The list is read as the extended attribute the kernel keeps it in, so no
+// library is needed; through /proc/self/fd because a path-only descriptor
+// (O_PATH) takes no f*xattr call, and the name must not be looked up again.
+std::optional<std::string> accessListOf(int fd) {
+    const std::string path = descriptorPath(fd);
+    std::array<char, kMostAccessListBytes> buffer{};
+    const ssize_t length =
+        getxattr(path.c_str(), kAccessListAttribute, buffer.data(), buffer.size());
+    if (length < 0) {
+        if (errno == ENODATA || errno == ENOTSUP) return std::nullopt;
+        return std::string();
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
 
 // /proc/self/exe: the companion program is looked for beside our own file,
 // whatever name or search path started us.

@@ -17,6 +17,10 @@ namespace vorsk {
 // in, with no right to list it; invalid when `name` in `at` is none.
 UniqueDescriptor openDirectoryHandle(int at, const char* name);
 
+// The directory `path` names, held only to be entered or named from; a
+// link at the last part of the name is not followed.
+UniqueDescriptor openFolderNotLink(int at, const char* path);
+
 // The name the system gives the file `fd` holds; nullopt when it cannot say
 // or the file has been removed.
 std::optional<std::string> descriptorTarget(int fd);
@@ -24,6 +28,11 @@ std::optional<std::string> descriptorTarget(int fd);
 // A name for the file `fd` holds that a started program can open, as long
 // as it inherits `fd`.
 std::string descriptorPath(int fd);
+
+// The access control list of the file `fd` holds (any descriptor, a
+// path-only one too), in the stored form; nullopt when it has none beyond
+// its mode, empty when it could not be read.
+std::optional<std::string> accessListOf(int fd);
 
 // The absolute name of the running executable; empty when unknown.
 std::string ownExecutablePath();

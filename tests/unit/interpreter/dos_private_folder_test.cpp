@@ -33,11 +33,13 @@ TEST(TemporaryFolderProblem, OthersMayWriteOnlyWhereTheStickyBitKeepsThemToTheir
         {"own group may write", 1000, 50, 0770, ""},
         {"everyone may write", 1000, 1000, 0777, "writable by everyone"},
         {"another group may write", 0, 4242, 0775, "writable by group 4242"},
-        {"another's, sticky", 2000, 2000, 01777, "owned by another user"},
-        {"another's", 2000, 2000, 0700, "owned by another user"},
+        {"another's, sticky", 2000, 2000, 01777, "owned by user 2000"},
+        {"another's", 2000, 2000, 0700, "owned by user 2000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(temporaryFolderProblem(c.owner, c.group, c.mode | S_IFDIR, op), c.problem)
+        EXPECT_EQ(temporaryFolderProblem(
+                      {c.owner, c.group, c.mode | S_IFDIR, writersOf(c.group, c.mode)}, op),
+                  c.problem)
             << c.what;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,9 +246,10 @@ class TrustRules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(TrustRules, ForOwnerGroupAndMode) {
     const RuleCase& c = GetParam();
     const Operator op{kOperator, {kOwnGroup, kSharedGroup}};
-    EXPECT_EQ(fileDistrust(c.owner, c.group, c.mode, op), c.file);
-    EXPECT_EQ(directoryDistrust(c.mode), c.directory);
-    EXPECT_EQ(ancestorDistrust(c.mode), c.ancestor);
+    const EntryFacts entry{c.owner, c.group, c.mode, writersOf(c.group, c.mode)};
+    EXPECT_EQ(entryVerdict(entry, op, Place::File).distrust, c.file);
+    EXPECT_EQ(entryVerdict(entry, op, Place::Directory).distrust, c.directory);
+    EXPECT_EQ(entryVerdict(entry, op, Place::Ancestor).distrust, c.ancestor);
 }
 
 constexpr Distrust kNone = Distrust::None;
@@ -262,15 +264,21 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"root's 775 of a shared group", 0, kSharedGroup, S_IFREG | 0775, kNone, kNone,
                  kNone},
         RuleCase{"root's 775 of a foreign group", 0, kForeignGroup, S_IFREG | 0775,
-                 Distrust::ForeignGroup, kNone, kNone},
+                 Distrust::ForeignGroup, Distrust::ForeignGroup, Distrust::ForeignGroup},
         RuleCase{"root's 2775 directory of a foreign group", 0, kForeignGroup, S_IFDIR | 02775,
-                 Distrust::ForeignGroup, kNone, kNone},
+                 Distrust::ForeignGroup, Distrust::ForeignGroup, Distrust::ForeignGroup},
+        // The sticky bit keeps a folder further up from swapping the
+        // operator's folder below it, whoever else may write there.
+        RuleCase{"root's sticky 3775 of a foreign group", 0, kForeignGroup, S_IFDIR | 03775,
+                 Distrust::ForeignGroup, Distrust::ForeignGroup, kNone},
         RuleCase{"root's 755 of a foreign group", 0, kForeignGroup, S_IFREG | 0755, kNone, kNone,
                  kNone},
         RuleCase{"another user's 755", kOther, kOwnGroup, S_IFREG | 0755, Distrust::ForeignOwner,
-                 kNone, kNone},
+                 Distrust::ForeignOwner, Distrust::ForeignOwner},
         RuleCase{"another user's 777", kOther, kOwnGroup, S_IFREG | 0777, Distrust::ForeignOwner,
-                 Distrust::OpenDirectory, Distrust::OpenAncestor},
+                 Distrust::ForeignOwner, Distrust::ForeignOwner},
+        RuleCase{"another user's sticky 1777", kOther, kOwnGroup, S_IFDIR | 01777,
+                 Distrust::ForeignOwner, Distrust::ForeignOwner, Distrust::ForeignOwner},
         RuleCase{"world-writable 757", kOperator, kOwnGroup, S_IFREG | 0757,
                  Distrust::WritableByAll, Distrust::OpenDirectory, Distrust::OpenAncestor},
         RuleCase{"sticky 1777", 0, 0, S_IFDIR | 01777, Distrust::WritableByAll,
@@ -278,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"operator's link", kOperator, kForeignGroup, S_IFLNK | 0777, kNone,
                  Distrust::OpenDirectory, Distrust::OpenAncestor},
         RuleCase{"another user's link", kOther, kOwnGroup, S_IFLNK | 0777, Distrust::ForeignOwner,
-                 Distrust::OpenDirectory, Distrust::OpenAncestor}));
+                 Distrust::ForeignOwner, Distrust::ForeignOwner}));
 
 // A tree of directories whose modes and owners the cases set; the search
 // path is `trusted`, which holds a good INDEXALL.BAT.
@@ -298,6 +306,11 @@ protected:
 
     // Owned by neither the operator nor root; only root can give a file away.
     static bool canGiveAway() { return ::geteuid() == 0; }
+    // As a refusal names it: there may be no account of that number.
+    static std::string otherName() {
+        const passwd* entry = ::getpwuid(kOther);
+        return entry != nullptr ? entry->pw_name : std::to_string(kOther);
+    }
     void giveAway(const fs::path& path) {
         ASSERT_EQ(::lchown(path.c_str(), kOther, static_cast<gid_t>(-1)), 0);
     }
@@ -346,7 +359,7 @@ TEST_F(ProgramTrust, ProgramOfAnotherUserIsSkipped) {
     if (!canGiveAway()) GTEST_SKIP() << "only root can give a file away";
     writeScript(game() / "INDEXALL.COM", "exit 0");
     giveAway(game() / "INDEXALL.COM");
-    expectSkipped("indexall", game() / "INDEXALL.COM", "owned by another user");
+    expectSkipped("indexall", game() / "INDEXALL.COM", "owned by user " + otherName());
 }
 
 // Every name on the way counts, and what runs is the file at the end.
@@ -377,7 +390,7 @@ TEST_F(ProgramTrust, LinkOfAnotherUserIsSkippedWhereverItLeads) {
     if (!canGiveAway()) GTEST_SKIP() << "only root can give a link away";
     fs::create_symlink(trusted() / "INDEXALL.BAT", game() / "INDEXALL");
     giveAway(game() / "INDEXALL");
-    expectSkipped("indexall", game() / "INDEXALL", "owned by another user");
+    expectSkipped("indexall", game() / "INDEXALL", "owned by user " + otherName());
 }
 
 // A directory further up that anyone may rename in could swap the whole

@@ -100,5 +100,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "directory @/open is writable by everyone"},
         CommandCase{"", "@/own", std::nullopt, "no program named"}));
 
+// Access control lists: what they let another account do counts like the
+// mode's bits; ids no account has, so the refusal names them by number.
+struct AclCase {
+    const char* what;
+    const char* folderAcl;  // setfacl arguments for @/own, or empty
+    const char* toolAcl;    // setfacl arguments for @/own/tool, or empty
+    std::string problem;    // empty: trusted
+};
+
+void PrintTo(const AclCase& c, std::ostream* os) { *os << c.what; }
+
+class AccessLists : public CommandLookup, public ::testing::WithParamInterface<AclCase> {
+protected:
+    static bool setAcl(const std::string& arguments, const fs::path& path) {
+        const std::string command = "setfacl " + arguments + " '" + path.string() + "'";
+        return std::system(command.c_str()) == 0;
+    }
+};
+
+TEST_P(AccessLists, WriteAccessGivenToAnotherAccountRefusesTheProgram) {
+    if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "setfacl is missing";
+    const AclCase& c = GetParam();
+    const fs::path tool = root_ / "own" / "tool";
+    if (*c.folderAcl != '\0') {
+        ASSERT_TRUE(setAcl(c.folderAcl, root_ / "own"));
+        // Made anew, so that it takes the folder's default list as a copy
+        // made by the operator would; group-writable as a umask of 002 makes it.
+        fs::remove(tool);
+        std::ofstream(tool) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(tool, fs::perms(0775));
+    }
+    if (*c.toolAcl != '\0') {
+        ASSERT_TRUE(setAcl(c.toolAcl, tool));
+    }
+    const TrustCheck check = openTrustedPath(tool.string(), currentOperator());
+    if (c.problem.empty()) {
+        EXPECT_TRUE(check.program.has_value()) << check.problem;
+    } else {
+        EXPECT_FALSE(check.program.has_value());
+        EXPECT_EQ(check.problem, placed(c.problem));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AccessLists,
+    ::testing::Values(
+        AclCase{"named user may write", "", "-m u:4000001:rwx", "writable by user 4000001"},
+        AclCase{"named user may only read", "", "-m u:4000001:rx", ""},
+        AclCase{"named group may write", "", "-m g:4000002:rwx", "writable by group 4000002"},
+        AclCase{"named group cut down by the mask", "", "-m g:4000002:rwx,m::rx", ""},
+        AclCase{"folder's default list copied to a new file", "-d -m g:4000002:rwx", "",
+                "writable by group 4000002"},
+        AclCase{"folder writable by a named group", "-m g:4000002:rwx", "",
+                "directory @/own is writable by group 4000002"},
+        AclCase{"folder writable by a named user, cut down by the mask", "-m u:4000001:rwx,m::rx",
+                "", ""}));
+
 }  // namespace
 }  // namespace vorsk

@@ -421,6 +421,13 @@ TEST_F(PosixCommandExecutorTest, StoppedProgramIsContinuedAndOneThatStopsAgainIs
          "os.kill(os.getpid(), signal.SIGSTOP); sys.stdout.write(\"child\")'; "
          "printf ' resumed'",
          "stopping child resumed"},
+        // Out of the command's session altogether, still its descendant.
+        {"a child in a session of its own stops once",
+         "printf 'stopping '; setsid -w sh -c 'kill -STOP $$; printf child'; printf ' resumed'",
+         "stopping child resumed"},
+        {"a child in a session of its own stops again",
+         "printf 'stopping '; setsid -w sh -c 'while :; do kill -STOP $$; done'; printf ' resumed'",
+         "stopping"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,146 @@
+#include "process/trust_rule.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "system/linux/linux_calls.h"
+
+namespace vorsk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kNameBuffer = 4096;
+
+template <typename T>
+bool contains(const std::vector<T>& list, T value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+std::string groupName(gid_t group) {
+    std::array<char, kNameBuffer> buffer{};
+    struct group entry {};
+    struct group* found = nullptr;
+    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->gr_name;
+    return std::to_string(group);
+}
+
+std::string userName(uid_t user) {
+    std::array<char, kNameBuffer> buffer{};
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(user);
+}
+
+bool trustedUser(uid_t user, const Operator& op) { return user == op.id || user == 0; }
+
+Distrust everyoneFor(Place place) {
+    switch (place) {
+        case Place::Directory: return Distrust::OpenDirectory;
+        case Place::Ancestor: return Distrust::OpenAncestor;
+        case Place::File: break;
+    }
+    return Distrust::WritableByAll;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string folderText(const Verdict& verdict, const std::string& folder) {
+    if (verdict.distrust == Distrust::OpenDirectory || verdict.distrust == Distrust::OpenAncestor)
+        return "directory " + folder + " is writable by everyone";
+    return "directory " + folder + " is " + verdictText(verdict);
+}
+
+}  // namespace
+
+Operator currentOperator() {
+    Operator op{geteuid(), {getegid()}};
+    const int count = getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> more(static_cast<std::size_t>(count));
+        const int got = getgroups(count, more.data());
+        if (got > 0) op.groups.insert(op.groups.end(), more.begin(), more.begin() + got);
+    }
+    return op;
+}
+
+Verdict entryVerdict(const EntryFacts& entry, const Operator& op, Place place) {
+    if (!trustedUser(entry.owner, op)) return {Distrust::ForeignOwner, entry.owner};
+    if (place == Place::File && S_ISLNK(entry.mode)) return {};
+    // Above the folder holding it, a sticky folder keeps the operator's
+    // entry (the next folder down) the operator's.
+    if (place == Place::Ancestor && (entry.mode & S_ISVTX) != 0) return {};
+    if (entry.writers.everyone) return {everyoneFor(place), 0};
+    for (const gid_t group : entry.writers.groups) {
+        if (!contains(op.groups, group)) return {Distrust::ForeignGroup, group};
+    }
+    for (const uid_t user : entry.writers.users) {
+        if (!trustedUser(user, op)) return {Distrust::ForeignUser, user};
+    }
+    return {};
+}
+
+std::optional<EntryFacts> entryFacts(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return std::nullopt;
+    EntryFacts facts{info.st_uid, info.st_gid, info.st_mode, {}};
+    const std::optional<std::string> list = accessListOf(fd);
+    facts.writers =
+        list ? writersOf(info.st_gid, info.st_mode, *list) : writersOf(info.st_gid, info.st_mode);
+    return facts;
+}
+
+std::string verdictText(const Verdict& verdict) {
+    switch (verdict.distrust) {
+        case Distrust::ForeignOwner: return "owned by user " + userName(verdict.id);
+        case Distrust::WritableByAll:
+        case Distrust::OpenDirectory:
+        case Distrust::OpenAncestor: return "writable by everyone";
+        case Distrust::ForeignGroup: return "writable by group " + groupName(verdict.id);
+        case Distrust::ForeignUser: return "writable by user " + userName(verdict.id);
+        case Distrust::None: break;
+    }
+    return "";
+}
+
+std::string folderProblem(int directory, const std::string& shown, const Operator& op) {
+    const std::optional<EntryFacts> own = entryFacts(directory);
+    if (!own) return "directory " + shown + " is not readable";
+    if (const Verdict v = entryVerdict(*own, op, Place::Directory); v.distrust != Distrust::None)
+        return folderText(v, shown);
+    struct stat info {};
+    if (fstat(directory, &info) != 0) return "directory " + shown + " is not readable";
+    UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
+    fs::path name = fs::path(shown).lexically_normal();
+    while (current.valid()) {
+        UniqueDescriptor above = openDirectoryHandle(current.get(), "..");
+        name = name.has_relative_path() ? name.parent_path() : name;
+        struct stat aboveInfo {};
+        const std::optional<EntryFacts> facts =
+            above.valid() ? entryFacts(above.get()) : std::nullopt;
+        if (!facts || fstat(above.get(), &aboveInfo) != 0)
+            return "directory " + name.string() + " is not readable";
+        if (sameFile(aboveInfo, info)) break;  // the root is its own parent
+        if (const Verdict v = entryVerdict(*facts, op, Place::Ancestor);
+            v.distrust != Distrust::None)
+            return folderText(v, name.string());
+        info = aboveInfo;
+        current = std::move(above);
+    }
+    return {};
+}
+
+}  // namespace vorsk
