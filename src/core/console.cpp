@@ -150,6 +150,7 @@ InputResult Console::takeInput(std::optional<MonoTime> deadline) {
     keys_.insert(keys_.end(), arrived.begin(), arrived.end());
     if (result.endOfInput) endOfInput_ = true;
     if (result.keysThrownAway) ++keysThrownAway_;
+    if (result.leave) endQuietly();
     return result;
 }
 

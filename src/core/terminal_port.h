@@ -23,6 +23,8 @@ struct InputResult {
     bool endOfInput = false;  // redirected standard input has run out
     // Keys were typed but thrown away (the screen could not be seen).
     bool keysThrownAway = false;
+    // The operator asked to leave where the screen cannot be seen.
+    bool leave = false;
 };
 
 class TerminalPort {

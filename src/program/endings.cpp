@@ -25,9 +25,13 @@ void promptForKey(Console& console) {
     if (!port.inputIsConsole() || !port.outputIsConsole()) return;
     console.writeDirect(kLineEnd);
     console.writeDirect(kHitAnyKey);
-    console.sleepUntil(console.now() + kPromptSettle);
-    console.discardTypeahead();
-    console.waitKey();
+    try {
+        console.sleepUntil(console.now() + kPromptSettle);
+        console.discardTypeahead();
+        console.waitKey();
+    } catch (const ProgramEnd&) {
+        return;  // left where the prompt could not be seen: already ending
+    }
     console.writeDirect(kLineEnd);
 }
 }  // namespace

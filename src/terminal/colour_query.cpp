@@ -13,7 +13,6 @@ constexpr std::string_view kColoursName = "colors";
 constexpr std::string_view kTrueColourName = "RGB";
 constexpr std::string_view kAskCapability = "\x1bP+q";
 constexpr std::string_view kStringEnd = "\x1b\\";
-constexpr std::string_view kAskAttributes = "\x1b[c";
 // Asked with BEL, which the terminals that answer end their answer with too.
 constexpr std::string_view kAskLastPaletteEntry = "\x1b]4;255;?\a";
 constexpr std::string_view kLastPaletteEntry = "255";
@@ -37,9 +36,10 @@ int usableColours(int count) {
 }
 }  // namespace
 
-std::string colourQuery() {
-    return std::string(kAskLastPaletteEntry) + capabilityQuestion(kColoursName) +
-           capabilityQuestion(kTrueColourName) + std::string(kAskAttributes);
+std::string paletteQuestion() { return std::string(kAskLastPaletteEntry); }
+
+std::string capabilityQuestions() {
+    return capabilityQuestion(kColoursName) + capabilityQuestion(kTrueColourName);
 }
 
 int coloursAfter(const TerminalReply& reply, int current) {

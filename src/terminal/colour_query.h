@@ -1,16 +1,16 @@
 #pragma once
 // Asking a terminal that terminfo gives only 8 or 16 colours what it really
-// takes: the last entry of a 256-colour palette, its own "colors" and "RGB"
-// capabilities, then the primary device attributes, which every terminal
-// answers, and answers last. So the end of the answers is known without
-// waiting for any that never come.
+// takes: the last entry of a 256-colour palette (an OSC, which every
+// terminal parses) and, of a terminal that takes string queries, its own
+// "colors" and "RGB" capabilities.
 #include <string>
 
 #include "terminal/terminal_replies.h"
 
 namespace vorsk {
 
-std::string colourQuery();
+std::string paletteQuestion();
+std::string capabilityQuestions();
 
 // The colours to draw in after `reply`: better than `current` only when the
 // reply shows it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 
 namespace vorsk {
@@ -9,9 +10,11 @@ namespace vorsk {
 namespace {
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kAttributesStart = "\x1b[?";
+constexpr std::string_view kIdentityStart = "\x1b[>";
 constexpr std::string_view kPaletteStart = "\x1b]4;";
 constexpr char kBell = '\a';
 constexpr std::string_view kCapabilityStarts[] = {"\x1bP1+r", "\x1bP0+r"};
+constexpr std::string_view kSettingStarts[] = {"\x1bP1$r", "\x1bP0$r"};
 constexpr std::string_view kStringEnd = "\x1b\\";
 constexpr char kAttributesEnd = 'c';
 // A string answer longer than this is no answer to the short questions
@@ -30,9 +33,10 @@ bool agrees(std::string_view held, std::string_view start) {
     return held.substr(0, n) == start.substr(0, n);
 }
 
-Match matchAttributes(std::string_view held) {
-    if (held.size() <= kAttributesStart.size()) return Match::Partial;
-    for (char c : held.substr(kAttributesStart.size(), held.size() - kAttributesStart.size() - 1))
+// `start` then digits and ';' up to the final 'c'.
+Match matchAttributes(std::string_view held, std::string_view start) {
+    if (held.size() <= start.size()) return Match::Partial;
+    for (char c : held.substr(start.size(), held.size() - start.size() - 1))
         if (!std::isdigit(static_cast<unsigned char>(c)) && c != ';') return Match::NoReply;
     const char last = held.back();
     if (last == kAttributesEnd) return Match::Complete;
@@ -51,10 +55,13 @@ Match matchString(std::string_view held, std::string_view start, bool bellEnds) 
 
 Match match(std::string_view held) {
     if (held.size() == 1) return Match::Partial;  // the ESC alone
-    if (agrees(held, kAttributesStart))
-        return held.size() < kAttributesStart.size() ? Match::Partial : matchAttributes(held);
+    for (std::string_view start : {kAttributesStart, kIdentityStart})
+        if (agrees(held, start))
+            return held.size() < start.size() ? Match::Partial : matchAttributes(held, start);
     if (agrees(held, kPaletteStart)) return matchString(held, kPaletteStart, true);
     for (std::string_view start : kCapabilityStarts)
+        if (agrees(held, start)) return matchString(held, start, false);
+    for (std::string_view start : kSettingStarts)
         if (agrees(held, start)) return matchString(held, start, false);
     return Match::NoReply;
 }
@@ -102,9 +109,26 @@ void readPaletteColour(std::string_view held, std::vector<TerminalReply>& replie
                        std::string(body.substr(split + 1))});
 }
 
+// The setting between the start and ST; a refused request has none.
+void readSetting(std::string_view held, std::vector<TerminalReply>& replies) {
+    if (held.size() >= kLongestReply) return;
+    const bool known = startsWith(held, kSettingStarts[0]);
+    std::string_view body = held.substr(kSettingStarts[0].size());
+    body.remove_suffix(kStringEnd.size());
+    replies.push_back({TerminalReply::Kind::Setting, known, {}, std::string(body)});
+}
+
 void read(std::string_view held, std::vector<TerminalReply>& replies) {
     if (startsWith(held, kAttributesStart))
         replies.push_back({TerminalReply::Kind::DeviceAttributes, false, {}, {}});
+    else if (startsWith(held, kIdentityStart))
+        replies.push_back({TerminalReply::Kind::Identity,
+                           true,
+                           {},
+                           std::string(held.substr(kIdentityStart.size(),
+                                                   held.size() - kIdentityStart.size() - 1))});
+    else if (startsWith(held, kSettingStarts[0]) || startsWith(held, kSettingStarts[1]))
+        readSetting(held, replies);
     else if (startsWith(held, kPaletteStart))
         readPaletteColour(held, replies);
     else

@@ -13,6 +13,9 @@ constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearAll = "\x1b[H\x1b[2J";
+constexpr std::string_view kEraseBelow = "\x1b[J";
+// Under the too-small notice.
+constexpr std::string_view kLeaveHint = "Esc, Q or Ctrl+C quits.";
 
 // PC colour order (blue, green, red in bits 0-2) onto ANSI order (red,
 // green, blue): blue/red and cyan/brown trade places.
@@ -115,6 +118,30 @@ std::string_view shapeSequence(CursorShape shape, const TerminalCapabilities& ca
 }
 
 int cellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+
+constexpr std::uint8_t kBackgroundBits = 0x70;
+constexpr int kCellCount = static_cast<int>(kCells);
+
+bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
+
+// The cell in reverse video: its text colour behind, its background in front.
+Cell reversed(const Cell& cell) {
+    const auto background = static_cast<std::uint8_t>((cell.attribute & kBackgroundBits) >> 4);
+    const auto foreground = static_cast<std::uint8_t>((cell.attribute & 0x07) << 4);
+    return Cell{cell.code, static_cast<std::uint8_t>(foreground | background)};
+}
+
+// The first cell from which every cell to the end of the screen is blank on
+// black: what the terminal's own background may take over.
+int blankTail(const Screen& screen) {
+    int index = kCellCount;
+    while (index > 0) {
+        const Cell& cell = screen.at((index - 1) / kColumns + 1, (index - 1) % kColumns + 1);
+        if (!blankGlyph(cell.code) || (cell.attribute & kBackgroundBits) != 0) break;
+        --index;
+    }
+    return index;
+}
 }  // namespace
 
 std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities& caps) {
@@ -144,9 +171,7 @@ namespace {
 // so a screen cleared in another foreground colour needs no redraw.
 bool looksTheSame(const Cell& shown, const Cell& wanted) {
     if (shown == wanted) return true;
-    auto blank = [](std::uint8_t code) { return code == ' ' || code == 0 || code == 255; };
-    constexpr std::uint8_t kBackgroundBits = 0x70;
-    return blank(shown.code) && blank(wanted.code) &&
+    return blankGlyph(shown.code) && blankGlyph(wanted.code) &&
            (shown.attribute & kBackgroundBits) == (wanted.attribute & kBackgroundBits);
 }
 }  // namespace
@@ -165,7 +190,7 @@ std::string TerminalWriter::frame(const Screen& screen, CursorShape cursor) {
     }
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
-            const Cell& cell = screen.at(row, column);
+            const Cell cell = shownCell(screen, cursor, row, column);
             if (!full && looksTheSame(sent_[cellIndex(row, column)], cell)) continue;
             hideCursor(out);
             drawCell(out, row, column, cell);
@@ -174,6 +199,15 @@ std::string TerminalWriter::frame(const Screen& screen, CursorShape cursor) {
     known_ = true;
     placeCursor(out, screen, cursor);
     return out;
+}
+
+// The screen's cell, or the insert cursor drawn over it.
+Cell TerminalWriter::shownCell(const Screen& screen, CursorShape cursor, int row,
+                               int column) const {
+    const Cell& cell = screen.at(row, column);
+    const bool underCursor = row == screen.row() && column == std::min(screen.column(), kColumns);
+    if (cursor != CursorShape::HalfBlock || !caps_.drawInsertCursor || !underCursor) return cell;
+    return reversed(cell);
 }
 
 void TerminalWriter::drawCell(std::string& out, int row, int column, const Cell& cell) {
@@ -203,7 +237,10 @@ void TerminalWriter::placeCursor(std::string& out, const Screen& screen, CursorS
         shape_ = cursor;
         shapeSet_ = true;
     }
-    if (!cursorVisible_) {
+    // Drawn by the cell: the real cursor stays there, hidden.
+    if (cursor == CursorShape::HalfBlock && caps_.drawInsertCursor) {
+        hideCursor(out);
+    } else if (!cursorVisible_) {
         out += kShowCursor;
         cursorVisible_ = true;
     }
@@ -237,7 +274,14 @@ std::string TerminalWriter::finish(const Screen& screen) {
     out += kAutowrapOn;
     colours_.reset();
     const Position target{screen.row(), std::min(screen.column(), kColumns)};
+    const int cursorAt = cellIndex(target.row, target.column);
+    const int blankFrom = std::max(blankTail(screen), cursorAt);
+    if (blankFrom > cursorAt && blankFrom < kCellCount) {
+        out += moveTo(blankFrom / kColumns + 1, blankFrom % kColumns + 1);
+        out += kEraseBelow;
+    }
     out += moveTo(target.row, target.column);
+    if (blankFrom == cursorAt) out += kEraseBelow;
     at_ = target;
     if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_);
     shape_.reset();
@@ -270,10 +314,27 @@ std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
     const std::string_view notice =
         kTooSmallNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
     const int width = static_cast<int>(notice.size());
-    out += moveTo(std::max(1, (rows + 1) / 2), std::max(1, (columns - width) / 2 + 1));
+    const int row = std::max(1, (rows + 1) / 2);
+    out += moveTo(row, std::max(1, (columns - width) / 2 + 1));
     out += notice;
+    if (rows > row) {
+        const std::string_view hint =
+            kLeaveHint.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+        const int hintWidth = static_cast<int>(hint.size());
+        out += moveTo(row + 1, std::max(1, (columns - hintWidth) / 2 + 1));
+        out += hint;
+    }
     at_ = Position{};
     colours_.reset();
+    return out;
+}
+
+std::string TerminalWriter::clearNotice() {
+    invalidate();
+    at_ = Position{1, 1};
+    colours_.reset();
+    std::string out(kResetColours);
+    out += kClearAll;
     return out;
 }
 

@@ -15,17 +15,20 @@ inline constexpr int kXtermColours = 256;
 inline constexpr int kTrueColour = 16777216;
 
 struct TerminalCapabilities {
-    int colours = 8;                 // 8, 16, 256 or kTrueColour
-    bool utf8 = true;                // glyphs as UTF-8, else an ASCII stand-in
-    bool linuxConsole = false;       // its own cursor-size sequence instead of DECSCUSR
-    std::string keypadOn{};          // terminfo's smkx: keys send what terminfo lists
-    std::string keypadOff{};         // terminfo's rmkx
-    bool cursorColour = false;       // takes OSC 12 and OSC 112
-    bool windowSizeRequest = false;  // may be asked to grow (CSI 8 ; rows ; columns t)
-    bool askColours = false;         // may be asked which colours it takes
+    int colours = 8;            // 8, 16, 256 or kTrueColour
+    bool utf8 = true;           // glyphs as UTF-8, else an ASCII stand-in
+    bool linuxConsole = false;  // its own cursor-size sequence instead of DECSCUSR
+    std::string keypadOn{};     // terminfo's smkx: keys send what terminfo lists
+    std::string keypadOff{};    // terminfo's rmkx
+    bool cursorColour = false;  // takes OSC 12 and OSC 112
+    bool mayAsk = false;        // may be asked who it is (then perhaps to grow)
+    bool askColours = false;    // may be asked which colours it takes
     // Draws an underline cursor in its theme's text colour whatever the cell
     // (mlterm): on the black cells of a dark-text theme it would not show.
     bool underlineInThemeColour = false;
+    // Not known to take the cursor shapes: the insert cursor is drawn as
+    // the cell under it in reverse video, the real cursor hidden there.
+    bool drawInsertCursor = false;
 };
 
 // The SGR sequences that select a PC attribute byte (foreground in the low
@@ -58,18 +61,27 @@ public:
         invalidate();
     }
 
+    // Whether the terminal showed that it takes the cursor shapes; the next
+    // frame draws the insert cursor accordingly.
+    void setDrawInsertCursor(bool draw) { caps_.drawInsertCursor = draw; }
+    bool drawsInsertCursor() const { return caps_.drawInsertCursor; }
+
     // The bytes that hand the terminal back after a last frame: colours reset,
     // autowrap on, keypad mode and cursor colour as they were, the cursor
-    // shown at the print position in the terminal's default shape.
+    // shown at the print position in the terminal's default shape. The
+    // blank cells from there on take the terminal's own background again.
     std::string finish(const Screen& screen);
 
     // The bytes that hand the terminal back from a signal handler, where the
     // model cannot be consulted: the cursor goes below the 25 rows.
     std::string emergencyFinish() const;
 
-    // Clears the terminal and shows a notice that it is too small; the next
-    // frame redraws everything.
+    // Clears the terminal and shows a notice that it is too small, and how
+    // to leave; the next frame redraws everything.
     std::string tooSmallNotice(int rows, int columns);
+
+    // Clears the notice away, in the terminal's own colours.
+    std::string clearNotice();
 
 private:
     struct Position {
@@ -78,6 +90,7 @@ private:
     };
 
     void drawCell(std::string& out, int row, int column, const Cell& cell);
+    Cell shownCell(const Screen& screen, CursorShape cursor, int row, int column) const;
     void placeCursor(std::string& out, const Screen& screen, CursorShape cursor);
     void hideCursor(std::string& out);
     void takeTerminal(std::string& out) const;

@@ -188,6 +188,20 @@ class EmulatorTest(E2ETestCase):
         y = top + (row - 1) * height
         return picture.colours(round(x), round(y), round(x + width), round(y + height))
 
+    def test_rows_below_the_closing_banner_take_a_light_theme_back(self):
+        """The program paints its cells black; once it has ended, the blank
+        rows below the closing banner show the theme's white again."""
+        e = self.emulator(XTERM + LIGHT_THEME, "xterm-light-end")
+        geometry = self.banner_geometry(e)
+        e.type("q")
+        self.assertEqual(e.wait_exit(), 0)
+
+        def bottom(picture):
+            return self.cell(picture, geometry, ROWS, 40)
+
+        e.wait_picture(lambda p: set(bottom(p)) == {WHITE}, "row 25 in the theme's white",
+                       lambda p: bottom(p).most_common(3))
+
     def test_cursor_shows_on_black_cells_with_a_light_theme(self):
         # The cursor takes the theme's black foreground unless the program
         # sets its colour; xterm keeps it visible by itself, rxvt-unicode not.
@@ -256,6 +270,36 @@ class EmulatorTest(E2ETestCase):
         run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
         self.check_prompt(self.emulator(argv, "putty", env, run), game, log, False)
 
+    def test_putty_at_80x24_survives_a_resize_after_the_program(self):
+        """PuTTY aborts on the first resize after a program asked it to
+        grow; it is never asked. Its default 80x24 shows the notice, which
+        Q leaves; then the window is resized by hand."""
+        server = SshServer()
+        self.addCleanup(server.close)
+        argv = [a.replace("80x25", "80x24") for a in PUTTY]
+        argv += ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
+                 server.host_key_fingerprint]
+        run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
+        e = self.emulator(argv, "putty-80x24", None, run)
+        e.wait_output("Esc, Q or Ctrl+C quits.", e.wait_output("Needs 80 columns by 25 rows",
+                                                               timeout=3 * DEFAULT_TIMEOUT))
+        e.type("q")
+        self.assertEqual(e.wait_exit(), 0)
+        self.assertNotIn("\x1b[8;", e.output(), "never asked to resize")
+        before = self.window_height(e)
+        self.display.xdotool("windowsize", e.window, "700", str(before + 120))
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while self.window_height(e) == before and time.monotonic() < deadline:
+            self.assertIsNone(e.process.poll(), "PuTTY ended during the resize")
+            time.sleep(0.05)
+        self.assertNotEqual(self.window_height(e), before, "the window was resized")
+        # An abort follows the resize at once; give it a moment to show.
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            self.assertIsNone(e.process.poll(), "PuTTY ended after the resize: "
+                              + open(e.messages, errors="replace").read()[-300:])
+            time.sleep(0.05)
+
     def check_prompt(self, e, game, log, overwrite_is_a_block):
         geometry = self.banner_geometry(e)
         e.type("b")
@@ -308,6 +352,8 @@ class EmulatorTest(E2ETestCase):
         under = block(last)
         inside = cell(under, last)
         self.assertTrue(apart(inside, cell(blocked, end)), "the d shows under the insert cursor")
+        if not overwrite_is_a_block:  # there they differ by the blink alone
+            self.assertTrue(apart(inside, cell(over, last)), "insert and overwrite mode look apart")
         readable = sum(n for colour, n in inside.items() if contrast(colour, block_colour) >= 2.0)
         self.assertGreater(readable, 5, f"the d stands out from the insert cursor {block_colour}: "
                            f"{inside.most_common(4)}")

@@ -1,8 +1,10 @@
 """The window-size request, on a raw pseudo-terminal with no multiplexer in
-between: the test plays a terminal opened at 80x24 that grows when asked,
-ends the program each way it can end, and checks that the window is asked
-back to 80x24 as the last thing written. It answers nothing else the program
-asks, as a silent terminal would."""
+between: the test plays a terminal opened at 80x24 that answers the
+program's questions as a real client does (or not at all), grows when asked
+if that client grows, and checks that only a client that said who it is and
+grows whole is asked, that the window is asked back to 80x24 as the last
+thing written, that the notice can be left, and that no answer is left for
+the shell, even when the answers come late."""
 import fcntl
 import os
 import pty
@@ -15,6 +17,7 @@ import tempfile
 import shutil
 import termios
 import time
+import tty
 import unittest
 
 from harness import DEFAULT_TIMEOUT, binary
@@ -33,15 +36,44 @@ KEY_PROMPT = b"system"
 # terminal's own echo of a key typed again at the prompt for a key after the
 # program had already given the terminal back.
 TRAILING = re.compile(rb"[\r\nk]*\Z")
+NOTICE_HINT = b"Esc, Q or Ctrl+C quits."
+STRING_QUERY = b"\x1bP"
+# The questions a client answers, as it answers them.
+QUESTION = re.compile(rb"\x1b\[>c|\x1b\[c|\x1bP\$q q\x1b\\|\x1b\]4;255;\?\x07")
+
+
+class Client:
+    """What a real client answers (None: nothing) and whether it grows."""
+
+    def __init__(self, identity, attributes, style=None, palette=None, grows=False):
+        self.answers = {b"\x1b[>c": identity, b"\x1b[c": attributes,
+                        b"\x1bP$q q\x1b\\": style, b"\x1b]4;255;?\x07": palette}
+        self.grows = grows
+
+
+CLIENTS = {
+    "PuTTY": Client(b"\x1b[>0;136;0c", b"\x1b[?6c", palette=b"\x1b]4;255;rgb:eeee/eeee/eeee\x07"),
+    "VTE": Client(b"\x1b[>65;7006;1c", b"\x1b[?65;1;9c", b"\x1bP1$r0 q\x1b\\", grows=True),
+    "konsole": Client(b"\x1b[>1;115;0c", b"\x1b[?62;1;4c"),
+    "silent": Client(None, None),
+}
 
 
 class RawTerminal:
     """The program on a pseudo-terminal of its own, as its controlling
     terminal, so that a resize reaches it as a real one does."""
 
-    def __init__(self, env, stdin_path=None, rows=24, columns=80):
+    def __init__(self, env, stdin_path=None, rows=24, columns=80, client=None, delay=0.0):
+        """`client` answers the program's questions, each `delay` seconds
+        after it was asked (a slow link, both ways)."""
+        self.client = client or CLIENTS["silent"]
+        self.delay = delay
+        self.pending = []  # (due, bytes to type, or a size to take)
+        self.asked_up_to = 0
         self.tmp = tempfile.mkdtemp(prefix="vorsk-raw-")
         self.master, slave = pty.openpty()
+        # Held by the test: what the program leaves unread stays readable here.
+        self.slave = os.dup(slave)
         self.resize(rows, columns)
         environment = {k: v for k, v in os.environ.items()
                        if k not in ("TMUX", "STY", "COLORTERM", "VORSKUTIL_COLORS")}
@@ -66,7 +98,29 @@ class RawTerminal:
     def type(self, data):
         os.write(self.master, data)
 
+    def _deliver(self, until):
+        """Types the answers and takes the sizes that are due by `until`."""
+        due = [p for p in self.pending if p[0] <= until]
+        self.pending = [p for p in self.pending if p[0] > until]
+        for _, what in due:
+            if isinstance(what, bytes):
+                self.type(what)
+            else:
+                self.resize(*what)
+
+    def _answer(self):
+        now = time.monotonic()
+        for question in QUESTION.finditer(self.output, self.asked_up_to):
+            self.asked_up_to = question.end()
+            reply = self.client.answers[question.group()]
+            if reply:
+                self.pending.append((now + self.delay, reply))
+        if self.client.grows and GROW in self.output[self.asked_up_to:]:
+            self.asked_up_to = self.output.index(GROW, self.asked_up_to) + len(GROW)
+            self.pending.append((now + self.delay, (25, 80)))
+
     def _read(self, seconds):
+        self._deliver(time.monotonic())
         ready, _, _ = select.select([self.master], [], [], seconds)
         if not ready:
             return True
@@ -75,7 +129,18 @@ class RawTerminal:
         except OSError:  # the program has closed its side
             return False
         self.output += data
+        self._answer()
         return bool(data)
+
+    def left_for_the_shell(self):
+        """Once the program has ended: the answers still on their way
+        arrive, and whatever the program left unread is returned."""
+        self._deliver(float("inf"))
+        tty.setraw(self.slave)
+        left = b""
+        while select.select([self.slave], [], [], 0.2)[0]:
+            left += os.read(self.slave, 4096)
+        return left
 
     def read_until(self, needle, after=0, timeout=DEFAULT_TIMEOUT):
         """Waits until `needle` shows past `after`; returns the offset past it."""
@@ -107,8 +172,16 @@ class RawTerminal:
             if time.monotonic() > deadline:
                 raise AssertionError(f"the program did not end; output tail: {self.output[-300:]!r}")
             self._read(0.05)
-        while self._read(0.05) and self.output:
-            pass
+        # What it wrote last is in the buffer by now; the test holds the
+        # terminal open, so its end is no end of file.
+        while select.select([self.master], [], [], 0.2)[0]:
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            self.output += data
         return self.process.returncode
 
     def close(self):
@@ -116,22 +189,23 @@ class RawTerminal:
             self.process.kill()
             self.process.wait()
         os.close(self.master)
+        os.close(self.slave)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 class WindowSizeTest(unittest.TestCase):
-    def terminal(self, env=None, stdin_path=None):
-        t = RawTerminal(env or {}, stdin_path)
+    def terminal(self, env=None, stdin_path=None, client="VTE", rows=24, delay=0.0):
+        t = RawTerminal(env or {}, stdin_path, rows=rows, client=CLIENTS[client], delay=delay)
         self.addCleanup(t.close)
         return t
 
     def grown(self, t):
-        """Answers the request as a terminal that grows; returns the offset
-        past the option screen drawn in the grown window."""
+        """The window grows as soon as it is asked; returns the offset past
+        the option screen drawn in the grown window."""
         asked = t.read_until(GROW)
-        self.assertIn(NOTICE, t.output, "the notice shows until the window grows")
-        t.resize(25, 80)
-        return t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, asked))
+        drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, asked))
+        self.assertNotIn(NOTICE, t.output, "a window that grows never shows the notice")
+        return drawn
 
     def check_asked_back_last(self, t, drawn):
         self.assertEqual(ANY_REQUEST.findall(t.output[:drawn]), [GROW], "asked once")
@@ -185,24 +259,56 @@ class WindowSizeTest(unittest.TestCase):
                     self.assertIn(b"*Break*", t.output)
                 self.check_asked_back_last(t, drawn)
 
-    def test_quiet_end_asks_the_grown_window_back(self):
-        # Redirected input waits while the screen cannot be seen, so the
-        # window grows before the input is found to have run out.
+    def test_keys_from_elsewhere_ask_nothing(self):
+        # The answers would come in where no key is read: nothing is asked,
+        # so the window is not asked to grow. Redirected input waits while
+        # the screen cannot be seen.
         empty = os.path.join(tempfile.mkdtemp(prefix="vorsk-raw-"), "keys")
         self.addCleanup(shutil.rmtree, os.path.dirname(empty), True)
         open(empty, "wb").close()
         t = self.terminal(stdin_path=empty)
-        asked = t.read_until(GROW)
+        t.read_until(NOTICE)
         t.resize(25, 80)
         self.assertEqual(t.wait_exit(), 0)
-        self.check_asked_back_last(t, asked)
+        self.assertEqual(ANY_REQUEST.findall(t.output), [])
+        self.assertNotIn(b"\x1b[>c", t.output)
+
+    def test_clients_that_do_not_grow_whole_are_never_asked_and_the_notice_can_be_left(self):
+        """PuTTY crashes on the next resize after a request and prints string
+        queries; konsole keeps a row out of view; a silent client has not
+        said who it is. Each shows the notice, which a key there leaves."""
+        for client, key in (("PuTTY", b"\x1b"), ("konsole", b"\x03"), ("silent", b"q")):
+            with self.subTest(client):
+                t = self.terminal(client=client)
+                shown = t.read_until(NOTICE_HINT, t.read_until(NOTICE))
+                t.type(key)
+                self.assertEqual(t.wait_exit(), 0, "left quietly")
+                self.assertEqual(ANY_REQUEST.findall(t.output), [], "never asked to grow")
+                self.assertNotIn(STRING_QUERY, t.output, "no string query")
+                after = t.output[shown:]
+                self.assertIn(b"\x1b[2J", after, "the notice cleared")
+                self.assertNotIn(OPTION_SCREEN, after)
+                self.assertIn(b"\x1b[?25h", after, "the cursor shown again")
+                self.assertEqual(t.left_for_the_shell(), b"")
+
+    def test_answers_that_come_after_q_never_reach_the_shell(self):
+        """Over a slow link the answers arrive after the operator has quit:
+        the program waits for them and drops them."""
+        for client in ("VTE", "PuTTY"):
+            with self.subTest(client):
+                t = self.terminal(client=client, rows=25, delay=1.0)
+                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+                self.assertTrue(t.pending, "the answers are still on their way")
+                t.type(b"q")
+                self.assertEqual(t.wait_exit(), 0)
+                self.assertEqual(t.left_for_the_shell(), b"")
 
     def test_not_asked_where_it_cannot_or_need_not_grow(self):
         for name, env in {"the Linux console": {"TERM": "linux"},
                           "inside tmux": {"TMUX": "/tmp/tmux-0/default,1,0"},
                           "inside screen": {"STY": "1.pts-0.host", "TERM": "screen"}}.items():
             with self.subTest(name):
-                t = self.terminal(env)
+                t = self.terminal(env, client="silent")
                 shown = t.read_until(NOTICE)
                 t.resize(25, 80)
                 t.read_until(OPTION_SCREEN, shown)

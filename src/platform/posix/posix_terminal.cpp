@@ -26,6 +26,21 @@ constexpr char kBell = '\a';
 constexpr std::string_view kTerminalDevice = "/dev/tty";
 constexpr std::string_view kNullDevice = "/dev/null";
 constexpr std::string_view kEscDelayVariable = "ESCDELAY";
+// How long the too-small notice waits for the terminal to say who it is, and
+// then for a window asked to grow: a window about to grow never flashes it.
+constexpr std::chrono::milliseconds kNoticeWait{400};
+// How long an ending waits for answers still on their way, counted from the
+// question, so that none reaches the shell over a slow link.
+constexpr std::chrono::milliseconds kAnswerPatience{1500};
+// Keys that leave the program from the too-small notice: those that quit the
+// option screen, and the break key.
+constexpr Key kLeavingKeys[] = {Key::character('q'), Key::character('Q'), Key::character(27),
+                                Key::character(3)};
+
+bool leavesTheNotice(const Key& key) {
+    return std::find(std::begin(kLeavingKeys), std::end(kLeavingKeys), key) !=
+           std::end(kLeavingKeys);
+}
 
 // Writes everything; false when the descriptor fails.
 bool writeAll(int fd, std::string_view bytes) {
@@ -101,7 +116,7 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
       setup_(setup),
       writer_(caps),
       reader_(std::move(keys), setup.escDelay),
-      askWindowSize_(caps.windowSizeRequest) {
+      mayAsk_(caps.mayAsk) {
     endOfInput_ = setup_.inputFd < 0;
     inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
     if (inputIsTerminal_)
@@ -121,18 +136,18 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
 
     signals_.install(ttyFd_, setup_.screenFd, saved_);
     enterRawMode();
-    if (caps.askColours) askColours();
+    if (mayAsk_) ask(caps.askColours);
     if (setup_.screenFd >= 0) checkSize();
 }
 
 // The answers come in with the keys, so only where keys are read from the
 // terminal that is asked; the first frame does not wait for them.
-void PosixTerminal::askColours() {
+void PosixTerminal::ask(bool askColours) {
     if (!inputIsTerminal_ || setup_.screenFd < 0 || !modesChanged_) return;
     if (!sameTerminal(setup_.inputFd, setup_.screenFd)) return;
     {
         const WritingSignalsHeld held;
-        if (!writeAll(setup_.screenFd, colourQuery())) return;
+        if (!writeAll(setup_.screenFd, inquiry_.begin(askColours, clock_.now()))) return;
     }
     reader_.awaitReplies();
 }
@@ -167,40 +182,70 @@ void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
     if (!bytes.empty()) writeScreen(bytes);
 }
 
-void PosixTerminal::writeScreen(const std::string& bytes) {
+// `draws`: the bytes change the picture, so a signal must give it back.
+void PosixTerminal::writeScreen(const std::string& bytes, bool draws) {
     bool written = false;
     {
         const WritingSignalsHeld held;
         written = writeAll(setup_.screenFd, bytes);
-        shown_ = true;
-        signals_.setFinishBytes(writer_.emergencyFinish() + growth_.giveBack());
+        shown_ = shown_ || draws;
+        setFinishBytes();
     }
     if (!written) endOnHangup();
 }
 
-// Nothing drawn yet: a signal leaves the screen alone.
 void PosixTerminal::refreshFinishBytes() {
-    if (!shown_) return;
     const WritingSignalsHeld held;
-    signals_.setFinishBytes(writer_.emergencyFinish() + growth_.giveBack());
+    setFinishBytes();
+}
+
+// Only while WritingSignalsHeld. Nothing drawn yet: a signal leaves the
+// screen alone, and only gives a grown window back.
+void PosixTerminal::setFinishBytes() {
+    signals_.setFinishBytes((shown_ ? writer_.emergencyFinish() : std::string()) +
+                            growth_.giveBack());
 }
 
 void PosixTerminal::checkSize() {
     winsize size{};
     const bool known =
         ioctl(setup_.screenFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
-    const WindowSize now{known ? size.ws_row : 0, known ? size.ws_col : 0};
-    growth_.sizeSeen(now);
+    size_ = WindowSize{known ? size.ws_row : 0, known ? size.ws_col : 0};
+    growth_.sizeSeen(size_);
     refreshFinishBytes();
     tooSmall_ = known && (size.ws_row < kMinRows || size.ws_col < kMinColumns);
+    noticeShown_ = false;
+    noticeDue_.reset();
     if (tooSmall_) {
-        // The notice stays for a terminal that refuses to grow.
-        std::string bytes = writer_.tooSmallNotice(size.ws_row, size.ws_col);
-        if (askWindowSize_) bytes += growth_.askFor(now);
-        writeScreen(bytes);
+        tendNotice();
         return;
     }
     redraw();
+}
+
+// The notice waits, briefly, for the terminal to say who it is and for a
+// window asked to grow; it stays for a terminal that refuses.
+void PosixTerminal::tendNotice() {
+    if (!tooSmall_ || noticeShown_ || setup_.screenFd < 0) return;
+    const MonoTime now = clock_.now();
+    noticeDue_.reset();
+    if (inquiry_.asked() && !inquiry_.identified() && now < inquiry_.lastAskedAt() + kNoticeWait) {
+        noticeDue_ = inquiry_.lastAskedAt() + kNoticeWait;
+        return;
+    }
+    if (mayAsk_ && inquiry_.identified() && inquiry_.licence().mayGrow) {
+        const std::string request = growth_.askFor(size_);
+        if (!request.empty()) {
+            writeScreen(request, false);
+            growthAskedAt_ = now;
+        }
+    }
+    if (growthAskedAt_ && now < *growthAskedAt_ + kNoticeWait) {
+        noticeDue_ = *growthAskedAt_ + kNoticeWait;
+        return;
+    }
+    noticeShown_ = true;
+    writeScreen(writer_.tooSmallNotice(size_.rows, size_.columns));
 }
 
 void PosixTerminal::redraw() {
@@ -222,6 +267,7 @@ int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     std::optional<MonoTime> wakeAt = deadline;
     if (const std::optional<MonoTime> escapeDue = reader_.expiryDue())
         wakeAt = wakeAt ? std::min(*wakeAt, *escapeDue) : *escapeDue;
+    if (noticeDue_) wakeAt = wakeAt ? std::min(*wakeAt, *noticeDue_) : *noticeDue_;
     if (!wakeAt) return -1;
     const Duration remaining = *wakeAt - clock_.now();
     if (remaining <= Duration::zero()) return 0;
@@ -229,15 +275,34 @@ int PosixTerminal::pollTimeout(std::optional<MonoTime> deadline) const {
     return static_cast<int>(std::min<long long>(milliseconds, INT_MAX));
 }
 
-// A better answer about colours redraws everything in the better colours.
+// The answers lead to the next round of questions. A better answer about
+// colours redraws everything in the better colours; a terminal that takes
+// the cursor shapes shows its own insert cursor.
 void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
-    const int before = writer_.colours();
-    int colours = before;
-    for (const TerminalReply& reply : replies) colours = coloursAfter(reply, colours);
-    if (colours == before) return;
-    writer_.setColours(colours);
-    refreshFinishBytes();
-    if (!tooSmall_) redraw();
+    const int colours = writer_.colours();
+    int better = colours;
+    for (const TerminalReply& reply : replies) {
+        inquiry_.take(reply);
+        better = coloursAfter(reply, better);
+    }
+    if (finished_) return;
+    const std::string next = inquiry_.nextRound(clock_.now());
+    if (!next.empty()) {
+        writeScreen(next, false);
+        reader_.awaitReplies();
+    }
+    const bool drawCursor = writer_.drawsInsertCursor() && !inquiry_.cursorStyleReported();
+    if (drawCursor != writer_.drawsInsertCursor()) {
+        writer_.setDrawInsertCursor(drawCursor);
+        if (last_ && !tooSmall_ && better == colours)
+            writeScreen(writer_.frame(*last_, lastCursor_));
+    }
+    if (better != colours) {
+        writer_.setColours(better);
+        refreshFinishBytes();
+        if (!tooSmall_) redraw();
+    }
+    tendNotice();
 }
 
 // False at the end of redirected input.
@@ -269,11 +334,21 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
 }
 
 // While the too-small notice hides the screen, nothing may act unseen: keys
-// typed meanwhile are thrown away with a bell.
-bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from) {
+// typed meanwhile are thrown away with a bell, but those that leave the
+// program leave it.
+bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from,
+                                        InputResult& result) {
     if (!tooSmall_ || keys.size() <= from) return false;
+    const bool leave =
+        std::any_of(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), leavesTheNotice);
     keys.resize(from);
-    bell();
+    if (leave) {
+        result.leave = true;
+        leftAtNotice_ = true;
+    } else {
+        bell();
+        result.keysThrownAway = true;
+    }
     return true;
 }
 
@@ -287,9 +362,10 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
     reader_.takeGivenBack(keys);
     for (;;) {
         handleSignalFlags();
+        tendNotice();
         reader_.expire(clock_.now(), keys);
-        if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
-        if (keys.size() > before) return result;
+        refuseWhileTooSmall(keys, before, result);
+        if (result.leave || keys.size() > before) return result;
         if (endOfInput_) {
             result.endOfInput = true;
             return result;
@@ -311,8 +387,8 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
             }
         }
         reader_.expire(clock_.now(), keys);
-        if (refuseWhileTooSmall(keys, before)) result.keysThrownAway = true;
-        if (keys.size() > before) return result;
+        refuseWhileTooSmall(keys, before, result);
+        if (result.leave || keys.size() > before) return result;
         if (deadline && clock_.now() >= *deadline) return result;
     }
 }
@@ -343,6 +419,7 @@ void PosixTerminal::writeRedirectedOutput(std::string_view bytes) {
 void PosixTerminal::restore(const Screen& screen) {
     if (finished_) return;
     finished_ = true;
+    awaitAnswers();
     // Held off throughout, so a signal finds the terminal either still ours
     // or wholly given back.
     {
@@ -352,18 +429,43 @@ void PosixTerminal::restore(const Screen& screen) {
     signals_.remove();
 }
 
+// Answers still on their way would reach the shell as typed: they are
+// waited for, a bounded time, and dropped with anything typed meanwhile.
+void PosixTerminal::awaitAnswers() {
+    const MonoTime giveUp = inquiry_.lastAskedAt() + kAnswerPatience;
+    while (inquiry_.awaiting() && clock_.now() < giveUp) {
+        pollfd watched{setup_.inputFd, POLLIN, 0};
+        const auto remaining =
+            std::chrono::ceil<std::chrono::milliseconds>(giveUp - clock_.now()).count();
+        if (poll(&watched, 1, static_cast<int>(std::max<long long>(remaining, 0))) <= 0) continue;
+        char buffer[kReadChunk];
+        const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+        if (n <= 0) continue;
+        std::vector<Key> dropped;
+        std::vector<TerminalReply> replies;
+        reader_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), clock_.now(), dropped,
+                     replies);
+        takeReplies(replies);
+    }
+}
+
 void PosixTerminal::giveBack(const Screen& screen) {
     // Nothing drawn yet: the terminal shows what it showed, so it keeps it;
     // only a notice shown meanwhile has modes to give back.
     // On the way out a terminal that fails can only be left as it is.
     // A window grown for the screen goes back to the size it had.
-    if (setup_.screenFd >= 0 && last_) {
+    if (setup_.screenFd >= 0 && leftAtNotice_) {
+        writeAll(setup_.screenFd,
+                 writer_.clearNotice() + writer_.finish(Screen{}) + growth_.giveBack());
+    } else if (setup_.screenFd >= 0 && last_) {
         if (tooSmall_) writer_.invalidate();
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);
         writeAll(setup_.screenFd, bytes + growth_.giveBack());
-    } else if (setup_.screenFd >= 0 && shown_) {
-        writeAll(setup_.screenFd, writer_.emergencyFinish() + growth_.giveBack());
+    } else if (setup_.screenFd >= 0) {
+        writeAll(setup_.screenFd,
+                 (shown_ ? writer_.emergencyFinish() : std::string()) + growth_.giveBack());
     }
     if (ttyFd_ >= 0) {
         tcflush(ttyFd_, TCIFLUSH);

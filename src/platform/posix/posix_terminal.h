@@ -18,6 +18,7 @@
 #include "platform/posix/terminal_signal_path.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_reader.h"
+#include "terminal/terminal_inquiry.h"
 #include "terminal/terminal_writer.h"
 #include "terminal/window_growth.h"
 
@@ -78,17 +79,20 @@ public:
 
 private:
     void enterRawMode();
-    void askColours();
+    void ask(bool askColours);
     void handleSignalFlags();
     void checkSize();
+    void tendNotice();
     void redraw();
+    void awaitAnswers();
     void giveBack(const Screen& screen);
-    void writeScreen(const std::string& bytes);
+    void writeScreen(const std::string& bytes, bool draws = true);
     void refreshFinishBytes();
+    void setFinishBytes();
     int pollTimeout(std::optional<MonoTime> deadline) const;
     bool readInput(std::vector<Key>& keys);
     void takeReplies(const std::vector<TerminalReply>& replies);
-    bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from);
+    bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
 
     const Clock& clock_;
     TerminalSetup setup_;
@@ -101,9 +105,15 @@ private:
     bool modesChanged_ = false;
     bool finished_ = false;
     bool tooSmall_ = false;
-    bool shown_ = false;  // something was drawn: the notice, a frame, a bell
-    bool askWindowSize_ = false;
+    WindowSize size_;                        // as last seen
+    bool noticeShown_ = false;               // the too-small notice is on the screen
+    std::optional<MonoTime> noticeDue_;      // when the waiting notice is looked at again
+    std::optional<MonoTime> growthAskedAt_;  // when the window was asked to grow
+    bool leftAtNotice_ = false;              // the operator left from the notice
+    bool shown_ = false;                     // something was drawn: the notice, a frame, a bell
+    bool mayAsk_ = false;
     WindowGrowth growth_;
+    TerminalInquiry inquiry_;
     bool endOfInput_ = false;
     std::optional<Screen> last_;
     CursorShape lastCursor_ = CursorShape::Hidden;

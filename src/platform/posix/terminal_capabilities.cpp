@@ -96,7 +96,10 @@ TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     // Only a terminal that parses what it does not know is asked anything.
     const bool mayAsk =
         caps.cursorColour && !d.insideMultiplexer && !isOneOf(family(d.term), kMultiplexerFamilies);
-    caps.windowSizeRequest = mayAsk;
+    caps.mayAsk = mayAsk;
+    // Until a terminal reports that it takes the cursor shapes, the insert
+    // cursor is drawn; the Linux console takes its own cursor sizes.
+    caps.drawInsertCursor = !caps.linuxConsole;
     caps.askColours = mayAsk && !forced && caps.colours <= kSixteen;
     caps.underlineInThemeColour = isOneOf(family(d.term), kThemeUnderlineFamilies);
     // Keypad mode only where it can be left again.

@@ -11,9 +11,10 @@ namespace vorsk {
 namespace {
 
 // The capability names in hex, each in a question of its own (some
-// terminals answer only the first of several), the device attributes last.
-TEST(ColourQuery, AsksForThePaletteColoursAndTrueColourThenTheDeviceAttributes) {
-    EXPECT_EQ(colourQuery(), "\x1b]4;255;?\a\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\\x1b[c");
+// terminals answer only the first of several).
+TEST(ColourQuery, AsksForThePaletteColoursAndTrueColour) {
+    EXPECT_EQ(paletteQuestion(), "\x1b]4;255;?\a");
+    EXPECT_EQ(capabilityQuestions(), "\x1bP+q636F6C6F7273\x1b\\\x1bP+q524742\x1b\\");
 }
 
 TerminalReply capability(bool known, std::string name, std::string value = {}) {

@@ -9,13 +9,22 @@ namespace vorsk {
 namespace {
 
 // Replies as text, so that a mismatch reads well: DA, +colors=256, -RGB,
-// #255=rgb:eeee/eeee/eeee.
+// #255=rgb:eeee/eeee/eeee, >65;7006;1 (an identity), $2 q (a setting),
+// !$ (a setting refused).
 std::string describe(const std::vector<TerminalReply>& replies) {
     std::string text;
     for (const TerminalReply& reply : replies) {
         if (!text.empty()) text += ' ';
         if (reply.kind == TerminalReply::Kind::DeviceAttributes) {
             text += "DA";
+            continue;
+        }
+        if (reply.kind == TerminalReply::Kind::Identity) {
+            text += ">" + reply.value;
+            continue;
+        }
+        if (reply.kind == TerminalReply::Kind::Setting) {
+            text += (reply.known ? "$" : "!$") + reply.value;
             continue;
         }
         if (reply.kind == TerminalReply::Kind::PaletteColour) {
@@ -84,6 +93,14 @@ const Case kCases[] = {
      {"\x1bP1+r636F", "6C6F7273=32", "3536\x1b", "\\\x1b[", "?6", "c"},
      "",
      "+colors=256 DA"},
+    {"identity", {"\x1b[>65;7006;1c"}, "", ">65;7006;1"},
+    {"identity, then the device attributes, split",
+     {"\x1b[>0;1", "36;0c\x1b", "[?6c"},
+     "",
+     ">0;136;0 DA"},
+    {"cursor style", {"\x1bP1$r2 q\x1b\\"}, "", "$2 q"},
+    {"setting refused", {"\x1bP0$r\x1b\\"}, "", "!$"},
+    {"a key with a greater-than passes", {"\x1b[>x"}, "\x1b[>x", ""},
     {"arrow keys pass", {"\x1b[A\x1bOB"}, "\x1b[A\x1bOB", ""},
     {"function key with modifiers passes", {"\x1b[1;5P"}, "\x1b[1;5P", ""},
     {"Alt+P then a letter passes", {"\x1bPx"}, "\x1bPx", ""},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cp437.h"
@@ -234,6 +235,31 @@ TEST(TerminalWriterCursor, HiddenWhileCellsAreWrittenThenShownAgain) {
     EXPECT_EQ(writer.frame(screen, CursorShape::HalfBlock), "\x1b[2 q");
 }
 
+// Where the terminal is not known to take the shapes, the insert cursor is
+// the cell under it in reverse video; the real cursor stays there, hidden.
+TEST(TerminalWriterCursor, InsertCursorDrawnWhereShapesAreNotKnownToShow) {
+    TerminalCapabilities caps = kSixteen;
+    caps.drawInsertCursor = true;
+    Screen screen;
+    screen.at(2, 5) = Cell{'d', 0x07};
+    screen.moveTo(2, 5);
+    TerminalWriter writer = primed(caps, screen);
+    EXPECT_EQ(writer.frame(screen, CursorShape::HalfBlock),
+              "\x1b[2;5H" + sgr(0x70) + "d\x1b[2;5H\x1b[2 q");
+    // Overwrite mode: the cell as it is, the real cursor shown.
+    EXPECT_EQ(writer.frame(screen, CursorShape::Underline),
+              sgr(0x07) + "d\x1b[2;5H\x1b[4 q\x1b[?25h");
+    // Moving on in insert mode: the old cell back, the new one reversed.
+    writer.frame(screen, CursorShape::HalfBlock);
+    screen.at(2, 6) = Cell{'x', 0x1E};
+    screen.moveTo(2, 6);
+    EXPECT_EQ(writer.frame(screen, CursorShape::HalfBlock),
+              sgr(0x07) + "d" + sgr(0x61) + "x\x1b[2;6H");
+    // Once the terminal shows that it takes the shapes, the real cursor.
+    writer.setDrawInsertCursor(false);
+    EXPECT_EQ(writer.frame(screen, CursorShape::HalfBlock), sgr(0x1E) + "x\x1b[2;6H\x1b[?25h");
+}
+
 TEST(TerminalWriterCursor, PendingWrapShowsAtColumnEighty) {
     Screen screen;
     screen.moveTo(9, 81);
@@ -284,6 +310,8 @@ TEST(TerminalWriterRedraw, TooSmallNoticeThenFullRedraw) {
     EXPECT_NE(notice.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(notice.find("80 columns by 25 rows"), std::string::npos);
     EXPECT_NE(notice.find("\x1b[5;12H"), std::string::npos);  // centred in 50x10
+    EXPECT_NE(notice.find("\x1b[6;14HEsc, Q or Ctrl+C quits."), std::string::npos);
+    EXPECT_EQ(writer.tooSmallNotice(1, 50).find("quits"), std::string::npos) << "no row for it";
     // Never wider than the terminal, so nothing wraps or scrolls.
     const std::string tiny = writer.tooSmallNotice(3, 10);
     EXPECT_NE(tiny.find("\x1b[2;1HNeeds 80 c"), std::string::npos);
@@ -297,13 +325,47 @@ TEST(TerminalWriterFinish, GivesTheTerminalBackAtThePrintPosition) {
     Screen screen;
     screen.moveTo(4, 1);
     TerminalWriter writer = primed(kSixteen, screen);
-    EXPECT_EQ(writer.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[?25h");
+    EXPECT_EQ(writer.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[J\x1b[?25h");
 
     TerminalWriter shaped = primed(kSixteen, screen, CursorShape::HalfBlock);
-    EXPECT_EQ(shaped.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[0 q\x1b[?25h");
+    EXPECT_EQ(shaped.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[J\x1b[0 q\x1b[?25h");
 
     TerminalWriter linuxConsole = primed(kLinux, screen, CursorShape::HalfBlock);
-    EXPECT_EQ(linuxConsole.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[?0c\x1b[?25h");
+    EXPECT_EQ(linuxConsole.finish(screen), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[J\x1b[?0c\x1b[?25h");
+}
+
+// The program's black cells would stay black on a light theme: from the
+// print position on, or past the last cell that shows something, the
+// terminal's own background takes over; nothing drawn is erased.
+TEST(TerminalWriterFinish, BlankCellsBelowTakeTheTerminalsBackground) {
+    struct Case {
+        const char* what;
+        int cursorRow, cursorColumn;
+        std::vector<std::pair<int, int>> shown;  // cells with a glyph
+        bool redRowTwo;                          // row 2 blank, on red
+        std::string expected;                    // after the colour reset and autowrap
+    };
+    const Case cases[] = {
+        {"banner above the print position", 4, 1, {{1, 1}, {3, 80}}, false, "\x1b[4;1H\x1b[J"},
+        {"mid-row: the rest of the row too", 3, 6, {{3, 5}}, false, "\x1b[3;6H\x1b[J"},
+        {"something below: erased only past it",
+         4,
+         1,
+         {{10, 1}},
+         false,
+         "\x1b[10;2H\x1b[J\x1b[4;1H"},
+        {"a coloured blank row counts as drawn", 1, 1, {}, true, "\x1b[3;1H\x1b[J\x1b[1;1H"},
+        {"the last cell drawn: nothing to erase", 3, 1, {{25, 80}}, false, "\x1b[3;1H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen screen;
+        for (const auto& [row, column] : c.shown) screen.at(row, column) = Cell{'x', 0x07};
+        if (c.redRowTwo) screen.fillRow(2, ' ', 0x47);
+        screen.moveTo(c.cursorRow, c.cursorColumn);
+        TerminalWriter writer = primed(kSixteen, screen);
+        EXPECT_EQ(writer.finish(screen), "\x1b[0m\x1b[?7h" + c.expected + "\x1b[?25h");
+    }
 }
 
 TEST(TerminalWriterFinish, EmergencyFinishLeavesTheCursorBelowTheScreen) {
@@ -333,7 +395,7 @@ TEST(TerminalWriterModes, TakenWithEachFullRedrawAndGivenBackAtEachEnding) {
     EXPECT_EQ(writer.emergencyFinish(),
               "\x1b[0m\x1b[?7h\x1b[0 q" + kGiveBackXterm + "\x1b[?25h\x1b[25;1H\r\n");
     EXPECT_EQ(writer.finish(screen),
-              "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[0 q" + kGiveBackXterm + "\x1b[?25h");
+              "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[J\x1b[0 q" + kGiveBackXterm + "\x1b[?25h");
 }
 
 TEST(TerminalWriterModes, NoneWhereTheTerminalHasNone) {

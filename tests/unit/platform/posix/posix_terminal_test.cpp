@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorsk {
@@ -28,6 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kPatience = 5s;  // only ever waited out when something is broken
+// Past every wait of the port: for answers, and for a window to grow.
+constexpr auto kPastEveryWait = 2s;
 
 const TerminalCapabilities kCaps{16, true, false};
 // With keypad strings and a settable cursor colour, which every ending gives back.
@@ -37,8 +41,8 @@ const std::string kGivenBackModes = "\x1b[?1l\x1b>\x1b]112;\x07";
 constexpr std::string_view kGrowTo80x25 = "\x1b[8;25;80t";
 constexpr std::string_view kBackTo80x24 = "\x1b[8;24;80t";
 
-TerminalCapabilities with(TerminalCapabilities caps, bool windowSizeRequest, bool askColours) {
-    caps.windowSizeRequest = windowSizeRequest;
+TerminalCapabilities with(TerminalCapabilities caps, bool mayAsk, bool askColours) {
+    caps.mayAsk = mayAsk;
     caps.askColours = askColours;
     return caps;
 }
@@ -173,7 +177,8 @@ TEST(PosixTerminal, RawWhileRunningAndModesRestoredExactly) {
         const std::string out = pty.screenOutput("\x1b[?25h");
         EXPECT_NE(out.find("Banner"), std::string::npos);
         EXPECT_NE(out.find("\x1b[?7l"), std::string::npos);
-        EXPECT_EQ(out.substr(out.find("\x1b[0m\x1b[?7h")), "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[?25h");
+        EXPECT_EQ(out.substr(out.find("\x1b[0m\x1b[?7h")),
+                  "\x1b[0m\x1b[?7h\x1b[4;1H\x1b[J\x1b[?25h");
 
         port.restore(screen);  // a second time changes nothing
         EXPECT_EQ(pty.screenOutput(), out);
@@ -461,56 +466,165 @@ TEST(PosixTerminal, EscDelayFromTheEnvironment) {
 
 // ---- Asking the window to grow ------------------------------------------
 
-// As the terminal: the request comes with the notice, and the window is
-// asked back to its size at the end only if it is still the size asked for.
-TEST(PosixTerminalWindowSize, SmallWindowIsAskedOnceToGrowAndAskedBackAtTheEnd) {
+// A clock that stands still until told: the notice's waits run out only
+// when the test says so.
+class ManualClock final : public Clock {
+public:
+    TimeOfDay timeOfDay() const override { return {}; }
+    MonoTime now() const override { return now_; }
+    void advance(Duration by) { now_ += by; }
+
+private:
+    MonoTime now_{std::chrono::seconds(100)};
+};
+
+// Lets the port act on what arrives until `needle` shows at or after `from`;
+// false when it never does. With no needle, acts for a short while.
+bool pumpUntil(PosixTerminal& port, Pty& pty, const Clock& clock, std::string_view needle,
+               std::size_t from = 0) {
+    const auto giveUp = std::chrono::steady_clock::now() + (needle.empty() ? 100ms : kPatience);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::vector<Key> keys;
+        port.waitInput(clock.now(), keys);
+        if (!needle.empty() && pty.screenOutput().find(needle, from) != std::string::npos)
+            return true;
+        usleep(2000);
+    }
+    pty.screenOutput();
+    return false;
+}
+
+const std::string kFirstRound = "\x1b[>c\x1b[c";
+const std::string kCursorStyleQuestion = "\x1bP$q q\x1b\\";
+
+// As each client answers: asked to grow only when it says it is one that
+// grows whole, never asked a string query unless it says it takes them; the
+// notice waits for the answer and for the window to grow, so a window that
+// grows never shows it.
+TEST(PosixTerminalWindowSize, AskedToGrowOnlyByItsOwnAnswerAndAskedBackAtTheEnd) {
     struct Case {
         const char* what;
-        bool capable;
-        unsigned short rowsAfter, columnsAfter;  // 0: the terminal does nothing
-        std::string_view request;
-        std::string_view givenBack;
+        std::string identity;       // answers to the first round
+        std::string secondAnswers;  // empty: no second round expected
+        bool asked;                 // to grow
+        bool grows;                 // when asked
     };
     const Case cases[] = {
-        {"grows", true, 25, 80, kGrowTo80x25, kBackTo80x24},
-        {"refuses", true, 0, 0, kGrowTo80x25, ""},
-        {"grows, then resized by hand", true, 30, 100, kGrowTo80x25, ""},
-        {"a terminal that is not asked", false, 25, 80, "", ""},
+        {"VTE grows", "\x1b[>65;7006;1c\x1b[?65;1;9c", "\x1bP1$r0 q\x1b\\\x1b[?65;1;9c", true,
+         true},
+        {"xterm with window operations off", "\x1b[>41;379;0c\x1b[?64;1c",
+         "\x1bP1$r2 q\x1b\\\x1b[?64;1c", true, false},
+        {"PuTTY", "\x1b[>0;136;0c\x1b[?6c", "", false, false},
+        {"konsole", "\x1b[>1;115;0c\x1b[?62;1;4c", "", false, false},
+        {"silent", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Pty pty(24, 80);
-        SystemClock clock;
-        PosixTerminal port(clock, pty.setup(), with(kCaps, c.capable, false));
-        const std::string start = pty.screenOutput("25 rows");
-        EXPECT_NE(start.find("80 columns by 25 rows"), std::string::npos) << "until it grows";
-        std::vector<std::string> expected;
-        if (!c.request.empty()) expected.emplace_back(c.request);
-        EXPECT_EQ(resizeRequests(start), expected);
-
+        ManualClock clock;
+        PosixTerminal port(clock, pty.setup(), with(kCaps, true, false));
         const Screen screen = screenWithText("Option");
         port.present(screen, CursorShape::Hidden);
-        if (c.rowsAfter != 0) {
-            pty.resize(c.rowsAfter, c.columnsAfter);
-            raise(SIGWINCH);  // this process is not in the pty's session
+        EXPECT_EQ(pty.screenOutput(kFirstRound), kFirstRound) << "asked who it is, nothing drawn";
+        pty.type(c.identity);
+        std::size_t mark = pty.received.size();
+        if (!c.secondAnswers.empty()) {
+            ASSERT_TRUE(pumpUntil(port, pty, clock, "\x1b[c", mark));
+            EXPECT_NE(pty.received.find(kCursorStyleQuestion, mark), std::string::npos);
+            pty.type(c.secondAnswers);
         }
-        std::vector<Key> keys;
-        port.waitInput(clock.now(), keys);
-        if (c.rowsAfter != 0) pty.screenOutput("Option");
-        raise(SIGWINCH);  // a second look at a window still too small asks nothing
-        port.waitInput(clock.now(), keys);
-        const std::size_t beforeEnd = pty.screenOutput().size();
+        if (c.asked) {
+            ASSERT_TRUE(pumpUntil(port, pty, clock, kGrowTo80x25));
+            EXPECT_FALSE(pumpUntil(port, pty, clock, "25 rows")) << "the notice waits";
+        }
+        if (c.grows) {
+            pty.resize(25, 80);
+            raise(SIGWINCH);  // this process is not in the pty's session
+            EXPECT_TRUE(pumpUntil(port, pty, clock, "Option"));
+        } else {
+            if (!c.identity.empty() && !c.asked) {
+                EXPECT_TRUE(pumpUntil(port, pty, clock, "25 rows")) << "shown once it answered";
+            }
+            clock.advance(kPastEveryWait);
+            EXPECT_TRUE(pumpUntil(port, pty, clock, "25 rows")) << "shown after the wait";
+        }
+        if (c.grows) {
+            EXPECT_EQ(pty.received.find("25 rows"), std::string::npos) << "never shown";
+        }
+        if (c.secondAnswers.empty()) {
+            EXPECT_EQ(pty.received.find("\x1bP"), std::string::npos) << "no string query";
+        }
 
+        mark = pty.received.size();
         port.restore(screen);
-        pty.screenOutput("\x1b[?25h", beforeEnd);
-        if (!c.givenBack.empty()) expected.emplace_back(c.givenBack);
+        pty.screenOutput("\x1b[?25h", mark);
+        std::vector<std::string> expected;
+        if (c.asked) expected.emplace_back(kGrowTo80x25);
+        if (c.grows) expected.emplace_back(kBackTo80x24);
         EXPECT_EQ(resizeRequests(pty.received), expected) << "asked once, given back once";
-        if (!c.givenBack.empty()) {
-            // Last, after the screen is handed back.
-            const std::string tail = pty.screenOutput(c.givenBack, beforeEnd).substr(beforeEnd);
-            EXPECT_EQ(tail.substr(tail.size() - c.givenBack.size()), c.givenBack);
+        if (c.grows) {
+            const std::string tail = pty.screenOutput(kBackTo80x24, mark).substr(mark);
+            EXPECT_EQ(tail.substr(tail.size() - kBackTo80x24.size()), kBackTo80x24) << "last";
         }
     }
+}
+
+// Esc, Q and Ctrl+C at the notice leave, quietly: the notice is cleared and
+// the terminal given back. Other keys are thrown away with a bell.
+TEST(PosixTerminal, KeysThatLeaveFromTheNotice) {
+    struct Case {
+        const char* typed;
+        bool leaves;
+    };
+    const Case cases[] = {{"\x1b", true}, {"q", true}, {"Q", true}, {"\x03", true}, {"x", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+        Pty pty(24, 80);
+        SystemClock clock;
+        PosixTerminal port(clock, pty.setup(), kXtermCaps);
+        const std::size_t noticeEnd = pty.screenOutput("quits.").size();
+        pty.type(c.typed);
+        std::vector<Key> keys;
+        InputResult result;
+        const MonoTime giveUp = clock.now() + kPatience;
+        while (!result.leave && !result.keysThrownAway && clock.now() < giveUp)
+            result = port.waitInput(giveUp, keys);
+        EXPECT_TRUE(keys.empty());
+        EXPECT_EQ(result.leave, c.leaves);
+        EXPECT_EQ(result.keysThrownAway, !c.leaves);
+        port.restore(screenWithText("Option"));
+        const std::string end = pty.screenOutput(kGivenBackModes, noticeEnd).substr(noticeEnd);
+        const std::string beforeModes = end.substr(0, end.find(kGivenBackModes));
+        EXPECT_EQ(beforeModes.find('\a') == std::string::npos, c.leaves)
+            << "a bell only for the others";
+        if (c.leaves) {
+            EXPECT_NE(end.find("\x1b[H\x1b[2J"), std::string::npos) << "the notice cleared";
+            EXPECT_EQ(end.find("Option"), std::string::npos) << "nothing drawn on the way out";
+        }
+        EXPECT_NE(end.find(kGivenBackModes), std::string::npos);
+    }
+}
+
+// Answers still on their way when the program ends are waited for and
+// dropped: none is left for the shell to read.
+TEST(PosixTerminal, EndingWaitsForAnswersStillOnTheirWay) {
+    Pty pty;
+    SystemClock clock;
+    std::atomic<bool> answered = false;
+    {
+        PosixTerminal port(clock, pty.setup(), with(kCaps, true, false));
+        pty.screenOutput(kFirstRound);
+        std::thread terminal([&] {
+            std::this_thread::sleep_for(200ms);
+            answered = true;
+            pty.type("\x1b[>0;136;0c\x1b[?6c");
+        });
+        port.restore(Screen{});
+        EXPECT_TRUE(answered) << "the ending waited";
+        terminal.join();
+    }
+    pollfd left{pty.slave, POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 50), 0) << "nothing left to read";
 }
 
 // ---- Asking the terminal about its colours --------------------------------
@@ -541,11 +655,11 @@ TEST(PosixTerminalColours, DrawsAtOnceAndRedrawsWhenTheTerminalAnswersBetter) {
         SCOPED_TRACE(c.what);
         Pty pty;
         SystemClock clock;
-        PosixTerminal port(clock, pty.setup(), with(kCaps, false, true));
+        PosixTerminal port(clock, pty.setup(), with(kCaps, true, true));
         port.present(screenWithText("Option"), CursorShape::Hidden);
         // No answer was given, and none is waited for: the frame is there.
         const std::string first = pty.screenOutput();
-        EXPECT_EQ(first.find(colourQuery()), 0u);
+        EXPECT_EQ(first.find(paletteQuestion() + "\x1b[>c\x1b[c"), 0u);
         EXPECT_NE(first.find("Option"), std::string::npos);
         EXPECT_EQ(first.find("\x1b[38;"), std::string::npos) << "terminfo's 8 colours";
 
@@ -575,7 +689,7 @@ TEST(PosixTerminalColours, NotAskedWhenKeysComeFromElsewhere) {
     setup.inputIsConsole = false;
     SystemClock clock;
     {
-        PosixTerminal port(clock, setup, with(kCaps, false, true));
+        PosixTerminal port(clock, setup, with(kCaps, true, true));
         port.present(screenWithText("Option"), CursorShape::Hidden);
         EXPECT_EQ(pty.screenOutput("Option").find("\x1bP"), std::string::npos);
     }
@@ -808,6 +922,8 @@ TEST(PosixTerminalSignals, SignalsAskAGrownWindowBackToItsSize) {
     for (int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         Pty pty(24, 80);
+        // Waiting for the child: a terminal that grows says who it is.
+        pty.type("\x1b[>85;95;0c\x1b[?1;2c");
         PortChild child(pty, false, 0, with(kCaps, true, false), kGrowTo80x25);
         ASSERT_NE(pty.received.find(kGrowTo80x25), std::string::npos);
         pty.resize(25, 80);  // the terminal grows

@@ -131,7 +131,7 @@ TEST(TerminalCapabilities, WhichTerminalsAreAskedToGrowAndAboutColours) {
         int terminfoColours;
         const char* forced;
         bool insideMultiplexer;
-        bool windowSizeRequest;
+        bool mayAsk;
         bool askColours;
     };
     const Case cases[] = {
@@ -158,7 +158,7 @@ TEST(TerminalCapabilities, WhichTerminalsAreAskedToGrowAndAboutColours) {
         d.forcedColours = c.forced;
         d.insideMultiplexer = c.insideMultiplexer;
         const TerminalCapabilities caps = capabilitiesFrom(d);
-        EXPECT_EQ(caps.windowSizeRequest, c.windowSizeRequest);
+        EXPECT_EQ(caps.mayAsk, c.mayAsk);
         EXPECT_EQ(caps.askColours, c.askColours);
     }
 }
@@ -222,10 +222,10 @@ TEST(TerminalCapabilities, TheMultiplexersOwnVariablesCount) {
         ScopedVariable other(name[0] == 'T' ? "STY" : "TMUX", nullptr);
         {
             ScopedVariable inside(name, "/tmp/tmux-0/default,1,0");
-            EXPECT_FALSE(capabilitiesFromTerminfo(readTerminfo(-1)).windowSizeRequest);
+            EXPECT_FALSE(capabilitiesFromTerminfo(readTerminfo(-1)).mayAsk);
         }
         ScopedVariable outside(name, nullptr);
-        EXPECT_TRUE(capabilitiesFromTerminfo(readTerminfo(-1)).windowSizeRequest);
+        EXPECT_TRUE(capabilitiesFromTerminfo(readTerminfo(-1)).mayAsk);
     }
 }
 
