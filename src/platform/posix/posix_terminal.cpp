@@ -114,6 +114,7 @@ PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
                              const TerminalCapabilities& caps, KeyDecoderConfig keys)
     : clock_(clock),
       setup_(setup),
+      ownedScreen_(setup.ownsScreenFd ? setup.screenFd : -1),
       writer_(caps),
       reader_(std::move(keys), setup.escDelay),
       mayAsk_(caps.mayAsk) {
@@ -152,10 +153,7 @@ void PosixTerminal::ask(bool askColours) {
     reader_.awaitReplies();
 }
 
-PosixTerminal::~PosixTerminal() {
-    restore(last_ ? *last_ : Screen{});
-    if (setup_.ownsScreenFd && setup_.screenFd >= 0) close(setup_.screenFd);
-}
+PosixTerminal::~PosixTerminal() { restore(last_ ? *last_ : Screen{}); }
 
 void PosixTerminal::enterRawMode() {
     if (ttyFd_ < 0) return;

@@ -16,6 +16,7 @@
 
 #include "core/terminal_port.h"
 #include "platform/posix/terminal_signal_path.h"
+#include "system/unique_descriptor.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_reader.h"
 #include "terminal/terminal_inquiry.h"
@@ -96,6 +97,9 @@ private:
 
     const Clock& clock_;
     TerminalSetup setup_;
+    // The terminal opened for the screen, when the port opened it: closed
+    // last, after the terminal is restored.
+    UniqueDescriptor ownedScreen_;
     TerminalWriter writer_;
     KeyReader reader_;
     int ttyFd_ = -1;  // the terminal whose modes are changed
