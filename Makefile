@@ -104,7 +104,16 @@ e2e: build
 test:
 	@tools/check-leftovers $(MAKE) --no-print-directory test-stages
 
-test-stages: layers format-check lint unit unit-san fuzz-short e2e unit-windows e2e-windows
+TEST_STAGES = layers format-check lint unit unit-san fuzz-short e2e unit-windows e2e-windows
+
+# One stage after another, each with its wall time, stopping at the first
+# that fails.
+test-stages:
+	@for stage in $(TEST_STAGES); do \
+	    start=$$(date +%s); \
+	    $(MAKE) --no-print-directory $$stage || exit 1; \
+	    echo "stage $$stage: $$(( $$(date +%s) - start )) s"; \
+	done
 
 # The quick check for the edit loop.
 check: layers format-check unit
