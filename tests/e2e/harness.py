@@ -60,12 +60,18 @@ class TmuxSession:
         variables.update(env or {})
         # The wrapper sets the environment, records the exit status and the
         # terminal's modes before and after, then leaves a prompt so the
-        # screen stays readable.
+        # screen stays readable. Keys typed after the program has given the
+        # terminal back reach the wrapper: a Ctrl+C, Ctrl+\ or Ctrl+Z among
+        # them must not end or stop it, or what it starts, before it has
+        # recorded all. Caught while the program runs (so the program still
+        # starts with the default actions), ignored afterwards.
         exports = "".join(f"export {key}={shlex.quote(value)}; " for key, value in variables.items())
         script = (
+            "trap : INT QUIT TSTP; "
             f"{exports}"
             f"stty -g > {shlex.quote(self.tmp)}/stty.before; "
-            f"{command}; echo $? > {shlex.quote(self.status_file)}; "
+            f"{command}; status=$?; trap '' INT QUIT TSTP; "
+            f"echo $status > {shlex.quote(self.status_file)}; "
             f"stty -g > {shlex.quote(self.tmp)}/stty.after; "
             "printf 'PROMPT$ '; exec sleep 100000"
         )
