@@ -1,5 +1,7 @@
 # vorskutil: build, run and test from a fresh Debian machine.
 BUILD      ?= build
+# clang with AddressSanitizer and UBSan: the unit tests and the fuzz targets,
+# from the same objects.
 BUILD_SAN  ?= build-san
 BUILD_WIN  ?= build-windows
 # The wine prefix the Windows build's tests run in (made on first use).
@@ -12,10 +14,21 @@ DESTDIR    ?=
 # make bench BENCH_FLAGS=--full (saver on the real clock) or --long (eight clock hours idle)
 BENCH_FLAGS ?=
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# -O1 and line tables: what the sanitizers need for speed and for readable
+# reports, at a fraction of the compile time of full debug information.
+SAN_CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+                  -DVORSK_SANITIZE=ON -DVORSK_FUZZ=ON -DVORSK_TESTS=ON
 ifdef CI
 CMAKE_FLAGS += -DVORSK_WERROR=ON
+SAN_CMAKE_FLAGS += -DVORSK_WERROR=ON
 WIN_CMAKE_FLAGS += -DVORSK_WERROR=ON
 endif
+# The unit tests wait far more than they compute (real programs, the
+# emulator, a terminal's patience): run as this many processes at once.
+UNIT_SHARDS ?= 8
+# End-to-end test files run at once, for the same reason.
+E2E_JOBS   ?= 3
 
 # Debian packages, by what needs them. Each command installs only its own
 # lists; `make deps` installs them all. Add new test tools to TEST_PACKAGES.
@@ -43,7 +56,8 @@ ALL_PACKAGES     = $(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_
                    $(WINDOWS_PACKAGES)
 
 .PHONY: layers format format-check lint deps-lint \
-        deps deps-build deps-run deps-package deps-test deps-bench build build-program build-san \
+        deps deps-build deps-run deps-package deps-test deps-bench build build-program build-e2e \
+        build-san build-fuzz \
         run install deb test test-stages check unit unit-san e2e bench fuzz fuzz-short clean \
         deps-windows windows unit-windows e2e-windows bench-windows
 
@@ -74,8 +88,14 @@ build: deps-test
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# What the end-to-end tests run: the programs, the package's parts and the
+# DOS test programs, without the unit tests.
+build-e2e: deps-test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vorskutil vorskcmd dos_mirror dos_programs
+
 build-san: deps-test
-	@cmake -S . -B $(BUILD_SAN) $(CMAKE_FLAGS) -DVORSK_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD_SAN) $(SAN_CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target unit_tests
 
 run: deps-run build-program
@@ -89,22 +109,25 @@ deb: deps-package build-program
 	@cmake --build $(BUILD) --target deb
 
 unit: build
-	@$(BUILD)/unit_tests --gtest_brief=1
+	@tools/run-sharded $(UNIT_SHARDS) $(BUILD)/unit_tests
 
 unit-san: build-san
-	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(BUILD_SAN)/unit_tests --gtest_brief=1
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    tools/run-sharded $(UNIT_SHARDS) $(BUILD_SAN)/unit_tests
 
 # The package is built first: one end-to-end test runs it unpacked.
-e2e: build
+e2e: build-e2e
 	@cmake --build $(BUILD) --target deb
-	@tools/check-leftovers python3 tests/e2e/run.py --build $(BUILD)
+	@tools/check-leftovers python3 tests/e2e/run.py --build $(BUILD) --jobs $(E2E_JOBS)
 
 # The full gate. It fails, listing them, when processes it started are
 # still running at its end.
 test:
 	@tools/check-leftovers $(MAKE) --no-print-directory test-stages
 
-TEST_STAGES = layers format-check lint unit unit-san fuzz-short e2e unit-windows e2e-windows
+# The unit tests run once, under the sanitizers; `make unit` runs them
+# without, for the edit loop.
+TEST_STAGES = layers format-check lint unit-san fuzz-short e2e unit-windows e2e-windows
 
 # One stage after another, each with its wall time, stopping at the first
 # that fails.
@@ -158,12 +181,16 @@ bench: deps-bench build-program bench-windows
 bench-windows: windows
 	@tools/with-wine $(WINE_PREFIX) python3 bench/windows_bench.py --build $(BUILD_WIN)
 
-fuzz: deps-test
-	@JOBS=$(JOBS) tests/fuzz/run-fuzzers
+build-fuzz: deps-test
+	@cmake -S . -B $(BUILD_SAN) $(SAN_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_SAN) -j $(JOBS) --target fuzz_targets
+
+fuzz: build-fuzz
+	@FUZZ_BUILD=$(BUILD_SAN) JOBS=$(JOBS) tests/fuzz/run-fuzzers
 
 # A short run of every fuzz target, as part of the tests.
-fuzz-short: deps-test
-	@FUZZ_SECONDS=20 JOBS=$(JOBS) tests/fuzz/run-fuzzers
+fuzz-short: build-fuzz
+	@FUZZ_BUILD=$(BUILD_SAN) FUZZ_SECONDS=20 JOBS=$(JOBS) tests/fuzz/run-fuzzers
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_WIN) build-fuzz
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_WIN)
