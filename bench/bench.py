@@ -110,19 +110,32 @@ def vorskutil(**kwargs):
 
 
 FULL_FRAME = b"QUiT"
+DIALOG_ARGUMENTS = ["dialog", "--msgbox", "Vorskaldreach", "8", "40"]
+# dialog draws the box's text last, then ends its attributes.
+DIALOG_FRAME_MARKS = [b"Vorskaldreach", b"\x1b[m"]
+
+
+def frame_ms(program, marks):
+    """Spawn to the last of `marks`, each after the one before, on the terminal."""
+    p = program()
+    try:
+        start = 0
+        for mark in marks:
+            p.read_until(mark, start=start)
+            start = p.output.index(mark, start) + len(mark)
+        return (time.monotonic() - p.started) * 1000
+    finally:
+        p.close()
 
 
 def first_frame_ms(runs=15):
-    times = []
+    """Medians for vorskutil and for dialog, their runs taken in turn so
+    that the machine's load weighs on both alike."""
+    ours, theirs = [], []
     for _ in range(runs):
-        p = vorskutil()
-        try:
-            done = p.read_until(FULL_FRAME)
-            p.read_until(b"60")
-            times.append((max(done, time.monotonic()) - p.started) * 1000)
-        finally:
-            p.close()
-    return statistics.median(times)
+        ours.append(frame_ms(vorskutil, [FULL_FRAME, b"60"]))
+        theirs.append(frame_ms(lambda: PtyProgram(DIALOG_ARGUMENTS), DIALOG_FRAME_MARKS))
+    return statistics.median(ours), statistics.median(theirs)
 
 
 def idle_figures(seconds=20.0):
@@ -328,6 +341,8 @@ def uninstall_once(p, game, timeout=10):
 
 
 UNINSTALL_RUNS = 7
+# Eleven starts of the interpreter, one per line.
+UNINSTALL_LIMIT_MS = 15
 
 
 def uninstall_figures(args):
@@ -356,7 +371,7 @@ def uninstall_figures(args):
         row("uninstall: runs with Igm run and 10 files gone", f"{clean_runs}/{UNINSTALL_RUNS}",
             "", "all", clean),
         row(f"uninstall, Enter to \"Complete...\" (median of {UNINSTALL_RUNS})", f"{median:.1f}",
-            "ms", "< 150 ms", median < 150 and clean),
+            "ms", f"<= {UNINSTALL_LIMIT_MS} ms", median <= UNINSTALL_LIMIT_MS and clean),
         row("uninstall, slowest run", f"{max(times):.1f}", "ms", "(reported)", clean),
         row(f"uninstall x{UNINSTALL_RUNS}, open descriptors before -> after",
             f"{len(descriptors_before)} -> {len(descriptors_after)}", "", "the same ones",
@@ -585,17 +600,19 @@ def long_run_figures(args):
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", grew <= LONG_RSS_SLACK_KIB and alive),
         row("long run: peak resident start/end", f"{start[1]}/{end[1]}", "KiB",
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", end[1] - warm[1] <= LONG_RSS_SLACK_KIB),
+        row("long run: peak resident at the end", f"{end[1]}", "KiB", f"<= {RESIDENT_LIMIT_KIB} KiB",
+            end[1] <= RESIDENT_LIMIT_KIB),
         row("long run: open descriptors start/end", f"{len(start[2])}/{len(end[2])}", "",
             "the same ones", not changed),
     ] + [row(f"  changed: {number} {target}"[:48], "", "", "", False) for number, target in changed]
 
 
-RESIDENT_LIMIT_KIB = 3072
+RESIDENT_LIMIT_KIB = 2048
 
 
 def dialog_figures(args):
     """dialog's message box in the same pseudo-terminal, for comparison."""
-    p = PtyProgram(["dialog", "--msgbox", "Vorskaldreach", "8", "40"])
+    p = PtyProgram(DIALOG_ARGUMENTS)
     try:
         p.read_until(b"Vorskaldreach")
         p.read_for(0.5)
@@ -608,15 +625,18 @@ def dialog_figures(args):
 def base_figures(args):
     idle_seconds = 5.0 if args.quick else 20.0
     rows = []
-    frame = first_frame_ms()
-    rows.append(row("time to first complete frame (median)", f"{frame:.1f}", "ms", "< 30 ms", frame < 30))
+    frame, dialog_frame = first_frame_ms()
+    rows.append(row("time to first complete frame (median)", f"{frame:.1f}", "ms",
+                    f"< dialog's {dialog_frame:.1f} ms", frame < dialog_frame))
+    rows.append(row("dialog --msgbox, first complete frame (median)", f"{dialog_frame:.1f}", "ms",
+                    "(compared)", True))
     cpu, rate, peak = idle_figures(idle_seconds)
     rows.append(row(f"idle option screen, processor ({idle_seconds:.0f} s)", f"{cpu:.2f}", "% core", "< 0.5 %", cpu < 0.5))
     rows.append(row("idle option screen, bytes to the terminal", f"{rate:.1f}", "B/s", "<= 40 B/s", rate <= 40))
     key = key_redraw_ms()
     rows.append(row("key to settled redraw (median)", f"{key:.2f}", "ms", "< 10 ms", key < 10))
-    rows.append(row("peak resident size, idle", f"{peak}", "KiB", f"< {RESIDENT_LIMIT_KIB} KiB (3 MB)",
-                    peak < RESIDENT_LIMIT_KIB))
+    rows.append(row("peak resident size, idle", f"{peak}", "KiB", f"<= {RESIDENT_LIMIT_KIB} KiB",
+                    peak <= RESIDENT_LIMIT_KIB))
     return rows
 
 
