@@ -87,6 +87,19 @@ class PtyProgram:
     def peak_resident_kib(self):
         return self.status_kib("VmHWM")
 
+    def resident_by_file(self):
+        """Resident KiB of each mapped file, by path."""
+        found = {}
+        path = None
+        with open(f"/proc/{self.pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if "-" in fields[0] and len(fields) >= 5:
+                    path = fields[5] if len(fields) > 5 and fields[5].startswith("/") else None
+                elif fields[0] == "Rss:" and path:
+                    found[path] = found.get(path, 0) + int(fields[1])
+        return found
+
     def open_descriptors(self):
         """What each open descriptor refers to, by number."""
         directory = f"/proc/{self.pid}/fd"
@@ -552,6 +565,7 @@ def long_run(clock_minutes):
     """Idle time at high speed: the saver cycles, a key ends it now and then,
     and every other countdown is restarted by a key halfway."""
     real_length = clock_minutes * 60 / LONG_SPEED
+    own_files = files_mapped_unwrapped()
     p = sped_up_vorskutil(LONG_SPEED)
     savers = keys = 0
     try:
@@ -575,12 +589,24 @@ def long_run(clock_minutes):
                 warm = memory_sample(p)
         p.read_for(0.2)
         end = memory_sample(p)
+        clock_kib = sum(kib for path, kib in p.resident_by_file().items() if path not in own_files)
         captions = captions_in(p.output)
         alive = p.process.poll() is None
         real = time.monotonic() - began
     finally:
         p.close()
-    return start, warm, end, savers, keys, captions, alive, real
+    return start, warm, end, savers, keys, captions, alive, real, clock_kib
+
+
+def files_mapped_unwrapped():
+    """The files the program maps of its own, without the sped-up clock."""
+    p = vorskutil()
+    try:
+        p.read_until(FULL_FRAME)
+        p.read_for(0.2)
+        return set(p.resident_by_file())
+    finally:
+        p.close()
 
 
 LONG_RSS_SLACK_KIB = 64
@@ -589,7 +615,9 @@ LONG_HOURS = 8  # with --long; an hour otherwise, ten minutes with --quick
 
 def long_run_figures(args):
     clock_minutes = LONG_HOURS * 60 if args.long else 10 if args.quick else 60
-    start, warm, end, savers, keys, captions, alive, real = long_run(clock_minutes)
+    start, warm, end, savers, keys, captions, alive, real, clock_kib = long_run(clock_minutes)
+    # The preloaded clock library and what it loads are not the program's.
+    own_peak = end[1] - clock_kib
     grew = end[0] - warm[0]
     changed = sorted(set(start[2].items()) ^ set(end[2].items()))
     return [
@@ -600,8 +628,9 @@ def long_run_figures(args):
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", grew <= LONG_RSS_SLACK_KIB and alive),
         row("long run: peak resident start/end", f"{start[1]}/{end[1]}", "KiB",
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", end[1] - warm[1] <= LONG_RSS_SLACK_KIB),
-        row("long run: peak resident at the end", f"{end[1]}", "KiB", f"<= {RESIDENT_LIMIT_KIB} KiB",
-            end[1] <= RESIDENT_LIMIT_KIB),
+        row("long run: resident pages of the sped-up clock", f"{clock_kib}", "KiB", "(reported)", True),
+        row("long run: peak resident less the clock's pages", f"{own_peak}", "KiB",
+            f"<= {RESIDENT_LIMIT_KIB} KiB", own_peak <= RESIDENT_LIMIT_KIB),
         row("long run: open descriptors start/end", f"{len(start[2])}/{len(end[2])}", "",
             "the same ones", not changed),
     ] + [row(f"  changed: {number} {target}"[:48], "", "", "", False) for number, target in changed]
