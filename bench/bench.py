@@ -87,6 +87,19 @@ class PtyProgram:
     def peak_resident_kib(self):
         return self.status_kib("VmHWM")
 
+    def resident_by_file(self):
+        """Resident KiB of each mapped file, by path."""
+        found = {}
+        path = None
+        with open(f"/proc/{self.pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if "-" in fields[0] and len(fields) >= 5:
+                    path = fields[5] if len(fields) > 5 and fields[5].startswith("/") else None
+                elif fields[0] == "Rss:" and path:
+                    found[path] = found.get(path, 0) + int(fields[1])
+        return found
+
     def open_descriptors(self):
         """What each open descriptor refers to, by number."""
         directory = f"/proc/{self.pid}/fd"
@@ -110,19 +123,32 @@ def vorskutil(**kwargs):
 
 
 FULL_FRAME = b"QUiT"
+DIALOG_ARGUMENTS = ["dialog", "--msgbox", "Vorskaldreach", "8", "40"]
+# dialog draws the box's text last, then ends its attributes.
+DIALOG_FRAME_MARKS = [b"Vorskaldreach", b"\x1b[m"]
+
+
+def frame_ms(program, marks):
+    """Spawn to the last of `marks`, each after the one before, on the terminal."""
+    p = program()
+    try:
+        start = 0
+        for mark in marks:
+            p.read_until(mark, start=start)
+            start = p.output.index(mark, start) + len(mark)
+        return (time.monotonic() - p.started) * 1000
+    finally:
+        p.close()
 
 
 def first_frame_ms(runs=15):
-    times = []
+    """Medians for vorskutil and for dialog, their runs taken in turn so
+    that the machine's load weighs on both alike."""
+    ours, theirs = [], []
     for _ in range(runs):
-        p = vorskutil()
-        try:
-            done = p.read_until(FULL_FRAME)
-            p.read_until(b"60")
-            times.append((max(done, time.monotonic()) - p.started) * 1000)
-        finally:
-            p.close()
-    return statistics.median(times)
+        ours.append(frame_ms(vorskutil, [FULL_FRAME, b"60"]))
+        theirs.append(frame_ms(lambda: PtyProgram(DIALOG_ARGUMENTS), DIALOG_FRAME_MARKS))
+    return statistics.median(ours), statistics.median(theirs)
 
 
 def idle_figures(seconds=20.0):
@@ -328,6 +354,8 @@ def uninstall_once(p, game, timeout=10):
 
 
 UNINSTALL_RUNS = 7
+# Eleven starts of the interpreter, one per line.
+UNINSTALL_LIMIT_MS = 15
 
 
 def uninstall_figures(args):
@@ -356,7 +384,7 @@ def uninstall_figures(args):
         row("uninstall: runs with Igm run and 10 files gone", f"{clean_runs}/{UNINSTALL_RUNS}",
             "", "all", clean),
         row(f"uninstall, Enter to \"Complete...\" (median of {UNINSTALL_RUNS})", f"{median:.1f}",
-            "ms", "< 150 ms", median < 150 and clean),
+            "ms", f"<= {UNINSTALL_LIMIT_MS} ms", median <= UNINSTALL_LIMIT_MS and clean),
         row("uninstall, slowest run", f"{max(times):.1f}", "ms", "(reported)", clean),
         row(f"uninstall x{UNINSTALL_RUNS}, open descriptors before -> after",
             f"{len(descriptors_before)} -> {len(descriptors_after)}", "", "the same ones",
@@ -537,6 +565,7 @@ def long_run(clock_minutes):
     """Idle time at high speed: the saver cycles, a key ends it now and then,
     and every other countdown is restarted by a key halfway."""
     real_length = clock_minutes * 60 / LONG_SPEED
+    own_files = files_mapped_unwrapped()
     p = sped_up_vorskutil(LONG_SPEED)
     savers = keys = 0
     try:
@@ -560,12 +589,24 @@ def long_run(clock_minutes):
                 warm = memory_sample(p)
         p.read_for(0.2)
         end = memory_sample(p)
+        clock_kib = sum(kib for path, kib in p.resident_by_file().items() if path not in own_files)
         captions = captions_in(p.output)
         alive = p.process.poll() is None
         real = time.monotonic() - began
     finally:
         p.close()
-    return start, warm, end, savers, keys, captions, alive, real
+    return start, warm, end, savers, keys, captions, alive, real, clock_kib
+
+
+def files_mapped_unwrapped():
+    """The files the program maps of its own, without the sped-up clock."""
+    p = vorskutil()
+    try:
+        p.read_until(FULL_FRAME)
+        p.read_for(0.2)
+        return set(p.resident_by_file())
+    finally:
+        p.close()
 
 
 LONG_RSS_SLACK_KIB = 64
@@ -574,7 +615,9 @@ LONG_HOURS = 8  # with --long; an hour otherwise, ten minutes with --quick
 
 def long_run_figures(args):
     clock_minutes = LONG_HOURS * 60 if args.long else 10 if args.quick else 60
-    start, warm, end, savers, keys, captions, alive, real = long_run(clock_minutes)
+    start, warm, end, savers, keys, captions, alive, real, clock_kib = long_run(clock_minutes)
+    # The preloaded clock library and what it loads are not the program's.
+    own_peak = end[1] - clock_kib
     grew = end[0] - warm[0]
     changed = sorted(set(start[2].items()) ^ set(end[2].items()))
     return [
@@ -585,17 +628,20 @@ def long_run_figures(args):
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", grew <= LONG_RSS_SLACK_KIB and alive),
         row("long run: peak resident start/end", f"{start[1]}/{end[1]}", "KiB",
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", end[1] - warm[1] <= LONG_RSS_SLACK_KIB),
+        row("long run: resident pages of the sped-up clock", f"{clock_kib}", "KiB", "(reported)", True),
+        row("long run: peak resident less the clock's pages", f"{own_peak}", "KiB",
+            f"<= {RESIDENT_LIMIT_KIB} KiB", own_peak <= RESIDENT_LIMIT_KIB),
         row("long run: open descriptors start/end", f"{len(start[2])}/{len(end[2])}", "",
             "the same ones", not changed),
     ] + [row(f"  changed: {number} {target}"[:48], "", "", "", False) for number, target in changed]
 
 
-RESIDENT_LIMIT_KIB = 3072
+RESIDENT_LIMIT_KIB = 2048
 
 
 def dialog_figures(args):
     """dialog's message box in the same pseudo-terminal, for comparison."""
-    p = PtyProgram(["dialog", "--msgbox", "Vorskaldreach", "8", "40"])
+    p = PtyProgram(DIALOG_ARGUMENTS)
     try:
         p.read_until(b"Vorskaldreach")
         p.read_for(0.5)
@@ -608,15 +654,18 @@ def dialog_figures(args):
 def base_figures(args):
     idle_seconds = 5.0 if args.quick else 20.0
     rows = []
-    frame = first_frame_ms()
-    rows.append(row("time to first complete frame (median)", f"{frame:.1f}", "ms", "< 30 ms", frame < 30))
+    frame, dialog_frame = first_frame_ms()
+    rows.append(row("time to first complete frame (median)", f"{frame:.1f}", "ms",
+                    f"< dialog's {dialog_frame:.1f} ms", frame < dialog_frame))
+    rows.append(row("dialog --msgbox, first complete frame (median)", f"{dialog_frame:.1f}", "ms",
+                    "(compared)", True))
     cpu, rate, peak = idle_figures(idle_seconds)
     rows.append(row(f"idle option screen, processor ({idle_seconds:.0f} s)", f"{cpu:.2f}", "% core", "< 0.5 %", cpu < 0.5))
     rows.append(row("idle option screen, bytes to the terminal", f"{rate:.1f}", "B/s", "<= 40 B/s", rate <= 40))
     key = key_redraw_ms()
     rows.append(row("key to settled redraw (median)", f"{key:.2f}", "ms", "< 10 ms", key < 10))
-    rows.append(row("peak resident size, idle", f"{peak}", "KiB", f"< {RESIDENT_LIMIT_KIB} KiB (3 MB)",
-                    peak < RESIDENT_LIMIT_KIB))
+    rows.append(row("peak resident size, idle", f"{peak}", "KiB", f"<= {RESIDENT_LIMIT_KIB} KiB",
+                    peak <= RESIDENT_LIMIT_KIB))
     return rows
 
 

@@ -153,6 +153,7 @@ bool pump(CommandRun& run) {
 }  // namespace
 
 void runCommandLoop(CommandRun& run) {
+    run.stopWatch = startWatch(std::chrono::steady_clock::now());
     while (pump(run)) {
     }
 }

@@ -98,6 +98,12 @@ CommandGroups commandGroups(const std::vector<ProcessStatus>& table, pid_t leade
     return groups;
 }
 
+StopWatch startWatch(SteadyTime now) {
+    StopWatch watch;
+    watch.nextLook = now + kLookTime;
+    return watch;
+}
+
 SteadyTime nextWatch(const StopWatch& watch) {
     return watch.killAt ? std::min(*watch.killAt, watch.nextLook) : watch.nextLook;
 }

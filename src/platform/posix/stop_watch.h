@@ -41,6 +41,11 @@ struct StopWatch {
     std::vector<pid_t> endedGroups;
 };
 
+// The watch of a command started at `now`: its first look over the rest
+// of the command comes a look's time later, as nothing of it can have
+// stopped yet; a short command ends before any.
+StopWatch startWatch(SteadyTime now);
+
 // When the watch must look again at the latest: the next look, or the kill
 // of a command being ended if that comes first.
 SteadyTime nextWatch(const StopWatch& watch);

@@ -208,12 +208,24 @@ void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) 
     // SIGTTOU held: the handlers may run in the background.
     for (int sig : {SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&action.sa_mask, sig);
     action.sa_flags = SA_RESTART;
-    for (int sig : handledSignals()) {
-        sigaction(sig, nullptr, &previous_[sig]);
-        if (keepsIgnored(sig) && previous_[sig].sa_handler == SIG_IGN) continue;
+    // One call per signal sets ours and tells what was there. They are held
+    // meanwhile: one that was ignored and arrives before it is ignored again
+    // is then thrown away, as an ignored one would be.
+    const std::vector<int> signals = handledSignals();
+    sigset_t all;
+    sigemptyset(&all);
+    for (int sig : signals) sigaddset(&all, sig);
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &all, &old);
+    for (int sig : signals) {
         action.sa_handler = handlerFor(sig);
-        replaced_[sig] = sigaction(sig, &action, nullptr) == 0;
+        replaced_[sig] = sigaction(sig, &action, &previous_[sig]) == 0;
+        if (replaced_[sig] && keepsIgnored(sig) && previous_[sig].sa_handler == SIG_IGN) {
+            sigaction(sig, &previous_[sig], nullptr);
+            replaced_[sig] = false;
+        }
     }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     installed_ = true;
 }
 
