@@ -699,6 +699,15 @@ TEST(PosixTerminalColours, NotAskedWhenKeysComeFromElsewhere) {
 
 // ---- Signals, in a child process that owns the port ---------------------
 
+// Every signal whose default action ends the process, faults included.
+std::vector<int> fatalSignals() {
+    std::vector<int> signals = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGALRM, SIGUSR1,
+                                SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+                                SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP, SIGSYS};
+    for (int sig : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) signals.push_back(sig);
+    return signals;
+}
+
 // A child that takes the pty, draws, reports ready, then waits for keys
 // until something ends it.
 class PortChild {
@@ -742,6 +751,9 @@ private:
     [[noreturn]] void runChild(int ready, bool withCommand, int ignored,
                                const TerminalCapabilities& caps) {
         close(pty_.master);  // the terminal's far side belongs to the test
+        // Started in the background by a shell without job control, the tests
+        // inherit SIGINT and SIGQUIT ignored: each case sets what it means.
+        for (int sig : fatalSignals()) signal(sig, SIG_DFL);
         if (ignored != 0) signal(ignored, SIG_IGN);
         setpgid(0, 0);  // a group of its own, so that a stop signal stops it
         const rlimit noCore{0, 0};
@@ -768,15 +780,6 @@ private:
 
     Pty& pty_;
 };
-
-// Every signal whose default action ends the process, faults included.
-std::vector<int> fatalSignals() {
-    std::vector<int> signals = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGALRM, SIGUSR1,
-                                SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
-                                SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP, SIGSYS};
-    for (int sig : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) signals.push_back(sig);
-    return signals;
-}
 
 TEST(PosixTerminalSignals, FatalSignalsGiveTheTerminalBackAndEndByTheSignal) {
     for (int sig : fatalSignals()) {
@@ -810,8 +813,15 @@ TEST(PosixTerminal, SignalsAreHandledWhileThePortLivesAndGivenBackAfter) {
     Pty pty;
     SystemClock clock;
     const std::vector<int> signals = fatalSignals();
-    std::vector<struct sigaction> before(signals.size()), during(signals.size());
-    for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], nullptr, &before[i]);
+    std::vector<struct sigaction> inherited(signals.size()), before(signals.size()),
+        during(signals.size());
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        // What the tests were started with is put back at the end; ignored
+        // ones stay ignored by design, and are another test's case.
+        sigaction(signals[i], nullptr, &inherited[i]);
+        signal(signals[i], SIG_DFL);
+        sigaction(signals[i], nullptr, &before[i]);
+    }
     {
         PosixTerminal port(clock, pty.setup(), kCaps);
         for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], nullptr, &during[i]);
@@ -822,6 +832,7 @@ TEST(PosixTerminal, SignalsAreHandledWhileThePortLivesAndGivenBackAfter) {
         sigaction(signals[i], nullptr, &after);
         EXPECT_NE(during[i].sa_handler, before[i].sa_handler);
         EXPECT_EQ(after.sa_handler, before[i].sa_handler);
+        sigaction(signals[i], &inherited[i], nullptr);
     }
 }
 
