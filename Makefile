@@ -92,7 +92,8 @@ build: deps-test
 # DOS test programs, without the unit tests.
 build-e2e: deps-test
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target vorskutil vorskcmd dos_mirror dos_programs
+	@cmake --build $(BUILD) -j $(JOBS) --target vorskutil vorskutil-preloadable vorskcmd dos_mirror \
+	    dos_programs
 
 build-san: deps-test
 	@cmake -S . -B $(BUILD_SAN) $(SAN_CMAKE_FLAGS) >/dev/null
@@ -176,6 +177,7 @@ lint: deps-test
 	@tools/lint $(BUILD) $(JOBS)
 
 bench: deps-bench build-program bench-windows
+	@cmake --build $(BUILD) -j $(JOBS) --target vorskutil-preloadable
 	@python3 bench/bench.py --build $(BUILD) $(BENCH_FLAGS)
 
 bench-windows: windows

@@ -122,6 +122,16 @@ def vorskutil(**kwargs):
     return PtyProgram([os.path.join(BUILD, "vorskutil")], **kwargs)
 
 
+# The shipped vorskutil is static and never loads a preloaded library, so the
+# figures on a sped-up clock run its twin, the same sources linked against the
+# shared C library (built with the tests, never installed).
+PRELOADABLE = "vorskutil-preloadable"
+
+
+def preloadable_vorskutil(**kwargs):
+    return PtyProgram([os.path.join(BUILD, PRELOADABLE)], **kwargs)
+
+
 FULL_FRAME = b"QUiT"
 DIALOG_ARGUMENTS = ["dialog", "--msgbox", "Vorskaldreach", "8", "40"]
 # dialog draws the box's text last, then ends its attributes.
@@ -202,9 +212,9 @@ IDLE_LIMIT = 60  # seconds of idle time before the saver starts
 
 
 def sped_up_vorskutil(speed, **kwargs):
-    """The binary under faketime at `speed` times the clock rate. The wrapper
-    forks and waits, so the figures are taken from its child."""
-    p = PtyProgram([FAKETIME, "-f", f"+0 x{speed}", os.path.join(BUILD, "vorskutil")], **kwargs)
+    """The dynamic twin under faketime at `speed` times the clock rate. The
+    wrapper forks and waits, so the figures are taken from its child."""
+    p = PtyProgram([FAKETIME, "-f", f"+0 x{speed}", os.path.join(BUILD, PRELOADABLE)], **kwargs)
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:
         try:
@@ -562,8 +572,9 @@ def memory_sample(p):
 
 
 def long_run(clock_minutes):
-    """Idle time at high speed: the saver cycles, a key ends it now and then,
-    and every other countdown is restarted by a key halfway."""
+    """Idle time at high speed, in the dynamic twin: the saver cycles, a key
+    ends it now and then, and every other countdown is restarted by a key
+    halfway."""
     real_length = clock_minutes * 60 / LONG_SPEED
     own_files = files_mapped_unwrapped()
     p = sped_up_vorskutil(LONG_SPEED)
@@ -600,7 +611,7 @@ def long_run(clock_minutes):
 
 def files_mapped_unwrapped():
     """The files the program maps of its own, without the sped-up clock."""
-    p = vorskutil()
+    p = preloadable_vorskutil()
     try:
         p.read_until(FULL_FRAME)
         p.read_for(0.2)
@@ -616,7 +627,8 @@ LONG_HOURS = 8  # with --long; an hour otherwise, ten minutes with --quick
 def long_run_figures(args):
     clock_minutes = LONG_HOURS * 60 if args.long else 10 if args.quick else 60
     start, warm, end, savers, keys, captions, alive, real, clock_kib = long_run(clock_minutes)
-    # The preloaded clock library and what it loads are not the program's.
+    # The preloaded clock library and what it loads are not the program's;
+    # the twin's shared C library is, but the shipped program has none.
     own_peak = end[1] - clock_kib
     grew = end[0] - warm[0]
     changed = sorted(set(start[2].items()) ^ set(end[2].items()))
@@ -629,14 +641,76 @@ def long_run_figures(args):
         row("long run: peak resident start/end", f"{start[1]}/{end[1]}", "KiB",
             f"end-warm <= {LONG_RSS_SLACK_KIB} KiB", end[1] - warm[1] <= LONG_RSS_SLACK_KIB),
         row("long run: resident pages of the sped-up clock", f"{clock_kib}", "KiB", "(reported)", True),
-        row("long run: peak resident less the clock's pages", f"{own_peak}", "KiB",
-            f"<= {RESIDENT_LIMIT_KIB} KiB", own_peak <= RESIDENT_LIMIT_KIB),
+        row("long run: twin's peak less the clock's pages", f"{own_peak}", "KiB", "(reported)", True),
         row("long run: open descriptors start/end", f"{len(start[2])}/{len(end[2])}", "",
             "the same ones", not changed),
     ] + [row(f"  changed: {number} {target}"[:48], "", "", "", False) for number, target in changed]
 
 
 RESIDENT_LIMIT_KIB = 2048
+REAL_SAVERS = 2
+REAL_SAVER_SECONDS = 10
+
+
+def read_all_for(programs, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for p in programs:
+            p.read_for(min(0.05, max(0.0, deadline - time.monotonic())))
+
+
+def real_clock_run(programs):
+    """The shipped program (and the twin beside it, fed the same keys) on the
+    real clock: savers that a key ends, and before every other one a key
+    that restarts the count halfway."""
+    for p in programs:
+        p.read_until(FULL_FRAME)
+    keys = 0
+    for saver in range(REAL_SAVERS):
+        if saver % 2 == 1:
+            read_all_for(programs, IDLE_LIMIT / 2)
+            for p in programs:
+                p.write(b"x")  # no menu key: only restarts the count
+            keys += 1
+        marks = [len(p.output) for p in programs]
+        for p, mark in zip(programs, marks):
+            read_until_caption(p, mark, timeout=IDLE_LIMIT + 15)
+        read_all_for(programs, REAL_SAVER_SECONDS)
+        marks = [len(p.output) for p in programs]
+        for p in programs:
+            p.write(b"x")
+        keys += 1
+        for p, mark in zip(programs, marks):
+            p.read_until(FULL_FRAME, start=mark)
+    read_all_for(programs, 0.2)
+    return keys
+
+
+def real_clock_figures(args):
+    """Peak resident size after savers and keys on the real clock, of the
+    shipped static program itself: a preloaded clock cannot reach it."""
+    shipped = vorskutil()
+    twin = preloadable_vorskutil() if os.path.exists(os.path.join(BUILD, PRELOADABLE)) else None
+    programs = [shipped] + ([twin] if twin else [])
+    began = time.monotonic()
+    try:
+        keys = real_clock_run(programs)
+        peaks = [p.peak_resident_kib() for p in programs]
+        alive = shipped.process.poll() is None
+        captions = captions_in(shipped.output)
+    finally:
+        for p in programs:
+            p.close()
+    real = time.monotonic() - began
+    rows = [
+        row("real clock: savers/keys", f"{REAL_SAVERS}/{keys}", "", f"({real:.0f} s real)",
+            alive and captions > 0),
+        row("real clock: peak resident after savers and keys", f"{peaks[0]}", "KiB",
+            f"<= {RESIDENT_LIMIT_KIB} KiB", alive and peaks[0] <= RESIDENT_LIMIT_KIB),
+    ]
+    if twin:
+        rows.append(row("real clock: the same, dynamic twin", f"{peaks[1]}", "KiB", "(compared)", True))
+    return rows
 
 
 def dialog_figures(args):
@@ -649,6 +723,16 @@ def dialog_figures(args):
     finally:
         p.close()
     return [row("dialog --msgbox, peak resident size", f"{peak}", "KiB", "(compared)", True)]
+
+
+def idle_peak_kib(program):
+    p = program()
+    try:
+        p.read_until(FULL_FRAME)
+        p.read_for(0.5)
+        return p.peak_resident_kib()
+    finally:
+        p.close()
 
 
 def base_figures(args):
@@ -666,6 +750,9 @@ def base_figures(args):
     rows.append(row("key to settled redraw (median)", f"{key:.2f}", "ms", "< 10 ms", key < 10))
     rows.append(row("peak resident size, idle", f"{peak}", "KiB", f"<= {RESIDENT_LIMIT_KIB} KiB",
                     peak <= RESIDENT_LIMIT_KIB))
+    if os.path.exists(os.path.join(BUILD, PRELOADABLE)):
+        rows.append(row("peak resident size, idle, dynamic twin", f"{idle_peak_kib(preloadable_vorskutil)}",
+                        "KiB", "(compared)", True))
     return rows
 
 
@@ -700,7 +787,7 @@ def main():
 
 # Later figures append functions here that take the arguments and return table rows.
 EXTRA_FIGURES = [dialog_figures, saver_figures, uninstall_figures, dos_uninstall_figures, dos_change_figures,
-                 long_run_figures]
+                 long_run_figures, real_clock_figures]
 
 if __name__ == "__main__":
     main()

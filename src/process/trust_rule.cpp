@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "system/linux/linux_calls.h"
 
@@ -25,22 +27,28 @@ bool contains(const std::vector<T>& list, T value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::string groupName(gid_t group) {
+// Names are read from the account files themselves: a static executable
+// cannot load the other name services (glibc crashes in them), and the
+// number names the account well enough when the files do not.
+template <typename Entry, typename Id, typename Next>
+std::string nameFromFile(const char* path, Id id, Next next, Id Entry::*idField,
+                         char* Entry::*nameField) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "re"), &std::fclose);
     std::array<char, kNameBuffer> buffer{};
-    struct group entry {};
-    struct group* found = nullptr;
-    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return found->gr_name;
-    return std::to_string(group);
+    Entry entry{};
+    Entry* found = nullptr;
+    while (file && next(file.get(), &entry, buffer.data(), buffer.size(), &found) == 0) {
+        if (found->*idField == id) return found->*nameField;
+    }
+    return std::to_string(id);
+}
+
+std::string groupName(gid_t group) {
+    return nameFromFile("/etc/group", group, fgetgrent_r, &group::gr_gid, &group::gr_name);
 }
 
 std::string userName(uid_t user) {
-    std::array<char, kNameBuffer> buffer{};
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return found->pw_name;
-    return std::to_string(user);
+    return nameFromFile("/etc/passwd", user, fgetpwent_r, &passwd::pw_uid, &passwd::pw_name);
 }
 
 bool trustedUser(uid_t user, const Operator& op) { return user == op.id || user == 0; }

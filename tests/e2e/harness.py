@@ -33,6 +33,12 @@ def binary(name):
     return os.path.join(BUILD_DIR, name)
 
 
+# The shipped vorskutil is static, so a preloaded library never reaches it:
+# the tests that speed its clock up with one run this twin, the same sources
+# linked against the shared C library. Every other test runs the shipped one.
+PRELOADABLE = "vorskutil-preloadable"
+
+
 class WaitTimeout(AssertionError):
     pass
 
@@ -227,8 +233,8 @@ class TmuxSession:
         return before == after
 
 
-def vorskutil_command(stdin=None, stdout=None, extra=""):
-    command = shlex.quote(binary("vorskutil"))
+def vorskutil_command(stdin=None, stdout=None, extra="", preloadable=False):
+    command = shlex.quote(binary(PRELOADABLE if preloadable else "vorskutil"))
     if stdin:
         command += f" < {shlex.quote(stdin)}"
     if stdout:

@@ -164,7 +164,7 @@ class FaultTestCase(E2ETestCase):
         """Opens a session in the scene, the program run as a foreground job
         of its own when asked, without core dumps when asked; the command
         scene also gives the pattern that finds the command's child process."""
-        command = vorskutil_command()
+        command = vorskutil_command(preloadable=scene == "saver")
         if no_core:
             command = "ulimit -c 0; " + command
         if as_job:

@@ -3,6 +3,7 @@ or the operator's current directory with something of its own, over and
 over, while vorskcmd runs a few hundred times. Not one run may start that
 account's program or delete outside the directory the operator is in. The
 account is made for the test and removed afterwards, whatever happens."""
+import grp
 import os
 import shutil
 import pwd
@@ -25,6 +26,11 @@ DOS_TIMEOUT = 90
 # What the emulator would read from its working directory as its own.
 EMULATOR_OWN_FILES = ["auto.kl", "keyboard.sys", "keybrd2.sys", "keybrd3.sys", "timidity.cfg",
                       "mapper-0.74-3.map"]
+
+# A user and group number that no account or group has.
+NO_ACCOUNT = next(number for number in range(54321, 65534)
+                  if not any(entry.pw_uid == number for entry in pwd.getpwall())
+                  and not any(entry.gr_gid == number for entry in grp.getgrall()))
 
 # Exchanges two names for ever, as renameat2(RENAME_EXCHANGE) does it.
 SWAPPER = r"""
@@ -251,8 +257,16 @@ class GameFolderAccountTest(E2ETestCase):
             os.lchown(link, self.uid, self.gid)
             return link, f"{link} is owned by user {self.name}"
 
+        def link_of_a_number_with_no_account(scratch):
+            # The name lookup that fails must give the number, not end
+            # the program.
+            link = os.path.join(scratch.root, "lord2-link")
+            os.symlink(scratch.game, link)
+            os.lchown(link, NO_ACCOUNT, NO_ACCOUNT)
+            return link, f"{link} is owned by user {NO_ACCOUNT}"
+
         for setup in (group_writable_parent, acl_on_the_folder, default_acl_on_the_folder,
-                      link_left_by_the_account):
+                      link_left_by_the_account, link_of_a_number_with_no_account):
             with self.subTest(setup.__name__):
                 scratch = GameScratch(self.scratch_dir())
                 os.chmod(scratch.root, 0o755)

@@ -16,7 +16,8 @@ from harness import BUILD_DIR, E2ETestCase
 DOC = "usr/share/doc/vorskutil"
 EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd", "usr/bin/vmirror.com",
                   "usr/share/man/man1/vorskutil.1.gz", "usr/share/man/man1/vorskcmd.1.gz",
-                  f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz"]
+                  f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz",
+                  "usr/share/lintian/overrides/vorskutil"]
 
 
 def built_package():
@@ -54,11 +55,15 @@ class PackageTest(E2ETestCase):
             described = subprocess.run(["file", "-b", path], check=True, capture_output=True,
                                        text=True).stdout
             self.assertIn(", stripped", described, program)
+            self.assertIn("static-pie linked", described, program)
             with gzip.open(self.unpacked(f"usr/share/man/man1/{program}.1.gz"), "rt") as page:
                 self.assertTrue(page.readline().startswith(f".TH {program.upper()} 1 "), program)
         for name in ("Section", "Priority", "Maintainer", "Description"):
             self.assertNotEqual(self.field(name), "", name)
-        self.assertIn("libc6", self.field("Depends"))
+        # Static programs load no library to depend on; what they carry is named.
+        self.assertEqual(self.field("Depends"), "")
+        for source in ("glibc (= ", "ncurses (= "):
+            self.assertIn(source, self.field("Built-Using"))
         # The game's DOS tools run in it; the programs work without it.
         self.assertEqual(self.field("Recommends"), "dosbox")
 

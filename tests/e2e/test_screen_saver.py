@@ -1,7 +1,7 @@
 """The idle screen saver on a real terminal, with the clock sped up."""
 import shlex
 
-from harness import E2ETestCase, binary, countdown
+from harness import PRELOADABLE, E2ETestCase, binary, countdown
 
 CAPTIONS = ["Vorskaldreach!", "Version 1.50", "Heavy Metal 4Ever", "Napalm Death", "Megadeth",
             "Pantera", "Metallica", "Slayer", "FearFactory", "WhiteZombie", "Guns & Roses",
@@ -18,7 +18,7 @@ def shows_a_caption(lines):
 
 class ScreenSaverTest(E2ETestCase):
     def test_saver_shows_captions_and_a_key_ends_it_without_acting(self):
-        command = f"faketime -f '+0 x{SPEED}' {shlex.quote(binary('vorskutil'))}"
+        command = f"faketime -f '+0 x{SPEED}' {shlex.quote(binary(PRELOADABLE))}"
         s = self.session(command)
         self.wait_option_screen(s)
         s.wait_for(shows_a_caption, timeout=20, what="a caption on a black screen")
