@@ -158,10 +158,14 @@ bench: deps-bench build-program bench-windows
 bench-windows: windows
 	@tools/with-wine $(WINE_PREFIX) python3 bench/windows_bench.py --build $(BUILD_WIN)
 
+# Every fuzz target for FUZZ_SECONDS, from the kept corpus; what the runs
+# find is merged into tests/fuzz/corpus/ (only what adds coverage), to commit.
+FUZZ_SECONDS ?= 300
 fuzz: deps-test
-	@JOBS=$(JOBS) tests/fuzz/run-fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tests/fuzz/run-fuzzers --accumulate
 
-# A short run of every fuzz target, as part of the tests.
+# A short run of every fuzz target, as part of the tests: from the kept
+# corpus, leaving the tree as it was.
 fuzz-short: deps-test
 	@FUZZ_SECONDS=20 JOBS=$(JOBS) tests/fuzz/run-fuzzers
 
