@@ -187,10 +187,14 @@ build-fuzz: deps-test
 	@cmake -S . -B $(BUILD_SAN) $(SAN_CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target fuzz_targets
 
+# Every fuzz target for FUZZ_SECONDS, from the kept corpus; what the runs
+# find is merged into tests/fuzz/corpus/ (only what adds coverage), to commit.
+FUZZ_SECONDS ?= 300
 fuzz: build-fuzz
-	@FUZZ_BUILD=$(BUILD_SAN) JOBS=$(JOBS) tests/fuzz/run-fuzzers
+	@FUZZ_BUILD=$(BUILD_SAN) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tests/fuzz/run-fuzzers --accumulate
 
-# A short run of every fuzz target, as part of the tests.
+# A short run of every fuzz target, as part of the tests: from the kept
+# corpus, leaving the tree as it was.
 fuzz-short: build-fuzz
 	@FUZZ_BUILD=$(BUILD_SAN) FUZZ_SECONDS=20 JOBS=$(JOBS) tests/fuzz/run-fuzzers
 
