@@ -420,7 +420,7 @@ DOS_ALONE_CONFIGURATION = """[sdl]
 output=surface
 priority=normal,normal
 [cpu]
-cycles=max
+cycles=fixed 100000
 [mixer]
 nosound=true
 [speaker]
