@@ -298,7 +298,8 @@ new2F:  cmp ah,MUXID
         mov al,0FFh
         iret
 .scan:  ; AL=1: scan now unless a scan runs; AL=1 back when nothing is
-        ; left to send and the transmitter is empty
+        ; left to send and the transmitter is empty, 2 when only the
+        ; UART still holds bytes (no interrupt tells when they have gone)
         cmp byte [cs:busy],0
         jne .notidle
         mov byte [cs:busy],1
@@ -318,8 +319,11 @@ new2F:  cmp ah,MUXID
         in al,dx
         pop dx
         test al,40h
-        jz .notidle
+        jz .emptying
         mov al,1
+        iret
+.emptying:
+        mov al,2
         iret
 .busytx:
         pop dx
@@ -376,9 +380,11 @@ finish: xor ax,ax
         int 2Fh
         cmp al,1
         je .ok
+        cmp al,2                ; the UART is emptying: ask again at once
+        je .tick                ; rather than sleep to the next timer tick
         sti
         hlt
-        mov ax,[es:46Ch]
+.tick:  mov ax,[es:46Ch]
         sub ax,bx
         cmp ax,GIVEUP
         jb .again
