@@ -402,40 +402,55 @@ def uninstall_figures(args):
     ]
 
 
-DOS_UNINSTALL_RUNS = 3
+DOS_UNINSTALL_RUNS = 5
 DOS_IGM_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos",
                               "tail_recorder.asm")
 
 
+def dos_uninstall_session(root, kind):
+    """A waiting vorskutil whose game directory has a native or a DOS Igm;
+    returns (process, game directory, the files B leaves there)."""
+    game, log, env = uninstall_scratch(os.path.join(root, kind))
+    kept = set()
+    if kind == "DOS":
+        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(game, "IGM.COM"), DOS_IGM_SOURCE], check=True)
+        os.chmod(os.path.join(game, "IGM.COM"), 0o644)
+        kept = {"IGM.COM", "TAIL.TXT"}
+    p = vorskutil(env=env, cwd=root)
+    read_until_waiting(p, 0)
+    return p, game, kept
+
+
 def dos_uninstall_figures(args):
     """B with the game's Igm as a DOS program (assembled here with nasm, run
-    in dosbox) against B with a native one, in the same conditions."""
+    in dosbox) against B with a native one and against dosbox alone, in the
+    same conditions: one run of each in turn, so that a change of load on
+    the machine falls on all of them alike."""
     if shutil.which("nasm") is None or shutil.which("dosbox") is None:
         return [row("uninstall with a DOS Igm", "skipped", "", "needs nasm, dosbox", False)]
-    medians = {}
+    times = {"alone": [], "vorskcmd": [], "native": [], "DOS": []}
     clean = True
     with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
-        alone = dosbox_alone_ms(root, DOS_UNINSTALL_RUNS)
-        through_vorskcmd = vorskcmd_dos_ms(root, DOS_UNINSTALL_RUNS)
-        for kind in ("native", "DOS"):
-            game, log, env = uninstall_scratch(os.path.join(root, kind))
-            kept = set()
-            if kind == "DOS":
-                subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(game, "IGM.COM"), DOS_IGM_SOURCE],
-                               check=True)
-                os.chmod(os.path.join(game, "IGM.COM"), 0o644)
-                kept = {"IGM.COM", "TAIL.TXT"}
-            p = vorskutil(env=env, cwd=root)
-            try:
-                read_until_waiting(p, 0)
-                times = [uninstall_once(p, game, timeout=60) for _ in range(DOS_UNINSTALL_RUNS)]
-            finally:
+        floor = dosbox_alone_setup(root)
+        sessions = {}
+        try:
+            for kind in ("native", "DOS"):
+                sessions[kind] = dos_uninstall_session(root, kind)
+            for _ in range(DOS_UNINSTALL_RUNS):
+                times["alone"].append(dosbox_alone_once(floor))
+                times["vorskcmd"].append(vorskcmd_dos_once(root, floor))
+                for kind, (p, game, _) in sessions.items():
+                    times[kind].append(uninstall_once(p, game, timeout=60))
+        finally:
+            for p, _, _ in sessions.values():
                 p.close()
+        for kind, (_, game, kept) in sessions.items():
             clean = clean and set(os.listdir(game)) == kept
-            if kind == "DOS":
-                with open(os.path.join(game, "TAIL.TXT"), "rb") as f:
-                    clean = clean and f.read() == b" Vorskl"
-            medians[kind] = statistics.median(times)
+        with open(os.path.join(sessions["DOS"][1], "TAIL.TXT"), "rb") as f:
+            clean = clean and f.read() == b" Vorskl"
+    medians = {kind: statistics.median(values) for kind, values in times.items()}
+    alone = medians["alone"]
+    through_vorskcmd = medians["vorskcmd"]
     return [
         row(f"uninstall, DOS Igm in dosbox (median of {DOS_UNINSTALL_RUNS})", f"{medians['DOS']:.1f}",
             "ms", "(reported)", clean),
@@ -458,7 +473,7 @@ DOS_ALONE_CONFIGURATION = """[sdl]
 output=surface
 priority=normal,normal
 [cpu]
-cycles=max
+cycles=fixed 100000
 [mixer]
 nosound=true
 [speaker]
@@ -490,8 +505,9 @@ EXIT
 """
 
 
-def dosbox_alone_ms(root, runs):
-    """The floor: dosbox started with the same tool and nothing else of ours."""
+def dosbox_alone_setup(root):
+    """The floor: dosbox started with the same tool and nothing else of
+    ours; returns (game directory, configuration, environment)."""
     game = os.path.join(root, "alone")
     home = os.path.join(root, "alone-home")
     os.makedirs(game)
@@ -500,28 +516,26 @@ def dosbox_alone_ms(root, runs):
     configuration = os.path.join(root, "alone.conf")
     with open(configuration, "w") as f:
         f.write(DOS_ALONE_CONFIGURATION.format(game=game))
-    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    times = []
-    for _ in range(runs):
-        started = time.monotonic()
-        subprocess.run(["dosbox", "-conf", configuration], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
-        times.append((time.monotonic() - started) * 1000)
-    return statistics.median(times)
+    return game, configuration, dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 
 
-def vorskcmd_dos_ms(root, runs):
+def dosbox_alone_once(floor):
+    _, configuration, env = floor
+    started = time.monotonic()
+    subprocess.run(["dosbox", "-conf", configuration], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+    return (time.monotonic() - started) * 1000
+
+
+def vorskcmd_dos_once(root, floor):
     """The same tool through vorskcmd, mirror and all, without vorskutil."""
-    game = os.path.join(root, "alone")
+    game = floor[0]
     env = dict(os.environ, TMPDIR=root)
-    times = []
-    for _ in range(runs):
-        started = time.monotonic()
-        subprocess.run([os.path.join(BUILD, "vorskcmd"), "/C", "IGM.COM Vorskl >NUL"], cwd=game, env=env,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True, timeout=60)
-        times.append((time.monotonic() - started) * 1000)
-    return statistics.median(times)
+    started = time.monotonic()
+    subprocess.run([os.path.join(BUILD, "vorskcmd"), "/C", "IGM.COM Vorskl >NUL"], cwd=game, env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True, timeout=60)
+    return (time.monotonic() - started) * 1000
 
 
 DOS_KEY_COUNTER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos",

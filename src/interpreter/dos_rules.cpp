@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kLongestTail = 126;
 constexpr int kHighestStatus = 255;
+// The mirror's switch for writing the exit code of the program before it.
+constexpr std::string_view kRecordStatus = " /S ";
 constexpr std::string_view kRefusedInTail = "<>|";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestBase = 8;
@@ -44,21 +46,6 @@ std::string_view endingFor(std::string_view foundName, ProgramKind kind) {
     if (kind == ProgramKind::DosBatch) return ".BAT";
     const std::string upper = upperCase(foundName);
     return upper.ends_with(".EXE") ? ".EXE" : ".COM";
-}
-
-std::string statusLadder() {
-    std::string text;
-    for (int level = kHighestStatus; level >= 1; --level) {
-        text += "IF ERRORLEVEL " + std::to_string(level) + " GOTO S" + std::to_string(level) +
-                std::string(kLineEnd);
-    }
-    for (int level = 0; level <= kHighestStatus; ++level) {
-        if (level > 0) text += ":S" + std::to_string(level) + std::string(kLineEnd);
-        text += "ECHO " + std::to_string(level) + " >" + std::string(kWorkDrive) + "\\" +
-                std::string(kStatusFile) + std::string(kLineEnd);
-        text += "GOTO END" + std::string(kLineEnd);
-    }
-    return text + ":END" + std::string(kLineEnd);
 }
 
 // In a batch file a single % starts a variable.
@@ -117,8 +104,10 @@ std::string runBatch(std::string_view programFile, ProgramKind kind, std::string
     text += mirror + " " + drive + std::string(kScreenFile) + std::string(kLineEnd);
     text += (kind == ProgramKind::DosBatch ? std::string(shell) + " /C " + program : program) +
             redirection + std::string(kLineEnd);
-    // Run again, the mirror sends the last of the screen before the emulator ends.
-    return text + statusLadder() + mirror + std::string(kLineEnd);
+    // Run again, the mirror records the exit code and sends the last of the
+    // screen before the emulator ends.
+    return text + mirror + std::string(kRecordStatus) + drive + std::string(kStatusFile) +
+           std::string(kLineEnd);
 }
 
 std::optional<int> readStatus(std::string_view recorded) {

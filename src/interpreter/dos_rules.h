@@ -48,8 +48,8 @@ std::string_view tailProblemText(TailProblem problem);
 std::string dosFileName(std::string_view foundName, ProgramKind kind);
 
 // Starts the screen mirror on D:\SCREEN.BIN, runs D:\`programFile` with
-// `tail` (checked by dosTail) and its output where `output` says, writes
-// its exit code to D:\STATUS.TXT and lets the mirror finish. A DOS batch
+// `tail` (checked by dosTail) and its output where `output` says, then has
+// the mirror write the exit code to D:\STATUS.TXT and finish. A DOS batch
 // file runs in a second command shell, the only way its output can be
 // caught; its status is then that shell's. `shell` is that shell's absolute
 // DOS name, so that no file of that name on the current drive is taken

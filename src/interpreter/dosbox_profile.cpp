@@ -9,13 +9,15 @@ namespace vorsk::cmd {
 namespace {
 
 // Everything the emulator could otherwise take from the machine: no window,
-// no sound, no ports, no joystick, and as fast as the host allows.
+// no sound, no ports, no joystick. A fixed pace from the first instruction:
+// "max" starts at a few thousand cycles and takes half a second to speed
+// up, which a short tool pays in full (5 million instructions: +0.4 s).
 constexpr std::string_view kConfigurationHead =
     "[sdl]\n"
     "output=surface\n"
     "priority=normal,normal\n"
     "[cpu]\n"
-    "cycles=max\n"
+    "cycles=fixed 100000\n"
     "[mixer]\n"
     "nosound=true\n"
     "[speaker]\n"

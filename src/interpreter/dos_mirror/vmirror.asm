@@ -4,8 +4,13 @@
 ;   VMIRROR file   loads the starting screen from `file` (4000 bytes of
 ;                  character/attribute pairs, then cursor column and row;
 ;                  without one the screen starts blank) and stays resident.
-;   VMIRROR        run again once resident: sends what is still unsent and
-;                  waits until it has left the serial port.
+;   VMIRROR /S file
+;                  right after the tool: writes the tool's exit code to
+;                  `file` in decimal, then, when resident, sends what is
+;                  still unsent and waits until it has left the serial port.
+;                  (One call instead of a batch ladder of IF ERRORLEVEL
+;                  lines, which the shell reads again from the top each.)
+;   VMIRROR        run again once resident: the same without the code.
 ;
 ; To the host, one frame whenever something changed, on a timer tick:
 ;   A5 5A flags keys col row { lo hi n (char attr)*n } FF FF sum
@@ -293,7 +298,8 @@ new2F:  cmp ah,MUXID
         mov al,0FFh
         iret
 .scan:  ; AL=1: scan now unless a scan runs; AL=1 back when nothing is
-        ; left to send and the transmitter is empty
+        ; left to send and the transmitter is empty, 2 when only the
+        ; UART still holds bytes (no interrupt tells when they have gone)
         cmp byte [cs:busy],0
         jne .notidle
         mov byte [cs:busy],1
@@ -313,8 +319,11 @@ new2F:  cmp ah,MUXID
         in al,dx
         pop dx
         test al,40h
-        jz .notidle
+        jz .emptying
         mov al,1
+        iret
+.emptying:
+        mov al,2
         iret
 .busytx:
         pop dx
@@ -324,10 +333,32 @@ new2F:  cmp ah,MUXID
 
 ; ---------------- start ----------------
 install:
-        mov ax,MUXID*256
+        mov ah,4Dh              ; the last program's exit code, before
+        int 21h                 ; anything of ours could change it
+        mov [lastcode],al
+        mov si,81h
+        call tailword
+        jc .plain
+        cmp word [bx],'/S'
+        je .code
+        cmp word [bx],'/s'
+        jne .plain
+.code:  cmp byte [bx+2],0
+        jne .plain
+        call tailword
+        jc .sync
+        call savecode
+.sync:  mov ax,MUXID*256
         int 2Fh
         cmp al,0FFh
         je finish
+        mov ax,4C00h
+        int 21h
+.plain: mov ax,MUXID*256
+        int 2Fh
+        cmp al,0FFh
+        je finish
+        mov dx,[screenname]
         call loadscreen
         call setupuart
         call hook
@@ -349,9 +380,11 @@ finish: xor ax,ax
         int 2Fh
         cmp al,1
         je .ok
+        cmp al,2                ; the UART is emptying: ask again at once
+        je .tick                ; rather than sleep to the next timer tick
         sti
         hlt
-        mov ax,[es:46Ch]
+.tick:  mov ax,[es:46Ch]
         sub ax,bx
         cmp ax,GIVEUP
         jb .again
@@ -360,26 +393,73 @@ finish: xor ax,ax
 .ok:    mov ax,4C00h
         int 21h
 
-; The starting screen from the file named in the command tail, else blank.
-loadscreen:
-        mov di,shadow
-        mov cx,CELLS
-        mov ax,0720h
-        rep stosw
-        mov word [startcur],0
-        mov si,81h
+; The next word of the command tail from SI on, ended with a zero: BX
+; and [screenname] its start, SI past it; carry set when there is none.
+tailword:
+        mov word [screenname],0
 .skip:  lodsb
         cmp al,' '
         je .skip
         cmp al,13
-        je .show
-        lea dx,[si-1]
+        je .none
+        or al,al
+        jz .none
+        lea bx,[si-1]
+        mov [screenname],bx
 .name:  lodsb
         cmp al,' '
         je .end
         cmp al,13
         jne .name
 .end:   mov byte [si-1],0
+        cmp al,13
+        jne .ok
+        dec si                  ; on that zero: no word follows
+.ok:    clc
+        ret
+.none:  stc
+        ret
+
+; The exit code in decimal, CR LF, into the file named at BX.
+savecode:
+        mov dx,bx
+        mov ah,3Ch
+        xor cx,cx
+        int 21h
+        jc .ret
+        mov bx,ax
+        mov di,codetext+3
+        mov al,[lastcode]
+        mov cl,10
+.digit: xor ah,ah
+        div cl
+        add ah,'0'
+        dec di
+        mov [di],ah
+        or al,al
+        jnz .digit
+        mov dx,di
+        mov cx,codetext+5
+        sub cx,di
+        mov ah,40h
+        int 21h
+        mov ah,3Eh
+        int 21h
+.ret:   ret
+
+lastcode db 0
+screenname dw 0
+codetext db '000',13,10
+
+; The starting screen from the file named at DX (0: none), else blank.
+loadscreen:
+        mov di,shadow
+        mov cx,CELLS
+        mov ax,0720h
+        rep stosw
+        mov word [startcur],0
+        or dx,dx
+        jz .show
         mov ax,3D00h
         int 21h
         jc .show

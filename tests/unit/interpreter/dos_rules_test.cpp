@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,47 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"\"unpaired", "", TailProblem::Character},
                       TailCase{"bell\x07", "", TailProblem::Character}));
 
-// Follows RUN.BAT's status lines as DOS would for a program that ended with
-// `level`, and returns the number the ECHO it reaches writes.
-std::string recordedFor(const std::string& batch, int level) {
-    std::vector<std::string> lines;
-    std::istringstream in(batch);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.substr(0, line.size() - 1));
-    std::size_t at = 2;
-    while (at < lines.size()) {
-        int threshold = 0;
-        char label[16] = {};
-        if (std::sscanf(lines[at].c_str(), "IF ERRORLEVEL %d GOTO %15s", &threshold, label) == 2) {
-            if (level >= threshold)
-                at =
-                    std::find(lines.begin(), lines.end(), ":" + std::string(label)) - lines.begin();
-            ++at;
-            continue;
-        }
-        if (lines[at].starts_with("ECHO ")) return lines[at].substr(5, lines[at].find(' ', 5) - 5);
-        ++at;
-    }
-    return "none";
-}
-
-TEST(RunBatch, RunsTheCopyWithItsTailAndRecordsEveryExitCode) {
+TEST(RunBatch, RunsTheCopyWithItsTailThenTheMirrorRecordsItsExitCode) {
     const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%",
                                        DosOutput::File, "Z:\\COMMAND.COM");
-    EXPECT_TRUE(
-        batch.starts_with("@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
-                          "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"))
-        << batch;
-    for (const int level : {0, 1, 7, 100, 254, 255}) {
-        EXPECT_EQ(recordedFor(batch, level), std::to_string(level)) << "exit code " << level;
-    }
-    for (std::size_t end = batch.find('\n'); end != std::string::npos;
-         end = batch.find('\n', end + 1)) {
-        ASSERT_EQ(batch[end - 1], '\r') << "DOS lines end in CR LF";
-    }
-    EXPECT_NE(batch.find(">D:\\STATUS.TXT\r\n"), std::string::npos);
-    // Every way through the ladder ends at the mirror's last send.
-    EXPECT_TRUE(batch.ends_with(":END\r\nD:\\VMIRROR.COM\r\n")) << batch;
+    // Nothing between the program and the mirror's last run, which takes
+    // the code DOS keeps of the program that ended last.
+    EXPECT_EQ(batch,
+              "@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
+              "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"
+              "D:\\VMIRROR.COM /S D:\\STATUS.TXT\r\n");
 }
 
 TEST(RunBatch, StandardOutputGoesWhereItWouldOnAPc) {

@@ -113,6 +113,7 @@ TEST_F(DosPrograms, AnExeRunsWithItsOutputOnStandardOutputAndItsExitCodeAsStatus
         << "C: is the current directory";
     EXPECT_FALSE(leftBehind()) << "the private folder is removed";
     EXPECT_EQ(run("TOOL.EXE").status, 0);
+    EXPECT_EQ(run("TOOL.EXE 255").status, 255);
 }
 
 TEST_F(DosPrograms, AComGetsItsTailAsDosPassesItAndItsOutputFollowsTheLinesRedirection) {

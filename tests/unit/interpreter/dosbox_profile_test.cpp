@@ -18,7 +18,7 @@ TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
               "[autoexec]\nMOUNT C \"/proc/self/fd/7\"\nMOUNT D "
               "\"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
               "D:\\RUN.BAT\nEXIT\n");
-    for (const char* setting : {"output=surface", "cycles=max", "nosound=true",
+    for (const char* setting : {"output=surface", "cycles=fixed 100000", "nosound=true",
                                 "serial1=directserial realport:pts/7", "serial2=disabled"}) {
         EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
     }
