@@ -116,9 +116,6 @@ bool watchForStops(StopWatch& watch, Child& child, SteadyTime now) {
         if (watch.killAt) killGroups(watch.endedGroups);
         return false;
     }
-    // The first look comes a full interval after the start: a command that
-    // ends sooner never pays for reading the whole process table.
-    if (watch.nextLook == SteadyTime{}) watch.nextLook = now + kLookTime;
     const bool childStopped = event.state == ChildState::Stopped;
     const bool killDue = watch.killAt && now >= *watch.killAt;
     if (!childStopped && !killDue && now < watch.nextLook) return true;
