@@ -25,6 +25,7 @@
 #include "interpreter/output.h"
 #include "interpreter/screen_painter.h"
 #include "process/child_start.h"
+#include "process/trust_rule.h"
 #include "system/linux/linux_calls.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
@@ -45,6 +46,7 @@ constexpr std::string_view kNotRun = " could not be run in ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
 constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
+constexpr std::string_view kNotRunThere = " not run: ";
 constexpr std::string_view kNoMirror = "Cannot use vmirror.com beside vorskcmd: ";
 constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
 // The DOS-side half of the screen mirror, installed beside this program.
@@ -329,6 +331,12 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
 std::string refusal(const DosProgram& program, const DosTail& tail, const Session& session) {
     if (tail.problem != TailProblem::None) return std::string(tailProblemText(tail.problem));
     if (isDosDeviceName(program.name)) return program.name + std::string(kDeviceName);
+    // C: is where the program writes, by names another account could
+    // otherwise lead elsewhere with a link.
+    if (const std::string drive =
+            folderProblem(session.directory.get(), session.directoryName, session.runner);
+        !drive.empty())
+        return program.name + std::string(kNotRunThere) + drive;
     if (program.kind != ProgramKind::DosBatch) return {};
     const std::string refused = refusedOnDrive(session);
     return refused.empty() ? refused : program.name + std::string(kRefusedOnDrive) + refused;
