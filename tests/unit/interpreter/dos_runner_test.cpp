@@ -213,6 +213,29 @@ TEST_F(DosPrograms, ADeviceNameIsRefusedBeforeAnythingStarts) {
     EXPECT_FALSE(fs::exists(started)) << "the emulator was started";
 }
 
+// The emulator works in its private folder, never the game's, and its C:
+// is the folder the session holds, even after that folder's name has been
+// given to another one.
+TEST_F(DosPrograms, TheEmulatorStartsInThePrivateFolderWithTheHeldFolderAsDriveC) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    writeFile(scratch_.game() / "MARK", "held\n");
+    fs::create_directory(bin());
+    const fs::path started = scratch_.root() / "started";
+    writeScript(bin() / "emulator",
+                "mounted=$(sed -n 's/^MOUNT C \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
+                "{ pwd -P; cat \"$mounted/MARK\"; } > '" +
+                    started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
+    fs::rename(scratch_.game(), scratch_.root() / "moved");
+    fs::create_directory(scratch_.game());
+    writeFile(scratch_.game() / "MARK", "another\n");
+    run("Igm");
+    const std::string given = readFile(started);
+    EXPECT_TRUE(given.starts_with(fs::canonical(temporary()).string() + "/vorskdos.")) << given;
+    EXPECT_TRUE(given.ends_with("\nheld\n")) << given;
+}
+
 // Drive C: is the folder the program writes in: one that another account
 // could fill with links (or swap files in) is refused before anything starts,
 // even when the program itself comes from a trusted folder on PATH.
