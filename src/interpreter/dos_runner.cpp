@@ -18,6 +18,7 @@
 #include "interpreter/dos_destinations.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/dos_private_folder.h"
+#include "interpreter/dos_program_kind.h"
 #include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/mirror_channel.h"
@@ -116,7 +117,7 @@ std::string refusedOnDrive(const Session& session) {
     const auto names = listDirectory(session.directory.get());
     if (!names) return session.directoryName + " is not readable";
     for (const std::string& name : *names) {
-        if (!hasDosEnding(name)) continue;
+        if (!runnableUnderDos(name)) continue;
         struct stat info {};
         if (::fstatat(session.directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISDIR(info.st_mode))

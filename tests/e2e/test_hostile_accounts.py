@@ -168,15 +168,20 @@ class HostileAccountTest(unittest.TestCase):
         self.require_dos()
         game, env = self.dos_game()
         self.dos_file(os.path.join(game, "SETUP.BAT"), [b"@ECHO OFF", b"ECHO setup ran>SETUP.TXT"])
-        planted = os.path.join(game, "COMMAND.BAT")
-        self.dos_file(planted, [b"@ECHO OFF", b"ECHO planted ran>C:\\PLANTED.TXT"], owner=self.uid)
-        # The other account's batch: the run is refused, nothing on C: runs.
-        ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env, capture_output=True,
-                             timeout=DOS_TIMEOUT)
-        self.assertEqual(ran.returncode, 1)
-        self.assertEqual(ran.stderr.decode(),
-                         f"SETUP.BAT not run: drive C: holds {planted}, owned by user {self.name}\n")
-        self.assertEqual(sorted(os.listdir(game)), ["COMMAND.BAT", "SETUP.BAT"])
+        # The other account's batch, also under a name DOS is shown as
+        # COMMAN~1.BAT: the run is refused, nothing on C: runs.
+        for name in ("command.batx", "COMMAND.BAT"):
+            with self.subTest(planted=name):
+                planted = os.path.join(game, name)
+                self.dos_file(planted, [b"@ECHO OFF", b"ECHO planted ran>C:\\PLANTED.TXT"], owner=self.uid)
+                ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env,
+                                     capture_output=True, timeout=DOS_TIMEOUT)
+                self.assertEqual(ran.returncode, 1)
+                self.assertEqual(ran.stderr.decode(),
+                                 f"SETUP.BAT not run: drive C: holds {planted}, owned by user {self.name}\n")
+                self.assertEqual(sorted(os.listdir(game)), sorted([name, "SETUP.BAT"]))
+                if name != "COMMAND.BAT":
+                    os.remove(planted)
         # Root's own COMMAND.BAT there is trusted, and still not taken for the shell.
         os.chown(planted, 0, 0)
         ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env, capture_output=True,
