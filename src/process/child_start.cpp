@@ -16,7 +16,7 @@ constexpr int kStartFailedStatus = 127;
 
 // Enough for the child's few calls before its program starts (the
 // sanitizers' builds need more than the plain one).
-constexpr std::size_t kChildStackBytes = 64 * 1024;
+constexpr std::size_t kChildStackBytes = std::size_t{64} * 1024;
 
 // What the child side needs. It shares our memory: when its start fails it
 // writes `failure`, which we read once it has ended, as we are held until
@@ -88,7 +88,8 @@ sigset_t signalSet(std::initializer_list<int> signals) {
 std::variant<Child, StartFailure> startChild(const ChildDescription& child) {
     ChildStart start;
     start.child = &child;
-    std::array<unsigned char, kChildStackBytes> stack;  // NOLINT(cppcoreguidelines-pro-type-member-init): the child's own
+    // The child's stack: left as it is, the child writes what it uses.
+    std::array<unsigned char, kChildStackBytes> stack;  // NOLINT(*-member-init)
     // No handler of ours may run in the child before it has reset them.
     sigset_t all;
     sigfillset(&all);

@@ -88,7 +88,8 @@ bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlo
 // copy-on-write faults in us after the start, which on a virtual machine
 // cost more than the program's own start. We are held until the child has
 // started its program, as with vfork, but the child has a stack of its own.
-pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack, std::size_t stackBytes) {
+pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack,
+                       std::size_t stackBytes) {
     return clone(run, stack + stackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, argument);
 }
 

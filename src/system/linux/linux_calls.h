@@ -46,7 +46,8 @@ bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlo
 // ended; -1 with errno set when none could be made. `run` may make only
 // async-signal-safe calls and must change nothing of ours but what
 // `argument` points to.
-pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack, std::size_t stackBytes);
+pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack,
+                       std::size_t stackBytes);
 
 // In a child about to start a program: every descriptor from `first` on
 // closes when it starts. Async-signal-safe.
