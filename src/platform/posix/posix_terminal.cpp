@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "core/too_small_notice.h"
 #include "terminal/colour_query.h"
 
 namespace vorsk {
@@ -32,16 +33,6 @@ constexpr std::chrono::milliseconds kNoticeWait{400};
 // How long an ending waits for answers still on their way, counted from the
 // question, so that none reaches the shell over a slow link.
 constexpr std::chrono::milliseconds kAnswerPatience{1500};
-// Keys that leave the program from the too-small notice: those that quit the
-// option screen, and the break key.
-constexpr Key kLeavingKeys[] = {Key::character('q'), Key::character('Q'), Key::character(27),
-                                Key::character(3)};
-
-bool leavesTheNotice(const Key& key) {
-    return std::find(std::begin(kLeavingKeys), std::end(kLeavingKeys), key) !=
-           std::end(kLeavingKeys);
-}
-
 // Writes everything; false when the descriptor fails.
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
