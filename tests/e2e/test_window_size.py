@@ -303,6 +303,21 @@ class WindowSizeTest(unittest.TestCase):
                 self.assertEqual(t.wait_exit(), 0)
                 self.assertEqual(t.left_for_the_shell(), b"")
 
+    def test_a_window_that_grows_over_a_slow_link(self):
+        """Each answer and the growth come `delay` seconds after the
+        question: the notice waits for them, a moment at most; an answer
+        later than that still gets the window asked to grow."""
+        for delay, notice in ((0.3, False), (0.8, True)):
+            with self.subTest(delay=delay):
+                t = self.terminal(delay=delay)
+                asked = t.read_until(GROW)
+                drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, asked))
+                self.assertEqual(NOTICE in t.output[:asked], notice)
+                t.type(b"q")
+                self.assertEqual(t.wait_exit(), 0)
+                self.check_asked_back_last(t, drawn)
+                self.assertEqual(t.left_for_the_shell(), b"")
+
     def test_not_asked_where_it_cannot_or_need_not_grow(self):
         for name, env in {"the Linux console": {"TERM": "linux"},
                           "inside tmux": {"TMUX": "/tmp/tmux-0/default,1,0"},

@@ -213,21 +213,23 @@ void PosixTerminal::checkSize() {
 }
 
 // The notice waits, briefly, for the terminal to say who it is and for a
-// window asked to grow; it stays for a terminal that refuses.
+// window asked to grow; it stays for a terminal that refuses. An answer
+// later than the wait still gets a window that grows asked.
 void PosixTerminal::tendNotice() {
-    if (!tooSmall_ || noticeShown_ || setup_.screenFd < 0) return;
+    if (!tooSmall_ || setup_.screenFd < 0) return;
     const MonoTime now = clock_.now();
-    noticeDue_.reset();
-    if (inquiry_.asked() && !inquiry_.identified() && now < inquiry_.lastAskedAt() + kNoticeWait) {
-        noticeDue_ = inquiry_.lastAskedAt() + kNoticeWait;
-        return;
-    }
     if (mayAsk_ && inquiry_.identified() && inquiry_.licence().mayGrow) {
         const std::string request = growth_.askFor(size_);
         if (!request.empty()) {
             writeScreen(request, false);
             growthAskedAt_ = now;
         }
+    }
+    if (noticeShown_) return;
+    noticeDue_.reset();
+    if (inquiry_.asked() && !inquiry_.identified() && now < inquiry_.lastAskedAt() + kNoticeWait) {
+        noticeDue_ = inquiry_.lastAskedAt() + kNoticeWait;
+        return;
     }
     if (growthAskedAt_ && now < *growthAskedAt_ + kNoticeWait) {
         noticeDue_ = *growthAskedAt_ + kNoticeWait;
