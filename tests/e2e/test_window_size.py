@@ -291,17 +291,27 @@ class WindowSizeTest(unittest.TestCase):
                 self.assertIn(b"\x1b[?25h", after, "the cursor shown again")
                 self.assertEqual(t.left_for_the_shell(), b"")
 
-    def test_answers_that_come_after_q_never_reach_the_shell(self):
-        """Over a slow link the answers arrive after the operator has quit:
-        the program waits for them and drops them."""
+    def test_answers_that_come_after_the_end_never_reach_the_shell(self):
+        """Over a slow link the answers arrive after the operator has quit,
+        or the program was ended from outside: it waits for them and drops
+        them."""
+        def quit_key(t):
+            t.type(b"q")
+            return 0
+
+        def terminated(t):
+            os.kill(t.process.pid, signal.SIGTERM)
+            return -signal.SIGTERM
+
         for client in ("VTE", "PuTTY"):
-            with self.subTest(client):
-                t = self.terminal(client=client, rows=25, delay=1.0)
-                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
-                self.assertTrue(t.pending, "the answers are still on their way")
-                t.type(b"q")
-                self.assertEqual(t.wait_exit(), 0)
-                self.assertEqual(t.left_for_the_shell(), b"")
+            for end in (quit_key, terminated):
+                with self.subTest(client=client, end=end.__name__):
+                    t = self.terminal(client=client, rows=25, delay=1.0)
+                    t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+                    self.assertTrue(t.pending, "the answers are still on their way")
+                    status = end(t)
+                    self.assertEqual(t.wait_exit(), status)
+                    self.assertEqual(t.left_for_the_shell(), b"")
 
     def test_a_window_that_grows_over_a_slow_link(self):
         """Each answer and the growth come `delay` seconds after the

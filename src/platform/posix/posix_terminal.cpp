@@ -142,6 +142,16 @@ void PosixTerminal::ask(bool askColours) {
         if (!writeAll(setup_.screenFd, inquiry_.begin(askColours, clock_.now()))) return;
     }
     reader_.awaitReplies();
+    noteAnswersDue();
+}
+
+// For an ending by a signal, which cannot wait as restore() does.
+void PosixTerminal::noteAnswersDue() {
+    const Duration left = inquiry_.awaiting()
+                              ? inquiry_.lastAskedAt() + kAnswerPatience - clock_.now()
+                              : Duration::zero();
+    const WritingSignalsHeld held;
+    signals_.setAnswersDue(std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 PosixTerminal::~PosixTerminal() { restore(last_ ? *last_ : Screen{}); }
@@ -282,6 +292,7 @@ void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
         writeScreen(next, false);
         reader_.awaitReplies();
     }
+    noteAnswersDue();
     const bool drawCursor = writer_.drawsInsertCursor() && !inquiry_.cursorStyleReported();
     if (drawCursor != writer_.drawsInsertCursor()) {
         writer_.setDrawInsertCursor(drawCursor);
