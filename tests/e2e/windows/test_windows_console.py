@@ -100,7 +100,7 @@ class WindowsTooSmallTest(WineTestCase):
                 text = s.text()
                 for shown in (TOO_SMALL, TOO_SMALL_HINT, "QUiT", CLOSING[0]):
                     self.assertNotIn(shown, text)
-                self.assertTrue(s.stty_unchanged())
+                self.assertTrue(s.cursor()[2], "the cursor as found: shown")
                 s.close()
 
     def test_other_keys_at_the_notice_do_nothing_unseen(self):
