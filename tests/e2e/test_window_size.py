@@ -55,6 +55,8 @@ CLIENTS = {
     "PuTTY": Client(b"\x1b[>0;136;0c", b"\x1b[?6c", palette=b"\x1b]4;255;rgb:eeee/eeee/eeee\x07"),
     "VTE": Client(b"\x1b[>65;7006;1c", b"\x1b[?65;1;9c", b"\x1bP1$r0 q\x1b\\", grows=True),
     "konsole": Client(b"\x1b[>1;115;0c", b"\x1b[?62;1;4c"),
+    # tilix and terminator at 80x24: VTE's answers, and the request ignored.
+    "VTE, not growing": Client(b"\x1b[>65;7006;1c", b"\x1b[?65;1;9c", b"\x1bP1$r0 q\x1b\\"),
     "silent": Client(None, None),
 }
 
@@ -276,15 +278,18 @@ class WindowSizeTest(unittest.TestCase):
     def test_clients_that_do_not_grow_whole_are_never_asked_and_the_notice_can_be_left(self):
         """PuTTY crashes on the next resize after a request and prints string
         queries; konsole keeps a row out of view; a silent client has not
-        said who it is. Each shows the notice, which a key there leaves."""
-        for client, key in (("PuTTY", b"\x1b"), ("konsole", b"\x03"), ("silent", b"q")):
+        said who it is. Each shows the notice, which a key there leaves; a
+        window asked to grow that did not is not asked back."""
+        for client, key, requests, string_queries in (
+                ("PuTTY", b"\x1b", [], False), ("konsole", b"\x03", [], False),
+                ("silent", b"q", [], False), ("VTE, not growing", b"\x1b", [GROW], True)):
             with self.subTest(client):
                 t = self.terminal(client=client)
                 shown = t.read_until(NOTICE_HINT, t.read_until(NOTICE))
                 t.type(key)
                 self.assertEqual(t.wait_exit(), 0, "left quietly")
-                self.assertEqual(ANY_REQUEST.findall(t.output), [], "never asked to grow")
-                self.assertNotIn(STRING_QUERY, t.output, "no string query")
+                self.assertEqual(ANY_REQUEST.findall(t.output), requests, "asked to grow")
+                self.assertEqual(STRING_QUERY in t.output, string_queries, "string queries")
                 after = t.output[shown:]
                 self.assertIn(b"\x1b[2J", after, "the notice cleared")
                 self.assertNotIn(OPTION_SCREEN, after)
