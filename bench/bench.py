@@ -368,6 +368,21 @@ UNINSTALL_RUNS = 7
 UNINSTALL_LIMIT_MS = 15
 
 
+def interpreter_floor_ms(rounds=UNINSTALL_RUNS):
+    """Median over `rounds` of eleven interpreter starts in a row that run a
+    line doing nothing: what the uninstall's eleven lines cost on this
+    machine before any of them does its work."""
+    interpreter = os.path.join(BUILD, "vorskcmd")
+    times = []
+    for _ in range(rounds):
+        start = time.monotonic()
+        for _ in range(11):
+            pid = os.posix_spawn(interpreter, [interpreter, "/C", "rem"], {})
+            os.waitpid(pid, 0)
+        times.append((time.monotonic() - start) * 1000)
+    return statistics.median(times)
+
+
 def uninstall_figures(args):
     with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
         game, log, env = uninstall_scratch(root)
@@ -388,6 +403,7 @@ def uninstall_figures(args):
             descriptors_after = p.open_descriptors()
         finally:
             p.close()
+        floor = interpreter_floor_ms()
     median = statistics.median(times)
     clean = clean_runs == UNINSTALL_RUNS
     return [
@@ -396,6 +412,7 @@ def uninstall_figures(args):
         row(f"uninstall, Enter to \"Complete...\" (median of {UNINSTALL_RUNS})", f"{median:.1f}",
             "ms", f"<= {UNINSTALL_LIMIT_MS} ms", median <= UNINSTALL_LIMIT_MS and clean),
         row("uninstall, slowest run", f"{max(times):.1f}", "ms", "(reported)", clean),
+        row("eleven interpreter starts doing nothing (floor)", f"{floor:.1f}", "ms", "(reported)", True),
         row(f"uninstall x{UNINSTALL_RUNS}, open descriptors before -> after",
             f"{len(descriptors_before)} -> {len(descriptors_after)}", "", "the same ones",
             descriptors_before == descriptors_after),
