@@ -71,13 +71,6 @@ std::optional<StartFailure> readReport(int descriptor) {
 
 }  // namespace
 
-sigset_t signalSet(std::initializer_list<int> signals) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : signals) sigaddset(&set, signal);
-    return set;
-}
-
 std::variant<Child, StartFailure> startChild(const ChildDescription& child) {
     UniqueDescriptor reportRead;
     UniqueDescriptor reportWrite;
