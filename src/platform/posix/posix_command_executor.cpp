@@ -16,9 +16,8 @@
 #include "platform/posix/command_io_loop.h"
 #include "platform/posix/command_pty.h"
 #include "process/child_start.h"
+#include "process/word_list.h"
 #include "terminal/unread_tail.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk {
 
@@ -49,10 +48,9 @@ TextScreen screenToHand(const Screen& screen) {
 // inherited one.
 std::vector<std::string> childEnvironment(const Screen& screen) {
     const std::string prefix = std::string(kHandedScreenVariable) + "=";
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
-    }
+    std::vector<std::string> entries = ownEnvironment();
+    std::erase_if(entries,
+                  [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
     entries.push_back(prefix + encodeHandedScreen(screenToHand(screen)));
     return entries;
 }
@@ -109,11 +107,7 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     const TrustCheck program = checkedProgram(path);
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
-    std::vector<std::string> entries = childEnvironment(console.screen());
-    std::vector<char*> environment;
-    environment.reserve(entries.size() + 1);
-    for (std::string& entry : entries) environment.push_back(entry.data());
-    environment.push_back(nullptr);
+    const WordList environment(childEnvironment(console.screen()));
 
     const ChildSignals childSignals;
     auto started = startChild(onPty(start, environment.data(), pty.slave.get(), terminalInput));
