@@ -112,8 +112,7 @@ std::pair<UniqueDescriptor, std::string> PrivateFolder::locate(std::string_view 
         return {UniqueDescriptor(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0)),
                 std::string(relative)};
     const std::string inner(relative.substr(0, slash));
-    return {UniqueDescriptor(::openat(folder_.get(), inner.c_str(),
-                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+    return {openFolderNotLink(folder_.get(), inner.c_str()),
             std::string(relative.substr(slash + 1))};
 }
 
