@@ -81,7 +81,7 @@ TrustCheck checkedProgram(const std::string& path) {
 // The keys the program left unread, then those read from the operator but
 // not yet passed on, which came after them: given back as they were typed.
 void giveBack(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
-              const CommandPty& pty, const CommandRun& run) {
+              const PseudoTerminal& pty, const CommandRun& run) {
     if (!returnUnreadKeys) return;
     const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
     if (!left.empty()) returnUnreadKeys(unreadTail(run.typed, left));
@@ -100,7 +100,7 @@ PosixCommandExecutor::PosixCommandExecutor(
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
     const bool terminalInput = isTerminal(inputDescriptor_);
-    CommandPty pty;
+    PseudoTerminal pty;
     if (const int error = openCommandPty(pty); error != 0) return startResultFor(error);
     if (terminalInput) matchOperatorTerminal(pty.slave.get(), inputDescriptor_);
 
