@@ -59,7 +59,7 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::st
     Made made;
     std::vector<std::string> candidates;
     const char* chosen = std::getenv("TMPDIR");
-    if (chosen != nullptr && *chosen == '/' && fits(chosen)) candidates.emplace_back(chosen);
+    if (chosen != nullptr && *chosen == '/') candidates.emplace_back(chosen);
     if (candidates.empty() || candidates.front() != kFallbackTemporary)
         candidates.emplace_back(kFallbackTemporary);
     for (const std::string& candidate : candidates) {
@@ -69,6 +69,11 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::st
                 std::string("Skipped ").append(candidate).append(": ").append(problem));
             continue;
         }
+        // The emulator takes names: the folder's own, every part of which
+        // the rule has just judged, never the one given, whose links another
+        // account could re-point meanwhile.
+        const std::string real = directoryName(temporary.get(), "");
+        if (real.empty() || !fits(real)) continue;
         std::string name(kFolderTemplate);
         // The template's random part is made from the temporary folder's
         // descriptor, never a name looked up again.
@@ -78,8 +83,7 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::st
         UniqueDescriptor folder(::openat(temporary.get(), name.c_str(),
                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!folder.valid()) continue;
-        made.folder.emplace(
-            PrivateFolder(std::move(temporary), candidate, name, std::move(folder)));
+        made.folder.emplace(PrivateFolder(std::move(temporary), real, name, std::move(folder)));
         return made;
     }
     return made;

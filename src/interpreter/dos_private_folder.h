@@ -23,8 +23,9 @@ std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const 
 class PrivateFolder {
 public:
     struct Made;
-    // In TMPDIR when it is absolute and passes the rule, else in /tmp.
-    // `fits` says which names the emulator's configuration can hold.
+    // In TMPDIR when it is absolute and passes the rule, else in /tmp; its
+    // name is the temporary folder's own, links resolved. `fits` says which
+    // names the emulator's configuration can hold.
     static Made make(const Operator& op, bool (*fits)(std::string_view));
 
     PrivateFolder(PrivateFolder&&) = default;

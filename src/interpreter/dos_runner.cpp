@@ -19,6 +19,7 @@
 #include "interpreter/dos_destinations.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/dos_private_folder.h"
+#include "interpreter/dos_program_kind.h"
 #include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
 #include "interpreter/mirror_channel.h"
@@ -26,6 +27,7 @@
 #include "interpreter/output.h"
 #include "interpreter/screen_painter.h"
 #include "process/child_start.h"
+#include "process/trust_rule.h"
 #include "process/word_list.h"
 #include "system/file_bytes.h"
 #include "system/linux/linux_calls.h"
@@ -47,6 +49,7 @@ constexpr std::string_view kNotStarted = "Cannot start ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
 constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
+constexpr std::string_view kNotRunThere = " not run: ";
 constexpr std::string_view kNoMirror = "Cannot use vmirror.com beside vorskcmd: ";
 constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
 // The DOS-side half of the screen mirror, installed beside this program.
@@ -107,7 +110,7 @@ std::string refusedOnDrive(const Session& session) {
     const auto names = listDirectory(session.directory.get());
     if (!names) return session.directoryName + " is not readable";
     for (const std::string& name : *names) {
-        if (!hasDosEnding(name)) continue;
+        if (!runnableUnderDos(name)) continue;
         struct stat info {};
         if (::fstatat(session.directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISDIR(info.st_mode))
@@ -340,6 +343,12 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
 std::string refusal(const DosProgram& program, const DosTail& tail, const Session& session) {
     if (tail.problem != TailProblem::None) return std::string(tailProblemText(tail.problem));
     if (isDosDeviceName(program.name)) return program.name + std::string(kDeviceName);
+    // C: is where the program writes, by names another account could
+    // otherwise lead elsewhere with a link.
+    if (const std::string drive =
+            folderProblem(session.directory.get(), session.directoryName, session.runner);
+        !drive.empty())
+        return program.name + std::string(kNotRunThere) + drive;
     if (program.kind != ProgramKind::DosBatch) return {};
     const std::string refused = refusedOnDrive(session);
     return refused.empty() ? refused : program.name + std::string(kRefusedOnDrive) + refused;

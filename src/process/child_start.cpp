@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "system/linux/linux_calls.h"
@@ -13,19 +14,38 @@ namespace {
 
 constexpr int kStartFailedStatus = 127;
 
-// Only async-signal-safe calls from here on: the child of fork().
-[[noreturn]] void fail(int report, StartStep step) {
-    const StartFailure failure{step, errno};
-    [[maybe_unused]] const ssize_t written = write(report, &failure, sizeof failure);
+// Enough for the child's few calls before its program starts (the
+// sanitizers' builds need more than the plain one).
+constexpr std::size_t kChildStackBytes = std::size_t{64} * 1024;
+
+// What the child side needs. It shares our memory: when its start fails it
+// writes `failure`, which we read once it has ended, as we are held until
+// then.
+struct ChildStart {
+    const ChildDescription* child = nullptr;
+    sigset_t parentMask{};
+    std::optional<StartFailure> failure;
+};
+
+// Only async-signal-safe calls from here on, and nothing of ours changed
+// but the record.
+[[noreturn]] void fail(ChildStart& start, StartStep step) {
+    start.failure = StartFailure{step, errno};
     _exit(kStartFailedStatus);
 }
 
+// A handler of ours must not run in the child, where it would change our
+// memory. The program's start would set caught signals back to their
+// default anyway, so it sees no difference.
 void resetSignals(const sigset_t& defaults) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
-        if (sigismember(&defaults, signal) == 1) sigaction(signal, &standard, nullptr);
+        struct sigaction current {};
+        const bool caught = sigaction(signal, nullptr, &current) == 0 &&
+                            current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        if (caught || sigismember(&defaults, signal) == 1) sigaction(signal, &standard, nullptr);
     }
 }
 
@@ -41,53 +61,38 @@ bool placeStreams(const ChildDescription& child) {
     return true;
 }
 
-[[noreturn]] void runChild(const ChildDescription& child, const sigset_t& parentMask, int report) {
+int runChild(void* record) {
+    auto& start = *static_cast<ChildStart*>(record);
+    const ChildDescription& child = *start.child;
     resetSignals(child.defaultSignals);
     if (child.controllingTerminal >= 0 &&
         (setsid() < 0 || ioctl(child.controllingTerminal, TIOCSCTTY, 0) != 0))
-        fail(report, StartStep::Session);
-    if (child.directory >= 0 && fchdir(child.directory) != 0) fail(report, StartStep::Directory);
-    if (!placeStreams(child)) fail(report, StartStep::Streams);
+        fail(start, StartStep::Session);
+    if (child.directory >= 0 && fchdir(child.directory) != 0) fail(start, StartStep::Directory);
+    if (!placeStreams(child)) fail(start, StartStep::Streams);
     if (child.closeOthers) closeOnStartFrom(3);
-    sigprocmask(SIG_SETMASK, child.mask ? &*child.mask : &parentMask, nullptr);
+    sigprocmask(SIG_SETMASK, child.mask ? &*child.mask : &start.parentMask, nullptr);
     startProgram(*child.program, child.environment);
-    fail(report, StartStep::Execute);
-}
-
-// The child's report, or nothing once the start closed the pipe.
-std::optional<StartFailure> readReport(int descriptor) {
-    StartFailure failure;
-    auto* bytes = reinterpret_cast<char*>(&failure);
-    std::size_t received = 0;
-    while (received < sizeof failure) {
-        const ssize_t n = read(descriptor, bytes + received, sizeof failure - received);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        received += static_cast<std::size_t>(n);
-    }
-    if (received != sizeof failure) return std::nullopt;
-    return failure;
+    fail(start, StartStep::Execute);
 }
 
 }  // namespace
 
 std::variant<Child, StartFailure> startChild(const ChildDescription& child) {
-    UniqueDescriptor reportRead;
-    UniqueDescriptor reportWrite;
-    if (!makePipe(reportRead, reportWrite)) return StartFailure{StartStep::Fork, errno};
+    ChildStart start;
+    start.child = &child;
+    // The child's stack: left as it is, the child writes what it uses.
+    std::array<unsigned char, kChildStackBytes> stack;  // NOLINT(*-member-init)
     // No handler of ours may run in the child before it has reset them.
     sigset_t all;
-    sigset_t previous;
     sigfillset(&all);
-    sigprocmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = fork();
-    const int forkError = errno;
-    if (pid == 0) runChild(child, previous, reportWrite.get());
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (pid < 0) return StartFailure{StartStep::Fork, forkError};
+    sigprocmask(SIG_SETMASK, &all, &start.parentMask);
+    const pid_t pid = startInOurMemory(runChild, &start, stack.data(), stack.size());
+    const int startError = errno;
+    sigprocmask(SIG_SETMASK, &start.parentMask, nullptr);
+    if (pid < 0) return StartFailure{StartStep::Fork, startError};
     Child started(pid);
-    reportWrite.reset();
-    if (const auto failure = readReport(reportRead.get())) return *failure;  // `started` reaps it
+    if (start.failure) return *start.failure;  // `started` reaps it
     return started;
 }
 

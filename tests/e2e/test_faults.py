@@ -334,9 +334,14 @@ class MisbehavingCommandTest(FaultTestCase):
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
 
+    # What the command does to stop, with {inner} the file a process that
+    # leaves the command's session writes its id to; whether it goes on.
     STOPPERS = {
         "stops once": ("kill -STOP $$\n", True),
         "stops again at once": ("while :; do kill -STOP $$; done\n", False),
+        "leaves its session and stops once": ("setsid -w sh -c 'echo $$ > {inner}; kill -STOP $$'\n", True),
+        "leaves its session and stops again":
+            ("setsid -w sh -c 'echo $$ > {inner}; while :; do kill -STOP $$; done'\n", False),
     }
 
     def stopping_session(self, way, body):
@@ -357,11 +362,14 @@ class MisbehavingCommandTest(FaultTestCase):
                 with self.subTest(way=way, stopper=name):
                     scratch = self.scratch_dir()
                     pid_file = os.path.join(scratch, "command.pid")
+                    inner_file = os.path.join(scratch, "inner.pid")
                     resumed = os.path.join(scratch, "resumed")
+                    stopping = stopping.format(inner=inner_file)
                     # The pause keeps its output on the screen long enough to be seen.
                     s = self.stopping_session(way, f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
                                                    f"sleep 0.5\n{stopping}touch {shlex.quote(resumed)}\n")
                     self.addCleanup(end_group_in, pid_file)
+                    self.addCleanup(end_group_in, inner_file)
                     self.wait_option_screen(s)
                     s.type("c")
                     s.wait_for("stopping", what="the command's output")
@@ -370,6 +378,11 @@ class MisbehavingCommandTest(FaultTestCase):
                     wait_until(lambda: process_state(command) is None, "the command to be reaped")
                     self.wait_option_screen(s)
                     self.assertEqual(os.path.exists(resumed), goes_on, "continued, or ended")
+                    if "{inner}" in self.STOPPERS[name][0]:
+                        inner = pid_in(inner_file)
+                        self.assertIsNotNone(inner, "the process out of the session ran")
+                        wait_until(lambda: process_state(inner) in (None, "Z"),
+                                   "nothing of the command left behind")
                     s.type("q")
                     self.assertEqual(s.wait_exit(), 0)
                     s.close()

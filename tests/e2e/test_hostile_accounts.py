@@ -168,15 +168,20 @@ class HostileAccountTest(unittest.TestCase):
         self.require_dos()
         game, env = self.dos_game()
         self.dos_file(os.path.join(game, "SETUP.BAT"), [b"@ECHO OFF", b"ECHO setup ran>SETUP.TXT"])
-        planted = os.path.join(game, "COMMAND.BAT")
-        self.dos_file(planted, [b"@ECHO OFF", b"ECHO planted ran>C:\\PLANTED.TXT"], owner=self.uid)
-        # The other account's batch: the run is refused, nothing on C: runs.
-        ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env, capture_output=True,
-                             timeout=DOS_TIMEOUT)
-        self.assertEqual(ran.returncode, 1)
-        self.assertEqual(ran.stderr.decode(),
-                         f"SETUP.BAT not run: drive C: holds {planted}, owned by user {self.name}\n")
-        self.assertEqual(sorted(os.listdir(game)), ["COMMAND.BAT", "SETUP.BAT"])
+        # The other account's batch, also under a name DOS is shown as
+        # COMMAN~1.BAT: the run is refused, nothing on C: runs.
+        for name in ("command.batx", "COMMAND.BAT"):
+            with self.subTest(planted=name):
+                planted = os.path.join(game, name)
+                self.dos_file(planted, [b"@ECHO OFF", b"ECHO planted ran>C:\\PLANTED.TXT"], owner=self.uid)
+                ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env,
+                                     capture_output=True, timeout=DOS_TIMEOUT)
+                self.assertEqual(ran.returncode, 1)
+                self.assertEqual(ran.stderr.decode(),
+                                 f"SETUP.BAT not run: drive C: holds {planted}, owned by user {self.name}\n")
+                self.assertEqual(sorted(os.listdir(game)), sorted([name, "SETUP.BAT"]))
+                if name != "COMMAND.BAT":
+                    os.remove(planted)
         # Root's own COMMAND.BAT there is trusted, and still not taken for the shell.
         os.chown(planted, 0, 0)
         ran = subprocess.run([binary("vorskcmd"), "/C", "setup"], cwd=game, env=env, capture_output=True,
@@ -208,6 +213,40 @@ class HostileAccountTest(unittest.TestCase):
         self.assertEqual((ran.returncode, ran.stdout, ran.stderr), (5, b"DOS program ran\n", b""))
         self.assertEqual(os.listdir(env["TMPDIR"]), [], "the private folder is left behind")
 
+    def test_a_dos_tool_never_writes_in_a_folder_another_account_can_change(self):
+        # The game folder is shared with the other account's group, which
+        # the operator is not in; the account has left a link where the tool
+        # writes, to a file of root's.
+        self.require_dos()
+        game, env = self.dos_game()
+        os.chown(game, 0, self.gid)
+        os.chmod(game, 0o2775)
+        secret = os.path.join(self.root, "secret")
+        os.makedirs(secret, mode=0o700)
+        target = os.path.join(secret, "ROOT.TXT")
+        with open(target, "w") as f:
+            f.write("root's\n")
+        link = os.path.join(game, "CREATED.TXT")
+        os.symlink(target, link)
+        os.lchown(link, self.uid, self.gid)
+        bin_dir = os.path.join(self.root, "bin")
+        os.makedirs(bin_dir)
+        refusal = f"directory {game} is writable by group {self.name}"
+        for folder in (game, bin_dir):
+            with self.subTest(found_in=folder):
+                tool = os.path.join(folder, "TOOL.EXE")
+                shutil.copyfile(os.path.join(DOS_PROGRAMS, "exit_code.exe"), tool)
+                os.chmod(tool, 0o644)
+                ran = subprocess.run([binary("vorskcmd"), "/C", "tool 5"], cwd=game,
+                                     env=dict(env, PATH=bin_dir + ":" + env["PATH"]),
+                                     capture_output=True, timeout=DOS_TIMEOUT)
+                os.remove(tool)
+                self.assertEqual(ran.returncode, 1)
+                self.assertIn(refusal, ran.stderr.decode())
+                with open(target) as f:
+                    self.assertEqual(f.read(), "root's\n", "the tool wrote through the link")
+                self.assertEqual(os.listdir(env["TMPDIR"]), [], "the private folder is left behind")
+
 class GameFolderAccountTest(E2ETestCase):
     """Uninstall works only in a game folder that no other account can
     change, nor any folder above it, ACL entries included; a link at the
@@ -222,15 +261,20 @@ class GameFolderAccountTest(E2ETestCase):
             self.skipTest("useradd and setfacl are needed")
         self.name, self.uid, self.gid = make_account(self, "vorskgame")
 
-    def uninstall(self, scratch, answer):
+    # The operations that work in the game folder: key, what shows while
+    # they work, and their last prompt.
+    OPERATIONS = {"uninstall": ("b", "Uninstalling....", "Complete..."),
+                  "reset quest": ("d", "Reseting quest...", "Complete....")}
+
+    def in_game_folder(self, scratch, answer, operation="uninstall"):
+        key, _, done = self.OPERATIONS[operation]
         s = self.session(env=scratch.env)
         self.wait_option_screen(s)
-        s.type("b")
+        s.type(key)
         s.wait_row(1, "Lord II Directory?")
         s.type(answer)
         s.send("Enter")
-        return s.wait_for(lambda lines: any(l.rstrip() == "Complete..." for l in lines),
-                          what="Complete...")
+        return s.wait_for(lambda lines: any(l.rstrip() == done for l in lines), what=done)
 
     def test_folder_another_account_can_change_is_refused(self):
         def group_writable_parent(scratch):
@@ -265,14 +309,17 @@ class GameFolderAccountTest(E2ETestCase):
             os.lchown(link, NO_ACCOUNT, NO_ACCOUNT)
             return link, f"{link} is owned by user {NO_ACCOUNT}"
 
-        for setup in (group_writable_parent, acl_on_the_folder, default_acl_on_the_folder,
-                      link_left_by_the_account, link_of_a_number_with_no_account):
-            with self.subTest(setup.__name__):
+        cases = [(setup, "uninstall") for setup in (group_writable_parent, acl_on_the_folder,
+                                                    default_acl_on_the_folder, link_left_by_the_account,
+                                                    link_of_a_number_with_no_account)]
+        cases.append((group_writable_parent, "reset quest"))
+        for setup, operation in cases:
+            with self.subTest(setup.__name__, operation=operation):
                 scratch = GameScratch(self.scratch_dir())
                 os.chmod(scratch.root, 0o755)
                 answer, refusal = setup(scratch)
-                lines = [line.rstrip() for line in self.uninstall(scratch, answer)]
-                self.assertEqual(lines[2], "Uninstalling....")
+                lines = [line.rstrip() for line in self.in_game_folder(scratch, answer, operation)]
+                self.assertEqual(lines[2], self.OPERATIONS[operation][1])
                 self.assertIn(refusal, "".join(line.ljust(80) for line in lines))
                 self.assertTrue(set(ADDON_FILES) <= scratch.remaining(), "a file was deleted")
                 self.assertEqual(scratch.log_lines(), [], "a command ran")
@@ -282,6 +329,6 @@ class GameFolderAccountTest(E2ETestCase):
         os.chmod(scratch.root, 0o755)
         link = os.path.join(scratch.root, "lord2-link")
         os.symlink(scratch.game, link)
-        self.uninstall(scratch, link)
+        self.in_game_folder(scratch, link)
         self.assertFalse(set(ADDON_FILES) & scratch.remaining())
         self.assertEqual(scratch.log_lines(), [f"Igm Vorskl @ {scratch.game}"])

@@ -1,6 +1,7 @@
 #include "system/linux/linux_calls.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/signalfd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -83,6 +84,15 @@ bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlo
 }
 
 // close_range: marks every descriptor in one call, however high the limit.
+// clone with CLONE_VM and CLONE_VFORK: no copy of our page tables, and no
+// copy-on-write faults in us after the start, which on a virtual machine
+// cost more than the program's own start. We are held until the child has
+// started its program, as with vfork, but the child has a stack of its own.
+pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack,
+                       std::size_t stackBytes) {
+    return clone(run, stack + stackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, argument);
+}
+
 void closeOnStartFrom(int first) {
     if (close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
     long limit = sysconf(_SC_OPEN_MAX);

@@ -41,6 +41,14 @@ std::string ownExecutablePath();
 // false with errno set when no pipe could be made.
 bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlocking = false);
 
+// Runs `run(argument)` in a child that shares our memory, on `stack` (of
+// `stackBytes`), and returns its pid once it has started a program or
+// ended; -1 with errno set when none could be made. `run` may make only
+// async-signal-safe calls and must change nothing of ours but what
+// `argument` points to.
+pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack,
+                       std::size_t stackBytes);
+
 // In a child about to start a program: every descriptor from `first` on
 // closes when it starts. Async-signal-safe.
 void closeOnStartFrom(int first);

@@ -228,6 +228,61 @@ TEST_F(DosPrograms, ADeviceNameIsRefusedBeforeAnythingStarts) {
     EXPECT_FALSE(fs::exists(started)) << "the emulator was started";
 }
 
+// The emulator works in its private folder, never the game's, and its C:
+// is the folder the session holds, even after that folder's name has been
+// given to another one.
+TEST_F(DosPrograms, TheEmulatorStartsInThePrivateFolderWithTheHeldFolderAsDriveC) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    writeFile(scratch_.game() / "MARK", "held\n");
+    fs::create_directory(bin());
+    const fs::path started = scratch_.root() / "started";
+    writeScript(bin() / "emulator",
+                "mounted=$(sed -n 's/^MOUNT C \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
+                "{ pwd -P; cat \"$mounted/MARK\"; } > '" +
+                    started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
+    fs::rename(scratch_.game(), scratch_.root() / "moved");
+    fs::create_directory(scratch_.game());
+    writeFile(scratch_.game() / "MARK", "another\n");
+    run("Igm");
+    const std::string given = readFile(started);
+    EXPECT_TRUE(given.starts_with(fs::canonical(temporary()).string() + "/vorskdos.")) << given;
+    EXPECT_TRUE(given.ends_with("\nheld\n")) << given;
+}
+
+// Drive C: is the folder the program writes in: one that another account
+// could fill with links (or swap files in) is refused before anything starts,
+// even when the program itself comes from a trusted folder on PATH.
+TEST_F(DosPrograms, ADosProgramRunsOnlyWhenNoOtherAccountCanChangeDriveC) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    fs::create_directory(bin());
+    fs::rename(scratch_.game() / "IGM.COM", bin() / "IGM.COM");
+    session_.searchPath = bin().string();
+    const fs::path started = scratch_.root() / "started";
+    writeScript(bin() / "emulator", "touch '" + started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
+    struct Case {
+        mode_t mode;
+        const char* problem;  // empty: the emulator starts
+    };
+    for (const Case c : {Case{0755, ""}, Case{0777, "writable by everyone"},
+                         Case{01777, "writable by everyone"}}) {
+        ::chmod(scratch_.game().c_str(), c.mode);
+        const LineResult result = run("Igm");
+        const std::string problem(c.problem);
+        EXPECT_EQ(result.err, problem.empty()
+                                  ? "IGM.COM could not be run in dosbox\n"
+                                  : "IGM.COM not run: directory " + scratch_.game().string() +
+                                        " is " + problem + "\n")
+            << std::oct << c.mode;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(fs::exists(started), problem.empty()) << std::oct << c.mode;
+        fs::remove(started);
+    }
+}
+
 // Where the private folder is made: TMPDIR when no other account can
 // change it, else /tmp with a line saying why.
 TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChange) {
@@ -252,6 +307,27 @@ TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChan
         EXPECT_EQ(result.err, (c.used ? "" : skipped) + "IGM.COM could not be run in dosbox\n");
         EXPECT_FALSE(fs::exists(fs::path(home).parent_path())) << "left behind: " << home;
     }
+}
+
+// TMPDIR through a link: the emulator is given the folder the link led to
+// when it was checked, so re-pointing the link later changes nothing.
+TEST_F(DosPrograms, TheEmulatorFindsThePrivateFolderByItsOwnNameNotThroughALink) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    fs::create_directory(bin());
+    const fs::path started = scratch_.root() / "started";
+    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" \"$2\" > '" + started.string() + "'");
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
+                                (bin() / "emulator").c_str());
+    const fs::path link = scratch_.root() / "link";
+    fs::create_directory_symlink(temporary(), link);
+    const ScopedVariable linked("TMPDIR", link.c_str());
+    run("Igm");
+    const std::string given = readFile(started);
+    const std::string inside = fs::canonical(temporary()).string() + "/vorskdos.";
+    EXPECT_TRUE(given.starts_with(inside)) << given;
+    EXPECT_NE(given.find("\n" + inside), std::string::npos) << "the configuration: " << given;
+    EXPECT_EQ(given.find(link.string()), std::string::npos) << given;
+    EXPECT_FALSE(leftBehind());
 }
 
 TEST_F(DosPrograms, AProgramWithTheNameOfTheRunnersOwnBatchRuns) {
