@@ -43,9 +43,10 @@ void resetSignals(const sigset_t& defaults) {
     sigemptyset(&standard.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current {};
-        const bool caught = sigaction(signal, nullptr, &current) == 0 &&
-                            current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-        if (caught || sigismember(&defaults, signal) == 1) sigaction(signal, &standard, nullptr);
+        const bool reset = sigismember(&defaults, signal) == 1 ||
+                           (sigaction(signal, nullptr, &current) == 0 &&
+                            current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+        if (reset) sigaction(signal, &standard, nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "core/too_small_notice.h"
 
 namespace vorsk {
 
@@ -14,8 +15,6 @@ constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearAll = "\x1b[H\x1b[2J";
 constexpr std::string_view kEraseBelow = "\x1b[J";
-// Under the too-small notice.
-constexpr std::string_view kLeaveHint = "Esc, Q or Ctrl+C quits.";
 
 // PC colour order (blue, green, red in bits 0-2) onto ANSI order (red,
 // green, blue): blue/red and cyan/brown trade places.
@@ -319,7 +318,7 @@ std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
     out += notice;
     if (rows > row) {
         const std::string_view hint =
-            kLeaveHint.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+            kTooSmallHint.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
         const int hintWidth = static_cast<int>(hint.size());
         out += moveTo(row + 1, std::max(1, (columns - hintWidth) / 2 + 1));
         out += hint;

@@ -63,6 +63,41 @@ class DosTestCase(E2ETestCase):
     def env(self, path):
         return {"PATH": path, "TMPDIR": self.temporary}
 
+    def path_env(self):
+        return self.env(os.environ.get("PATH", "/usr/bin:/bin"))
+
+    def game_with(self, program, name):
+        """A game folder of the test's own holding `program` as `name`."""
+        game = os.path.join(self.root, "game")
+        os.makedirs(game, exist_ok=True)
+        self.install(program, game, name)
+        return game
+
+    def uninstall_with_dos_igm(self, program, **others):
+        """B with `program` as the game's IGM.COM (and each of `others` as
+        its name there), its folder answered: the session, once the folder
+        is in, and the scratch game."""
+        scratch = GameScratch(os.path.join(self.root, "scratch"))
+        self.install(program, scratch.game, "IGM.COM")
+        for name, other in others.items():
+            self.install(other, scratch.game, name)
+        s = self.session(env=self.env(scratch.env["PATH"]))
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_row(1, "Lord II Directory?")
+        s.type(scratch.game)
+        s.send("Enter")
+        return s, scratch
+
+    def reindex_with_key_waiter(self):
+        """C with a DOS INDEXALL that waits for a key, once its emulator runs."""
+        game = self.game_with("key_waiter.com", "INDEXALL.COM")
+        s = self.session(cwd=game, env=self.path_env())
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator to start")
+        return s
+
     def assertNothingLeft(self):
         self.assertEqual(emulators_started_in(self.temporary), [], "an emulator is still running")
         self.assertEqual(os.listdir(self.temporary), [], "the private folder is left behind")
@@ -71,15 +106,7 @@ class DosTestCase(E2ETestCase):
 class DosProgramTest(DosTestCase):
 
     def test_uninstall_and_reindex_run_the_games_dos_tools(self):
-        scratch = GameScratch(os.path.join(self.root, "scratch"))
-        self.install("tail_recorder.com", scratch.game, "IGM.COM")
-        self.install("exit_code.exe", scratch.game, "INDEXALL.EXE")
-        s = self.session(env=self.env(scratch.env["PATH"]))
-        self.wait_option_screen(s)
-        s.type("b")
-        s.wait_row(1, "Lord II Directory?")
-        s.type(scratch.game)
-        s.send("Enter")
+        s, scratch = self.uninstall_with_dos_igm("tail_recorder.com", **{"INDEXALL.EXE": "exit_code.exe"})
         lines = s.wait_for(lambda lines: lines[4].rstrip() == "Complete...", DOS_TIMEOUT, what="Complete...")
         self.assertEqual(lines[2].rstrip(), "Uninstalling....")
         self.assertEqual(lines[3].rstrip(), "", "Igm's output went to NUL")
@@ -115,13 +142,7 @@ class DosProgramTest(DosTestCase):
         self.assertNothingLeft()
 
     def test_ctrl_c_ends_a_dos_program_that_waits_for_a_key(self):
-        game = os.path.join(self.root, "game")
-        os.makedirs(game)
-        self.install("key_waiter.com", game, "INDEXALL.COM")
-        s = self.session(cwd=game, env=self.env(os.environ.get("PATH", "/usr/bin:/bin")))
-        self.wait_option_screen(s)
-        s.type("c")
-        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator to start")
+        s = self.reindex_with_key_waiter()
         s.send("C-c")
         self.wait_option_screen(s, DOS_TIMEOUT)
         self.assertNothingLeft()
@@ -129,13 +150,7 @@ class DosProgramTest(DosTestCase):
         self.assertEqual(s.wait_exit(), 0)
 
     def test_a_dos_run_ended_by_the_stop_rule_leaves_nothing_behind(self):
-        game = os.path.join(self.root, "game")
-        os.makedirs(game)
-        self.install("key_waiter.com", game, "INDEXALL.COM")
-        s = self.session(cwd=game, env=self.env(os.environ.get("PATH", "/usr/bin:/bin")))
-        self.wait_option_screen(s)
-        s.type("c")
-        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator to start")
+        s = self.reindex_with_key_waiter()
         emulator = emulators_started_in(self.temporary)[0]
         # Stopped, continued by the program, and stopped again at once: the
         # command is ended as one that would hold the wait for ever.

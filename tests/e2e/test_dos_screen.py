@@ -9,7 +9,6 @@ import shlex
 import subprocess
 import threading
 
-from game_scratch import GameScratch
 from harness import E2ETestCase, binary, cell_styles
 from test_dos_programs import DOS_TIMEOUT, DosTestCase
 
@@ -39,15 +38,6 @@ COLOURED = [(ch, 0x1E + 0x11 * i) for i, ch in enumerate("COLOURS")]
 
 
 class DosScreenTest(DosTestCase):
-    def game_with(self, program, name):
-        game = os.path.join(self.root, "game")
-        os.makedirs(game, exist_ok=True)
-        self.install(program, game, name)
-        return game
-
-    def path_env(self):
-        return self.env(os.environ.get("PATH", "/usr/bin:/bin"))
-
     def assertColouredCells(self, s):
         row = cell_styles(s.coloured_lines()[20])
         for column, (ch, attribute) in enumerate(COLOURED, start=10):
@@ -75,14 +65,7 @@ class DosScreenTest(DosTestCase):
         self.assertNothingLeft()
 
     def test_nul_discards_standard_output_and_the_rest_still_shows(self):
-        scratch = GameScratch(os.path.join(self.root, "scratch"))
-        self.install("screen_writer.com", scratch.game, "IGM.COM")
-        s = self.session(env=self.env(scratch.env["PATH"]))
-        self.wait_option_screen(s)
-        s.type("b")
-        s.wait_row(1, "Lord II Directory?")
-        s.type(scratch.game)
-        s.send("Enter")
+        s, _ = self.uninstall_with_dos_igm("screen_writer.com")
         lines = s.wait_for(lambda lines: "COLOURS" in lines[20], DOS_TIMEOUT, what="the tool's coloured cells")
         self.assertEqual(lines[2].rstrip(), "Uninstalling....")
         # The tool starts on the program's screen, below its last line.

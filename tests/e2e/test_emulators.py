@@ -296,8 +296,9 @@ class EmulatorTest(E2ETestCase):
         # An abort follows the resize at once; give it a moment to show.
         deadline = time.monotonic() + 1.0
         while time.monotonic() < deadline:
-            self.assertIsNone(e.process.poll(), "PuTTY ended after the resize: "
-                              + open(e.messages, errors="replace").read()[-300:])
+            if e.process.poll() is not None:
+                with open(e.messages, errors="replace") as f:
+                    self.fail("PuTTY ended after the resize: " + f.read()[-300:])
             time.sleep(0.05)
 
     def check_prompt(self, e, game, log, overwrite_is_a_block):

@@ -55,6 +55,8 @@ CLIENTS = {
     "PuTTY": Client(b"\x1b[>0;136;0c", b"\x1b[?6c", palette=b"\x1b]4;255;rgb:eeee/eeee/eeee\x07"),
     "VTE": Client(b"\x1b[>65;7006;1c", b"\x1b[?65;1;9c", b"\x1bP1$r0 q\x1b\\", grows=True),
     "konsole": Client(b"\x1b[>1;115;0c", b"\x1b[?62;1;4c"),
+    # tilix and terminator at 80x24: VTE's answers, and the request ignored.
+    "VTE, not growing": Client(b"\x1b[>65;7006;1c", b"\x1b[?65;1;9c", b"\x1bP1$r0 q\x1b\\"),
     "silent": Client(None, None),
 }
 
@@ -276,31 +278,59 @@ class WindowSizeTest(unittest.TestCase):
     def test_clients_that_do_not_grow_whole_are_never_asked_and_the_notice_can_be_left(self):
         """PuTTY crashes on the next resize after a request and prints string
         queries; konsole keeps a row out of view; a silent client has not
-        said who it is. Each shows the notice, which a key there leaves."""
-        for client, key in (("PuTTY", b"\x1b"), ("konsole", b"\x03"), ("silent", b"q")):
+        said who it is. Each shows the notice, which a key there leaves; a
+        window asked to grow that did not is not asked back."""
+        for client, key, requests, string_queries in (
+                ("PuTTY", b"\x1b", [], False), ("konsole", b"\x03", [], False),
+                ("silent", b"q", [], False), ("VTE, not growing", b"\x1b", [GROW], True)):
             with self.subTest(client):
                 t = self.terminal(client=client)
                 shown = t.read_until(NOTICE_HINT, t.read_until(NOTICE))
                 t.type(key)
                 self.assertEqual(t.wait_exit(), 0, "left quietly")
-                self.assertEqual(ANY_REQUEST.findall(t.output), [], "never asked to grow")
-                self.assertNotIn(STRING_QUERY, t.output, "no string query")
+                self.assertEqual(ANY_REQUEST.findall(t.output), requests, "asked to grow")
+                self.assertEqual(STRING_QUERY in t.output, string_queries, "string queries")
                 after = t.output[shown:]
                 self.assertIn(b"\x1b[2J", after, "the notice cleared")
                 self.assertNotIn(OPTION_SCREEN, after)
                 self.assertIn(b"\x1b[?25h", after, "the cursor shown again")
                 self.assertEqual(t.left_for_the_shell(), b"")
 
-    def test_answers_that_come_after_q_never_reach_the_shell(self):
-        """Over a slow link the answers arrive after the operator has quit:
-        the program waits for them and drops them."""
+    def test_answers_that_come_after_the_end_never_reach_the_shell(self):
+        """Over a slow link the answers arrive after the operator has quit,
+        or the program was ended from outside: it waits for them and drops
+        them."""
+        def quit_key(t):
+            t.type(b"q")
+            return 0
+
+        def terminated(t):
+            os.kill(t.process.pid, signal.SIGTERM)
+            return -signal.SIGTERM
+
         for client in ("VTE", "PuTTY"):
-            with self.subTest(client):
-                t = self.terminal(client=client, rows=25, delay=1.0)
-                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
-                self.assertTrue(t.pending, "the answers are still on their way")
+            for end in (quit_key, terminated):
+                with self.subTest(client=client, end=end.__name__):
+                    t = self.terminal(client=client, rows=25, delay=1.0)
+                    t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+                    self.assertTrue(t.pending, "the answers are still on their way")
+                    status = end(t)
+                    self.assertEqual(t.wait_exit(), status)
+                    self.assertEqual(t.left_for_the_shell(), b"")
+
+    def test_a_window_that_grows_over_a_slow_link(self):
+        """Each answer and the growth come `delay` seconds after the
+        question: the notice waits for them, a moment at most; an answer
+        later than that still gets the window asked to grow."""
+        for delay, notice in ((0.3, False), (0.8, True)):
+            with self.subTest(delay=delay):
+                t = self.terminal(delay=delay)
+                asked = t.read_until(GROW)
+                drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, asked))
+                self.assertEqual(NOTICE in t.output[:asked], notice)
                 t.type(b"q")
                 self.assertEqual(t.wait_exit(), 0)
+                self.check_asked_back_last(t, drawn)
                 self.assertEqual(t.left_for_the_shell(), b"")
 
     def test_not_asked_where_it_cannot_or_need_not_grow(self):

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "core/too_small_notice.h"
 #include "system/standard_streams.h"
 #include "terminal/colour_query.h"
 
@@ -32,16 +33,6 @@ constexpr std::chrono::milliseconds kNoticeWait{400};
 // How long an ending waits for answers still on their way, counted from the
 // question, so that none reaches the shell over a slow link.
 constexpr std::chrono::milliseconds kAnswerPatience{1500};
-// Keys that leave the program from the too-small notice: those that quit the
-// option screen, and the break key.
-constexpr Key kLeavingKeys[] = {Key::character('q'), Key::character('Q'), Key::character(27),
-                                Key::character(3)};
-
-bool leavesTheNotice(const Key& key) {
-    return std::find(std::begin(kLeavingKeys), std::end(kLeavingKeys), key) !=
-           std::end(kLeavingKeys);
-}
-
 // Writes everything; false when the descriptor fails.
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -139,6 +130,16 @@ void PosixTerminal::ask(bool askColours) {
         if (!writeAll(setup_.screenFd, inquiry_.begin(askColours, clock_.now()))) return;
     }
     reader_.awaitReplies();
+    noteAnswersDue();
+}
+
+// For an ending by a signal, which cannot wait as restore() does.
+void PosixTerminal::noteAnswersDue() {
+    const Duration left = inquiry_.awaiting()
+                              ? inquiry_.lastAskedAt() + kAnswerPatience - clock_.now()
+                              : Duration::zero();
+    const WritingSignalsHeld held;
+    signals_.setAnswersDue(std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 PosixTerminal::~PosixTerminal() { restore(last_ ? *last_ : Screen{}); }
@@ -210,21 +211,23 @@ void PosixTerminal::checkSize() {
 }
 
 // The notice waits, briefly, for the terminal to say who it is and for a
-// window asked to grow; it stays for a terminal that refuses.
+// window asked to grow; it stays for a terminal that refuses. An answer
+// later than the wait still gets a window that grows asked.
 void PosixTerminal::tendNotice() {
-    if (!tooSmall_ || noticeShown_ || setup_.screenFd < 0) return;
+    if (!tooSmall_ || setup_.screenFd < 0) return;
     const MonoTime now = clock_.now();
-    noticeDue_.reset();
-    if (inquiry_.asked() && !inquiry_.identified() && now < inquiry_.lastAskedAt() + kNoticeWait) {
-        noticeDue_ = inquiry_.lastAskedAt() + kNoticeWait;
-        return;
-    }
     if (mayAsk_ && inquiry_.identified() && inquiry_.licence().mayGrow) {
         const std::string request = growth_.askFor(size_);
         if (!request.empty()) {
             writeScreen(request, false);
             growthAskedAt_ = now;
         }
+    }
+    if (noticeShown_) return;
+    noticeDue_.reset();
+    if (inquiry_.asked() && !inquiry_.identified() && now < inquiry_.lastAskedAt() + kNoticeWait) {
+        noticeDue_ = inquiry_.lastAskedAt() + kNoticeWait;
+        return;
     }
     if (growthAskedAt_ && now < *growthAskedAt_ + kNoticeWait) {
         noticeDue_ = *growthAskedAt_ + kNoticeWait;
@@ -277,6 +280,7 @@ void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
         writeScreen(next, false);
         reader_.awaitReplies();
     }
+    noteAnswersDue();
     const bool drawCursor = writer_.drawsInsertCursor() && !inquiry_.cursorStyleReported();
     if (drawCursor != writer_.drawsInsertCursor()) {
         writer_.setDrawInsertCursor(drawCursor);

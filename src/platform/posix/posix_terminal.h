@@ -86,6 +86,7 @@ private:
     void tendNotice();
     void redraw();
     void awaitAnswers();
+    void noteAnswersDue();
     void giveBack(const Screen& screen);
     void writeScreen(const std::string& bytes, bool draws = true);
     void refreshFinishBytes();

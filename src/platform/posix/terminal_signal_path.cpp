@@ -1,6 +1,8 @@
 #include "platform/posix/terminal_signal_path.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +40,9 @@ int gScreenFd = -1;
 termios gSaved{};
 char gFinish[128];
 volatile sig_atomic_t gFinishLength = 0;
+// When the answers the terminal still owes are due (zero: none owed);
+// changed only while the writing handlers are held off.
+timespec gAnswersDue{};
 volatile sig_atomic_t gChildGroup = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
@@ -74,12 +79,39 @@ void writeFromHandler(int fd, const char* data, std::size_t length) {
     }
 }
 
-// Async-signal-safe: the prebuilt bytes, then the saved modes.
+long long millisecondsUntil(const timespec& due) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    constexpr long long kPerSecond = 1000;
+    constexpr long long kNanosecondsPerMillisecond = 1000000;
+    return (due.tv_sec - now.tv_sec) * kPerSecond +
+           (due.tv_nsec - now.tv_nsec) / kNanosecondsPerMillisecond;
+}
+
+// Answers still on their way would reach the shell as typed: read and
+// dropped, with anything typed meanwhile, until they are due.
+void dropAnswersOwed() {
+    if (gAnswersDue.tv_sec == 0 && gAnswersDue.tv_nsec == 0) return;
+    for (long long left = millisecondsUntil(gAnswersDue); left > 0;
+         left = millisecondsUntil(gAnswersDue)) {
+        pollfd watched{gTtyFd, POLLIN, 0};
+        const int ready = poll(&watched, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        char dropped[256];
+        const ssize_t n = read(gTtyFd, dropped, sizeof dropped);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+    }
+}
+
+// Async-signal-safe: the prebuilt bytes, the answers still owed dropped,
+// then the saved modes.
 void giveBackFromHandler() {
     if (!gActive) return;
     if (gScreenFd >= 0)
         writeFromHandler(gScreenFd, gFinish, static_cast<std::size_t>(gFinishLength));
     if (gTtyFd >= 0) {
+        dropAnswersOwed();
         tcflush(gTtyFd, TCIFLUSH);
         tcsetattr(gTtyFd, TCSANOW, &gSaved);
     }
@@ -182,6 +214,7 @@ void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) 
     gScreenFd = screenFd;
     gSaved = saved;
     gFinishLength = 0;
+    gAnswersDue = timespec{};
     gChildGroup = 0;
     gResized = 0;
     gContinued = 0;
@@ -237,6 +270,21 @@ void TerminalSignalPath::setFinishBytes(std::string_view bytes) {
     const std::size_t length = std::min(bytes.size(), sizeof gFinish);
     std::copy_n(bytes.data(), length, gFinish);
     gFinishLength = static_cast<sig_atomic_t>(length);
+}
+
+void TerminalSignalPath::setAnswersDue(std::chrono::milliseconds fromNow) {
+    if (fromNow <= std::chrono::milliseconds::zero()) {
+        gAnswersDue = timespec{};
+        return;
+    }
+    timespec due{};
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(fromNow);
+    const auto nanoseconds = std::chrono::nanoseconds(fromNow - seconds).count() + due.tv_nsec;
+    constexpr long kPerSecond = 1000000000;
+    due.tv_sec += static_cast<time_t>(seconds.count() + nanoseconds / kPerSecond);
+    due.tv_nsec = static_cast<long>(nanoseconds % kPerSecond);
+    gAnswersDue = due;
 }
 
 void TerminalSignalPath::markGivenBack() { gActive = 0; }

@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <string_view>
 
@@ -44,6 +45,10 @@ public:
     // Only while WritingSignalsHeld: the bytes a handler writes to give the
     // screen back; cut to what the handlers keep room for.
     void setFinishBytes(std::string_view bytes);
+    // Only while WritingSignalsHeld: answers the terminal owes are due
+    // within `fromNow` (zero: none owed); a handler reads and drops what
+    // comes until then, so none reaches the shell.
+    void setAnswersDue(std::chrono::milliseconds fromNow);
     // The main flow gave the terminal back: the handlers leave it alone.
     void markGivenBack();
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "core/too_small_notice.h"
 
 namespace vorsk {
 
@@ -77,12 +78,16 @@ std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns) {
     blank.Attributes = kNoticeAttribute;
     std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
                                  blank);
-    const std::string_view notice = kTooSmallNotice.substr(0, static_cast<std::size_t>(columns));
+    const auto centre = [&](std::string_view text, int row) {
+        text = text.substr(0, static_cast<std::size_t>(columns));
+        const int column = (columns - static_cast<int>(text.size())) / 2;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            cells[static_cast<std::size_t>(row * columns + column) + i].Char.UnicodeChar =
+                static_cast<wchar_t>(text[i]);
+    };
     const int row = (rows + 1) / 2 - 1;
-    const int column = (columns - static_cast<int>(notice.size())) / 2;
-    for (std::size_t i = 0; i < notice.size(); ++i)
-        cells[static_cast<std::size_t>(row * columns + column) + i].Char.UnicodeChar =
-            static_cast<wchar_t>(notice[i]);
+    centre(kTooSmallNotice, row);
+    if (row + 1 < rows) centre(kTooSmallHint, row + 1);
     return cells;
 }
 

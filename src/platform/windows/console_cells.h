@@ -37,7 +37,8 @@ CONSOLE_CURSOR_INFO cursorFor(CursorShape shape, DWORD foundSize);
 bool windowTooSmall(int rows, int columns);
 
 // A whole window of `rows` by `columns` cells, blank, with the notice that
-// the screen needs 80x25 on its middle row, cut to the width.
+// the screen needs 80x25 on its middle row and the keys that leave below
+// it, each cut to the width.
 std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns);
 
 }  // namespace vorsk

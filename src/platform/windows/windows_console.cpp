@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "core/too_small_notice.h"
 #include "platform/windows/console_cells.h"
 #include "platform/windows/console_key_map.h"
 
@@ -107,6 +108,8 @@ WindowsConsole::WindowsConsole(const Clock& clock, const ConsoleSetup& setup)
     if (setup_.screen != INVALID_HANDLE_VALUE) {
         found_.outputModeKnown = GetConsoleMode(setup_.screen, &found_.outputMode);
         found_.cursorKnown = GetConsoleCursorInfo(setup_.screen, &found_.cursor);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (GetConsoleScreenBufferInfo(setup_.screen, &info)) found_.attributes = info.wAttributes;
     }
     found_.inputCodePage = GetConsoleCP();
     found_.outputCodePage = GetConsoleOutputCP();
@@ -189,6 +192,25 @@ void WindowsConsole::showTooSmallNotice(int rows, int columns) {
                         &area);
     const CONSOLE_CURSOR_INFO hidden = cursorFor(CursorShape::Hidden, foundCursorSize());
     SetConsoleCursorInfo(setup_.screen, &hidden);
+}
+
+// The window blank in its own colours, the cursor at its top-left.
+void WindowsConsole::clearNotice() {
+    COORD origin{};
+    int rows = 0;
+    int columns = 0;
+    if (!windowOrigin(origin, rows, columns)) return;
+    CHAR_INFO blank{};
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = found_.attributes;
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
+                                 blank);
+    SMALL_RECT area{origin.X, origin.Y, static_cast<SHORT>(origin.X + columns - 1),
+                    static_cast<SHORT>(origin.Y + rows - 1)};
+    WriteConsoleOutputW(setup_.screen, cells.data(),
+                        COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
+                        &area);
+    SetConsoleCursorPosition(setup_.screen, origin);
 }
 
 void WindowsConsole::drawChanges(const Screen& screen) {
@@ -305,11 +327,32 @@ InputResult WindowsConsole::readRedirected(std::optional<MonoTime> deadline,
     return {};
 }
 
+// While the notice hides the screen, nothing may act unseen: keys typed
+// meanwhile are thrown away with the bell, but those that leave the program
+// leave it.
+bool WindowsConsole::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from,
+                                         InputResult& result) {
+    if (!tooSmall_ || !setup_.inputIsConsole || keys.size() <= from) return false;
+    const bool leave =
+        std::any_of(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), leavesTheNotice);
+    keys.resize(from);
+    if (leave) {
+        result.leave = true;
+        leftAtNotice_ = true;
+    } else {
+        bell();
+        result.keysThrownAway = true;
+    }
+    return true;
+}
+
 InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
+    InputResult result;
     for (;;) {
         takeBreakKeys(keys);
-        if (keys.size() > before) return {};
+        refuseWhileTooSmall(keys, before, result);
+        if (result.leave || keys.size() > before) return result;
         if (endOfInput_) return InputResult{true};
         if (!setup_.inputIsConsole) return readRedirected(deadline, keys);
         const HANDLE watched[2] = {setup_.input, wake_.get()};
@@ -319,8 +362,9 @@ InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vec
         if (ready == WAIT_OBJECT_0 && !readConsoleEvents(keys))
             raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         takeBreakKeys(keys);
-        if (keys.size() > before) return {};
-        if (deadline && clock_.now() >= *deadline) return {};
+        refuseWhileTooSmall(keys, before, result);
+        if (result.leave || keys.size() > before) return result;
+        if (deadline && clock_.now() >= *deadline) return result;
     }
 }
 
@@ -392,7 +436,9 @@ void WindowsConsole::restore(const Screen& screen) {
     const std::lock_guard lock(drawing_);
     if (finished_) return;
     finished_ = true;
-    if (setup_.screen != INVALID_HANDLE_VALUE && last_) {
+    if (setup_.screen != INVALID_HANDLE_VALUE && leftAtNotice_) {
+        clearNotice();
+    } else if (setup_.screen != INVALID_HANDLE_VALUE && last_) {
         if (tooSmall_) shown_.reset();
         drawChanges(screen);
         const int column = std::min(screen.column(), kColumns);

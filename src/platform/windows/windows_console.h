@@ -72,6 +72,7 @@ private:
         UINT inputCodePage = 0;
         UINT outputCodePage = 0;
         CONSOLE_CURSOR_INFO cursor{};
+        WORD attributes = 0x07;  // the window's own colours
         bool inputModeKnown = false;
         bool outputModeKnown = false;
         bool cursorKnown = false;
@@ -86,6 +87,8 @@ private:
     void drawChanges(const Screen& screen);
     void showCursor(const Screen& screen, CursorShape cursor);
     void showTooSmallNotice(int rows, int columns);
+    void clearNotice();
+    bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
     bool windowOrigin(COORD& origin, int& rows, int& columns) const;
     DWORD foundCursorSize() const;
 
@@ -97,6 +100,7 @@ private:
     std::mutex drawing_;       // held while the console is written
     bool finished_ = false;
     bool tooSmall_ = false;
+    bool leftAtNotice_ = false;  // the operator left from the notice
     bool endOfInput_ = false;
     std::optional<Screen> last_;
     std::optional<Screen> shown_;  // what the console shows, when known

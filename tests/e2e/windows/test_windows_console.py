@@ -3,13 +3,15 @@ count, the prompts' editing keys, the endings."""
 import os
 
 from harness import cell_styles, countdown
-from wine_harness import END_KEY, HOME_KEY, TIMEOUT, WineTestCase, wine_command
+from wine_harness import END_KEY, HOME_KEY, START_TIMEOUT, TIMEOUT, WineTestCase, wine_command
 
 BANNER = "                 Vorskaldreach Version 1.50. Option Screen"
 ENTRIES = {7: "<A> About Author", 9: "<B> Uninstall Vorskaldreach", 11: "<C> Reindex files",
            13: "<D> REST QUEST!", 15: "<E> Reaching ZaRGoTHiK", 17: "<Q/ESC> QUiT"}
 CLOSING = ["Vorskaldreach v1.50 Util", "ZaRGoTHiK Softwarez..."]
 WACK_ROW = 21
+TOO_SMALL = "Needs 80 columns by 25 rows."
+TOO_SMALL_HINT = "Esc, Q or Ctrl+C quits."
 
 
 class WindowsConsoleTest(WineTestCase):
@@ -81,6 +83,36 @@ class WindowsConsoleTest(WineTestCase):
         self.assertEqual(lines[WACK_ROW - 1].rstrip(), "Wack me!abc*Break*")
         self.assertEqual(lines[WACK_ROW].rstrip(), "Hit any key to return to system")
         self.assertEqual(s.answer_key_prompt(timeout=TIMEOUT), 0)
+
+
+class WindowsTooSmallTest(WineTestCase):
+    """A window of 80x24 shows the notice; the keys it names leave from
+    there, the window cleared and the console given back."""
+
+    def test_the_notice_is_left_with_esc_q_or_ctrl_c(self):
+        for keys in (["Escape"], ["q"], ["C-c"]):
+            with self.subTest(keys[0]):
+                s = self.session(height=24)
+                s.wait_for(TOO_SMALL_HINT, START_TIMEOUT)
+                self.assertIn(TOO_SMALL, s.text())
+                s.send(*keys)
+                self.assertEqual(s.wait_exit(TIMEOUT), 0)
+                text = s.text()
+                for shown in (TOO_SMALL, TOO_SMALL_HINT, "QUiT", CLOSING[0]):
+                    self.assertNotIn(shown, text)
+                self.assertTrue(s.cursor()[2], "the cursor as found: shown")
+                s.close()
+
+    def test_other_keys_at_the_notice_do_nothing_unseen(self):
+        # wine's console keeps the size it started with: an e that acted
+        # would open the contact page (or, thrown away as the option
+        # screen's typed-ahead key, let q draw the closing banner).
+        s = self.session(height=24)
+        s.wait_for(TOO_SMALL_HINT, START_TIMEOUT)
+        s.type("e")
+        s.type("q")
+        self.assertEqual(s.wait_exit(TIMEOUT), 0)
+        self.assertNotIn(CLOSING[0], s.text())
 
 
 class WindowsRedirectionTest(WineTestCase):

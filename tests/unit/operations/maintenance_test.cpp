@@ -200,6 +200,7 @@ TEST_F(MaintenanceTest, KeysAtThePromptsAndTheOptionScreen) {
          "1",
          0, "1", false, AtMenu::Restarts},
         {"Esc and = together (Alt+=)", "\x1b=", 0, "=", false, AtMenu::Restarts},
+        {"Esc and - together (Alt+-)", "\x1b-", 0, "-", false, AtMenu::Restarts},
         {"Esc and / together", "\x1b/", 0, "/", true, AtMenu::Ignored},
         {"Esc alone", "\x1b", 0, "", false, AtMenu::Quits},
         // Complete sequences follow the key table: silence or the bell.
