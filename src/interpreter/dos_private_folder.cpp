@@ -1,7 +1,5 @@
 #include "interpreter/dos_private_folder.h"
 
-#include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -11,6 +9,7 @@
 
 #include "interpreter/directory_listing.h"
 #include "interpreter/output.h"
+#include "system/file_bytes.h"
 #include "system/linux/linux_calls.h"
 
 namespace vorsk::cmd {
@@ -117,8 +116,7 @@ std::pair<UniqueDescriptor, std::string> PrivateFolder::locate(std::string_view 
         return {UniqueDescriptor(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0)),
                 std::string(relative)};
     const std::string inner(relative.substr(0, slash));
-    return {UniqueDescriptor(::openat(folder_.get(), inner.c_str(),
-                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+    return {openFolderNotLink(folder_.get(), inner.c_str()),
             std::string(relative.substr(slash + 1))};
 }
 
@@ -149,15 +147,7 @@ UniqueDescriptor PrivateFolder::openFile(std::string_view relative) const {
 std::optional<std::string> PrivateFolder::readFile(std::string_view relative) const {
     const UniqueDescriptor file = openFile(relative);
     if (!file.valid()) return std::nullopt;
-    std::string text;
-    std::array<char, 4096> block{};
-    for (;;) {
-        const ssize_t got = ::read(file.get(), block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
-    return text;
+    return readWholeFile(file.get());
 }
 
 }  // namespace vorsk::cmd

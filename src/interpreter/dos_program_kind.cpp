@@ -1,12 +1,10 @@
 #include "interpreter/dos_program_kind.h"
 
 #include <array>
-#include <cerrno>
 #include <string>
 
-#include <unistd.h>
-
 #include "interpreter/dos_names.h"
+#include "system/file_bytes.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -32,20 +30,6 @@ bool startsWithAny(std::string_view text, const auto& prefixes) {
 bool endsWithIgnoreCase(std::string_view name, std::string_view ending) {
     return name.size() >= ending.size() &&
            equalsIgnoreCase(name.substr(name.size() - ending.size()), ending);
-}
-
-std::string readAt(int file, std::size_t offset, std::size_t size) {
-    std::string bytes(size, '\0');
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n =
-            ::pread(file, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
 }
 
 }  // namespace
@@ -93,9 +77,9 @@ ProgramKind programKind(std::string_view name, std::string_view start,
 }
 
 ProgramKind readProgramKind(int file, std::string_view name) {
-    const std::string start = readAt(file, 0, kHeaderBytes);
+    const std::string start = readBytesAt(file, 0, kHeaderBytes);
     const auto offset = newHeaderOffset(start);
-    const std::string atNewHeader = offset ? readAt(file, *offset, 4) : std::string();
+    const std::string atNewHeader = offset ? readBytesAt(file, *offset, 4) : std::string();
     return programKind(name, start, atNewHeader);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "base/trimmed.h"
 #include "interpreter/dos_names.h"
 
 namespace vorsk::cmd {
@@ -111,10 +112,8 @@ std::string runBatch(std::string_view programFile, ProgramKind kind, std::string
 }
 
 std::optional<int> readStatus(std::string_view recorded) {
-    const std::size_t first = recorded.find_first_not_of(" \r\n");
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::size_t last = recorded.find_last_not_of(" \r\n");
-    const std::string_view digits = recorded.substr(first, last - first + 1);
+    const std::string_view digits = trimmed(recorded, " \r\n");
+    if (digits.empty()) return std::nullopt;
     int value = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || value < 0 ||

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
-#include <system_error>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,9 +28,9 @@
 #include "interpreter/screen_painter.h"
 #include "process/child_start.h"
 #include "process/trust_rule.h"
+#include "process/word_list.h"
+#include "system/file_bytes.h"
 #include "system/linux/linux_calls.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk::cmd {
 namespace {
@@ -44,6 +45,7 @@ constexpr std::string_view kToRunIt = " to run it";
 constexpr std::string_view kEmulatorMissing = " was not found";
 constexpr std::string_view kEmulatorRefused = " was refused";
 constexpr std::string_view kNotRun = " could not be run in ";
+constexpr std::string_view kNotStarted = "Cannot start ";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
 constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
@@ -59,17 +61,8 @@ constexpr int kInterruptedStatus = 128 + SIGINT;
 
 // The checked file's bytes, read from its descriptor, never by its name.
 bool copyProgram(int from, const PrivateFolder& folder, const std::string& to) {
-    std::string bytes;
-    std::array<char, 65536> block{};
-    for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(from, block.data(), block.size(), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        bytes.append(block.data(), static_cast<std::size_t>(got));
-        offset += got;
-    }
-    return folder.writeFile(to, bytes);
+    const std::optional<std::string> bytes = readWholeFile(from);
+    return bytes && folder.writeFile(to, *bytes);
 }
 
 // The emulator found, or why there is none (to follow "X is a DOS program; ").
@@ -133,37 +126,40 @@ EmulatorFolders foldersOf(const PrivateFolder& folder, int game, const MirrorCha
     return {folder.path(kHomeFolder), descriptorPath(game), folder.path(kWorkFolder), channel.port};
 }
 
-// What one run's emulator is given: its folders, the mirror's line and ends.
+// Where one run happens: its private folder, the folder entered held open
+// for the emulator to inherit, and the mirror's line.
+struct RunPlace {
+    PrivateFolder::Made made;
+    UniqueDescriptor game;
+    MirrorChannel channel;
+};
+
+// What one run's emulator is given: its place, ready, and the mirror's ends.
 struct EmulatorSetting {
-    const PrivateFolder& folder;
-    int game;
-    const MirrorChannel& channel;
+    const RunPlace& place;
     const MirrorIo& io;
 };
 
-EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+// The emulator's end, or the system's word for why it did not start.
+using EmulatorRun = std::variant<EmulatorEnd, std::string>;
+
+// It starts in the private folder, whose files are the only ones it reads
+// as its own; the game folder it inherits, left open for it.
+EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
                         const EmulatorSetting& setting, TextScreen& screen) {
-    const PrivateFolder& folder = setting.folder;
+    const PrivateFolder& folder = *setting.place.made.folder;
     const std::string configuration = folder.path(profile.configurationFile);
     const ProgramStart program =
         planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
-    std::vector<std::string> inherited;
-    for (char** entry = environ; *entry != nullptr; ++entry) inherited.emplace_back(*entry);
-    std::vector<std::string> entries =
-        profile.environment(inherited, foldersOf(folder, setting.game, setting.channel));
-    std::vector<char*> environment;
-    environment.reserve(entries.size() + 1);
-    for (std::string& entry : entries) environment.push_back(entry.data());
-    environment.push_back(nullptr);
+    const WordList environment(profile.environment(
+        ownEnvironment(), foldersOf(folder, setting.place.game.get(), setting.place.channel)));
     const UniqueDescriptor log = folder.createFile(profile.logFile);
     const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (!log.valid() || !nothing.valid()) return {};
+    if (!log.valid() || !nothing.valid()) return std::string(std::strerror(errno));
 
     const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
     ::sigprocmask(SIG_BLOCK, &signals, &saved);
-    // It starts in the private folder, whose files are the only ones it
-    // reads as its own; the game folder it inherits, left open for it.
     ChildDescription description;
     description.program = &program;
     description.environment = environment.data();
@@ -171,14 +167,17 @@ EmulatorEnd runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     description.directory = folder.descriptor();
     description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
     description.mask = saved;
-    EmulatorEnd end;
-    if (auto started = startChild(description); std::holds_alternative<Child>(started))
-        end = superviseMirrored(std::get<Child>(started), signals, setting.io, screen);
+    auto started = startChild(description);
+    EmulatorRun run;
+    if (auto* child = std::get_if<Child>(&started))
+        run = superviseMirrored(*child, signals, setting.io, screen);
+    else
+        run = std::string(std::strerror(std::get<StartFailure>(started).error));
     // Every ending signal still pending is taken, so that none strikes when
     // they are unblocked.
     discardPendingSignals(signals);
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
-    return end;
+    return run;
 }
 
 std::string inWork(std::string_view name) {
@@ -188,11 +187,10 @@ std::string inWork(std::string_view name) {
 // The helper beside this program, opened once and trusted like a program,
 // then copied from that descriptor.
 std::string copyMirror(const PrivateFolder& folder, const Session& session) {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) return "cannot find this program's folder";
-    const UniqueDescriptor beside(
-        ::open(self.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string own = ownExecutablePath();
+    if (own.empty()) return "cannot find this program's folder";
+    const fs::path self(own);
+    const UniqueDescriptor beside = openDirectoryHandle(AT_FDCWD, self.parent_path().c_str());
     if (!beside.valid()) return "cannot open " + self.parent_path().string();
     const TrustCheck check = openTrusted(beside.get(), self.parent_path().string(),
                                          kInstalledMirror, session.runner, ExecuteBit::NotNeeded);
@@ -276,56 +274,69 @@ void passOn(int ending) {
                       // anyway
 }
 
+// Fills the place for the run; the line for the error stream when it cannot.
+std::string preparePlace(const EmulatorProfile& profile, const DosProgram& program,
+                         const Preparation& preparation, const Session& session, RunPlace& place) {
+    if (!openMirrorChannel(place.channel)) return std::string(kNoMirrorLine);
+    if (!place.game.valid() || !place.made.folder ||
+        !prepare(profile, program, preparation, *place.made.folder, place.game.get(),
+                 place.channel))
+        return std::string(kNoPrivateFolder) + std::string(profile.program);
+    if (const std::string problem = copyMirror(*place.made.folder, session); !problem.empty())
+        return std::string(kNoMirror) + problem;
+    return {};
+}
+
+// The exit code the mirror recorded, or 1 with a line when there is none.
+int recordedStatus(const EmulatorProfile& profile, const DosProgram& program,
+                   const PrivateFolder& folder, const Streams& streams) {
+    const auto recorded = folder.readFile(inWork(kStatusFile));
+    if (const auto status = recorded ? readStatus(*recorded) : std::nullopt) return *status;
+    writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
+    return 1;
+}
+
 int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
                 const ExternalProgram& emulator, Session& session, const Streams& streams,
                 int& ending) {
-    const PrivateFolder::Made made = PrivateFolder::make(session.runner, profile.fitsConfiguration);
-    for (const std::string& skipped : made.skipped) writeLine(streams.err, skipped);
     // The folder entered, held open, for the emulator to inherit: left open
     // across its start, and above the standard streams the start takes over.
-    const UniqueDescriptor game(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor));
+    RunPlace place{
+        PrivateFolder::make(session.runner, profile.fitsConfiguration),
+        UniqueDescriptor(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor)),
+        {}};
+    for (const std::string& skipped : place.made.skipped) writeLine(streams.err, skipped);
     const Destinations where = destinationsFor(streams);
     TextScreen screen = session.dosScreen.value_or(TextScreen{});
     const std::string copyName = dosFileName(program.name, program.kind);
-    MirrorChannel channel;
-    if (!openMirrorChannel(channel)) {
-        writeLine(streams.err, kNoMirrorLine);
-        return 1;
-    }
-    if (!game.valid() || !made.folder ||
-        !prepare(profile, program, {copyName, tail.text, where.output, screen}, *made.folder,
-                 game.get(), channel)) {
-        writeLine(streams.err, std::string(kNoPrivateFolder) + std::string(profile.program));
-        return 1;
-    }
-    const PrivateFolder& folder = *made.folder;
-    if (const std::string problem = copyMirror(folder, session); !problem.empty()) {
-        writeLine(streams.err, std::string(kNoMirror) + problem);
+    if (const std::string problem = preparePlace(
+            profile, program, {copyName, tail.text, where.output, screen}, session, place);
+        !problem.empty()) {
+        writeLine(streams.err, problem);
         return 1;
     }
     // Under the program that handed its screen over, the display is its
     // screen model, which reads UTF-8; alone, ours starts blank.
-    const MirrorIo io{.line = channel.master.get(),
+    const MirrorIo io{.line = place.channel.master.get(),
                       .keys = streams.in,
                       .display = where.display,
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
                       .clearFirst = !session.dosScreen.has_value()};
-    const EmulatorEnd end =
-        runEmulator(profile, emulator, {folder, game.get(), channel, io}, screen);
+    const EmulatorRun run = runEmulator(profile, emulator, {place, io}, screen);
+    if (const auto* problem = std::get_if<std::string>(&run)) {
+        writeLine(streams.err, std::string(kNotStarted) + emulator.path.string() + ": " + *problem);
+        return 1;
+    }
+    const EmulatorEnd& end = std::get<EmulatorEnd>(run);
     if (session.dosScreen) session.dosScreen = screen;
     ending = end.ending;
+    const PrivateFolder& folder = *place.made.folder;
     if (!handOnOutput(where, folder, screen, io.utf8, streams)) {
         writeLine(streams.err, writeErrorMessage(errno));
         return 1;
     }
     if (end.interrupt != 0 || end.ending != 0) return kInterruptedStatus;
-    const auto recorded = folder.readFile(inWork(kStatusFile));
-    const auto status = recorded ? readStatus(*recorded) : std::nullopt;
-    if (!status) {
-        writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
-        return 1;
-    }
-    return *status;
+    return recordedStatus(profile, program, folder, streams);
 }
 
 // What keeps the program from running at all; empty when nothing does.

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/screen_handover.h"
@@ -19,19 +18,11 @@
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
+#include "system/standard_streams.h"
 
 namespace {
 
 using namespace vorsk::cmd;
-
-// Redirection targets must never land on 0-2 when one of them came closed.
-// The stand-in is opened for reading only, so that writing to an output
-// that came closed still fails and gives a failing status.
-void openStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDONLY);
-    }
-}
 
 Session startSession() {
     Session session = sessionIn(".");
@@ -70,7 +61,10 @@ int answer(const Invocation& invocation) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    openStandardDescriptors();
+    // Redirection targets must never land on 0-2 when one of them came
+    // closed; writing to an output that came closed still fails, and gives
+    // a failing status.
+    vorsk::openMissingStandardStreams(vorsk::MissingOutput::Failing);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const Invocation invocation = readInvocation(arguments);
     if (invocation.kind == InvocationKind::Answer) return answer(invocation);

@@ -4,7 +4,7 @@
 // open, held on both sides until the run ends.
 #include <string>
 
-#include "system/unique_descriptor.h"
+#include "system/pseudo_terminal.h"
 
 namespace vorsk::cmd {
 

@@ -79,13 +79,6 @@ int runChild(void* record) {
 
 }  // namespace
 
-sigset_t signalSet(std::initializer_list<int> signals) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : signals) sigaddset(&set, signal);
-    return set;
-}
-
 std::variant<Child, StartFailure> startChild(const ChildDescription& child) {
     ChildStart start;
     start.child = &child;

@@ -10,6 +10,7 @@
 
 #include "process/child.h"
 #include "process/program_start.h"
+#include "system/signal_set.h"
 
 namespace vorsk {
 
@@ -41,8 +42,5 @@ struct StartFailure {
 
 // The running child, or why none runs.
 std::variant<Child, StartFailure> startChild(const ChildDescription& child);
-
-// A signal set from a list.
-sigset_t signalSet(std::initializer_list<int> signals);
 
 }  // namespace vorsk

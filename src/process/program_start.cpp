@@ -14,25 +14,23 @@ constexpr std::string_view kDescriptorDirectory = "/dev/fd/";
 
 ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> arguments) {
     ProgramStart start;
-    if (program.interpreter.valid()) {
-        start.execute = program.interpreter.get();
-        start.script = program.file.get();
-        start.words = program.interpreterWords;
-        start.words.push_back(std::string(kDescriptorDirectory) + std::to_string(start.script));
-        if (!arguments.empty())
-            start.words.insert(start.words.end(), arguments.begin() + 1, arguments.end());
-    } else {
+    if (!program.interpreter.valid()) {
         start.execute = program.file.get();
-        start.words = std::move(arguments);
+        start.arguments = WordList(std::move(arguments));
+        return start;
     }
-    for (std::string& word : start.words) start.argv.push_back(word.data());
-    start.argv.push_back(nullptr);
+    start.execute = program.interpreter.get();
+    start.script = program.file.get();
+    std::vector<std::string> words = program.interpreterWords;
+    words.push_back(std::string(kDescriptorDirectory) + std::to_string(start.script));
+    if (!arguments.empty()) words.insert(words.end(), arguments.begin() + 1, arguments.end());
+    start.arguments = WordList(std::move(words));
     return start;
 }
 
 void startProgram(const ProgramStart& start, char* const* environment) {
     if (start.script >= 0 && fcntl(start.script, F_SETFD, 0) != 0) return;
-    startFromDescriptor(start.execute, start.argv.data(), environment);
+    startFromDescriptor(start.execute, start.arguments.data(), environment);
 }
 
 }  // namespace vorsk

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "process/program_trust.h"
+#include "process/word_list.h"
 
 namespace vorsk {
 
@@ -15,14 +16,7 @@ namespace vorsk {
 struct ProgramStart {
     int execute = -1;  // what the kernel starts: the program or its interpreter
     int script = -1;   // a script's own descriptor, left open across the start
-    std::vector<std::string> words;
-    std::vector<char*> argv;
-
-    ProgramStart() = default;
-    ProgramStart(const ProgramStart&) = delete;
-    ProgramStart& operator=(const ProgramStart&) = delete;
-    ProgramStart(ProgramStart&&) = default;
-    ProgramStart& operator=(ProgramStart&&) = default;
+    WordList arguments;
 };
 
 // `arguments` are the program's words, its own name first. The program must

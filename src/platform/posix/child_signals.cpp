@@ -1,7 +1,7 @@
 #include "platform/posix/child_signals.h"
 
-#include "process/child_start.h"
 #include "system/linux/linux_calls.h"
+#include "system/signal_set.h"
 
 namespace vorsk {
 

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 #include "core/screen.h"
 
@@ -32,20 +30,10 @@ void matchOperatorTerminal(int slave, int keys) {
     tcsetattr(slave, TCSANOW, &modes);
 }
 
-int openCommandPty(CommandPty& pty) {
-    pty.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!pty.master.valid() || grantpt(pty.master.get()) != 0 || unlockpt(pty.master.get()) != 0)
-        return errno;
-    std::array<char, PATH_MAX> name{};
-    if (ptsname_r(pty.master.get(), name.data(), name.size()) != 0) return errno;
-    pty.slaveName = name.data();
-    pty.slave.reset(open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!pty.slave.valid()) return errno;
+int openCommandPty(PseudoTerminal& pty) {
+    if (const int error = openPseudoTerminal(pty); error != 0) return error;
     const winsize size{kPtyRows, kPtyColumns, 0, 0};
-    if (ioctl(pty.slave.get(), TIOCSWINSZ, &size) != 0) return errno;
-    const int flags = fcntl(pty.master.get(), F_GETFL);
-    if (flags < 0 || fcntl(pty.master.get(), F_SETFL, flags | O_NONBLOCK) != 0) return errno;
-    return 0;
+    return ioctl(pty.slave.get(), TIOCSWINSZ, &size) == 0 ? 0 : errno;
 }
 
 // They still wait in the terminal's input queue, which outlives the program

@@ -2,18 +2,12 @@
 // The pseudo-terminal a command runs on, and the keys it leaves there.
 #include <string>
 
-#include "system/unique_descriptor.h"
+#include "system/pseudo_terminal.h"
 
 namespace vorsk {
 
-struct CommandPty {
-    UniqueDescriptor master;  // non-blocking
-    UniqueDescriptor slave;
-    std::string slaveName;  // to read back what the program left unread
-};
-
 // A pty of the screen's size; 0, or the errno of the step that failed.
-int openCommandPty(CommandPty& pty);
+int openCommandPty(PseudoTerminal& pty);
 
 // Line editing on the pty follows the operator's terminal `keys`: its erase
 // key and whether it sends UTF-8. The rest of the pty's modes stay the

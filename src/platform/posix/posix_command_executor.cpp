@@ -16,9 +16,8 @@
 #include "platform/posix/command_io_loop.h"
 #include "platform/posix/command_pty.h"
 #include "process/child_start.h"
+#include "process/word_list.h"
 #include "terminal/unread_tail.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace vorsk {
 
@@ -49,10 +48,9 @@ TextScreen screenToHand(const Screen& screen) {
 // inherited one.
 std::vector<std::string> childEnvironment(const Screen& screen) {
     const std::string prefix = std::string(kHandedScreenVariable) + "=";
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
-    }
+    std::vector<std::string> entries = ownEnvironment();
+    std::erase_if(entries,
+                  [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
     entries.push_back(prefix + encodeHandedScreen(screenToHand(screen)));
     return entries;
 }
@@ -83,7 +81,7 @@ TrustCheck checkedProgram(const std::string& path) {
 // The keys the program left unread, then those read from the operator but
 // not yet passed on, which came after them: given back as they were typed.
 void giveBack(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
-              const CommandPty& pty, const CommandRun& run) {
+              const PseudoTerminal& pty, const CommandRun& run) {
     if (!returnUnreadKeys) return;
     const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
     if (!left.empty()) returnUnreadKeys(unreadTail(run.typed, left));
@@ -102,18 +100,14 @@ PosixCommandExecutor::PosixCommandExecutor(
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
     const bool terminalInput = isTerminal(inputDescriptor_);
-    CommandPty pty;
+    PseudoTerminal pty;
     if (const int error = openCommandPty(pty); error != 0) return startResultFor(error);
     if (terminalInput) matchOperatorTerminal(pty.slave.get(), inputDescriptor_);
 
     const TrustCheck program = checkedProgram(path);
     if (!program.program) return StartResult::Failed;
     const ProgramStart start = planStart(*program.program, args);
-    std::vector<std::string> entries = childEnvironment(console.screen());
-    std::vector<char*> environment;
-    environment.reserve(entries.size() + 1);
-    for (std::string& entry : entries) environment.push_back(entry.data());
-    environment.push_back(nullptr);
+    const WordList environment(childEnvironment(console.screen()));
 
     const ChildSignals childSignals;
     auto started = startChild(onPty(start, environment.data(), pty.slave.get(), terminalInput));

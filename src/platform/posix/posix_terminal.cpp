@@ -14,6 +14,7 @@
 
 #include "base/failure.h"
 #include "core/too_small_notice.h"
+#include "system/standard_streams.h"
 #include "terminal/colour_query.h"
 
 namespace vorsk {
@@ -25,7 +26,6 @@ constexpr int kMinRows = 25;
 constexpr int kMinColumns = 80;
 constexpr char kBell = '\a';
 constexpr std::string_view kTerminalDevice = "/dev/tty";
-constexpr std::string_view kNullDevice = "/dev/null";
 constexpr std::string_view kEscDelayVariable = "ESCDELAY";
 // How long the too-small notice waits for the terminal to say who it is, and
 // then for a window asked to grow: a window about to grow never flashes it.
@@ -67,24 +67,12 @@ bool sameTerminal(int a, int b) {
     struct stat second {};
     return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
-
-// A standard descriptor the program was started without is opened on
-// /dev/null, so that none of ours takes its number: keys would otherwise be
-// read from whatever we opened next (the wake pipe, the screen).
-void openMissingStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        const int opened = open(kNullDevice.data(), fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) {
-            dup2(opened, fd);
-            close(opened);
-        }
-    }
-}
 }  // namespace
 
 TerminalSetup findTerminal() {
-    openMissingStandardDescriptors();
+    // Keys would otherwise be read from whatever we open next (the wake
+    // pipe, the screen).
+    openMissingStandardStreams(MissingOutput::Discarded);
     TerminalSetup setup;
     setup.inputIsConsole = isatty(STDIN_FILENO) == 1;
     setup.outputIsConsole = isatty(STDOUT_FILENO) == 1;

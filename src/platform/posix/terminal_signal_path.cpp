@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <initializer_list>
 #include <iterator>
 #include <vector>
 
 #include "system/linux/linux_calls.h"
+#include "system/signal_set.h"
 
 namespace vorsk {
 
@@ -47,15 +47,7 @@ volatile sig_atomic_t gChildGroup = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
 volatile sig_atomic_t gStopped = 0;
-int gWakeRead = -1;
-int gWakeWrite = -1;
-
-sigset_t signalSet(std::initializer_list<int> signals) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : signals) sigaddset(&set, sig);
-    return set;
-}
+int gWakeWrite = -1;  // the path's wake pipe, by the number the handlers can use
 
 // Every signal this path handles: the real-time ones too, as their default
 // also ends the process.
@@ -217,14 +209,7 @@ WritingSignalsHeld::WritingSignalsHeld() {
 WritingSignalsHeld::~WritingSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) {
-    // The handlers write to it, so it is held by the plain numbers they can
-    // read; remove() closes it.
-    UniqueDescriptor wakeRead;
-    UniqueDescriptor wakeWrite;
-    if (makePipe(wakeRead, wakeWrite, true)) {
-        gWakeRead = wakeRead.release();
-        gWakeWrite = wakeWrite.release();
-    }
+    if (makePipe(wakeRead_, wakeWrite_, true)) gWakeWrite = wakeWrite_.get();
     gTtyFd = ttyFd;
     gScreenFd = screenFd;
     gSaved = saved;
@@ -276,9 +261,9 @@ void TerminalSignalPath::remove() {
     gTtyFd = -1;
     gScreenFd = -1;
     gChildGroup = 0;
-    if (gWakeRead >= 0) close(gWakeRead);
-    if (gWakeWrite >= 0) close(gWakeWrite);
-    gWakeRead = gWakeWrite = -1;
+    gWakeWrite = -1;
+    wakeRead_.reset();
+    wakeWrite_.reset();
 }
 
 void TerminalSignalPath::setFinishBytes(std::string_view bytes) {
@@ -306,12 +291,12 @@ void TerminalSignalPath::markGivenBack() { gActive = 0; }
 
 void TerminalSignalPath::setChildProcessGroup(pid_t group) { gChildGroup = group; }
 
-int TerminalSignalPath::eventDescriptor() const { return gWakeRead; }
+int TerminalSignalPath::eventDescriptor() const { return wakeRead_.get(); }
 
 void TerminalSignalPath::drainEvents() {
-    if (gWakeRead < 0) return;
+    if (!wakeRead_.valid()) return;
     char buffer[64];
-    while (read(gWakeRead, buffer, sizeof buffer) > 0) {
+    while (read(wakeRead_.get(), buffer, sizeof buffer) > 0) {
     }
 }
 

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <string_view>
 
+#include "system/unique_descriptor.h"
+
 namespace vorsk {
 
 // Holds off, while it lives, the signals whose handlers write to the
@@ -30,6 +32,11 @@ private:
 
 class TerminalSignalPath {
 public:
+    TerminalSignalPath() = default;
+    ~TerminalSignalPath() { remove(); }
+    TerminalSignalPath(const TerminalSignalPath&) = delete;
+    TerminalSignalPath& operator=(const TerminalSignalPath&) = delete;
+
     // ttyFd (-1: none) gets `saved` back and screenFd (-1: none) the finish
     // bytes when a signal ends or stops the program.
     void install(int ttyFd, int screenFd, const termios& saved);
@@ -64,6 +71,10 @@ private:
     std::array<struct sigaction, NSIG> previous_{};
     std::array<bool, NSIG> replaced_{};
     bool installed_ = false;
+    // Written by the handlers when a resize, a stop or a continue wants
+    // handling; read by the main flow.
+    UniqueDescriptor wakeRead_;
+    UniqueDescriptor wakeWrite_;
 };
 
 // The terminal is gone: end as a hangup would, giving back what still can

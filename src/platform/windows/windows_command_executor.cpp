@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/console.h"
+#include "platform/windows/owned_handle.h"
 #include "platform/windows/text_conversion.h"
 #include "platform/windows/windows_console.h"
 
@@ -24,20 +25,6 @@ HANDLE inheritable(HANDLE handle) {
         return nullptr;
     return copy;
 }
-
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 }  // namespace
 
 std::string commandLineFor(const std::string& path, const std::vector<std::string>& args) {
@@ -72,9 +59,9 @@ StartResult WindowsCommandExecutor::execute(const std::string& path,
                                         nullptr, nullptr, &startup, &process);
     const DWORD error = GetLastError();
     if (started) {
-        CloseHandle(process.hThread);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hProcess);
+        const OwnedHandle thread(process.hThread);
+        const OwnedHandle child(process.hProcess);
+        WaitForSingleObject(child.get(), INFINITE);
     }
     port_.takeBack(console.screenForUpdate());
     return started ? StartResult::Started : startResultFor(error);

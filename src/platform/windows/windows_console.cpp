@@ -101,7 +101,7 @@ ConsoleSetup findConsole() {
 }
 
 WindowsConsole::WindowsConsole(const Clock& clock, const ConsoleSetup& setup)
-    : clock_(clock), setup_(setup) {
+    : clock_(clock), setup_(setup), ownedScreen_(setup.ownsScreen ? setup.screen : nullptr) {
     endOfInput_ = setup_.input == INVALID_HANDLE_VALUE || setup_.input == nullptr;
     if (setup_.inputIsConsole && GetConsoleMode(setup_.input, &found_.inputMode))
         found_.inputModeKnown = true;
@@ -113,8 +113,8 @@ WindowsConsole::WindowsConsole(const Clock& clock, const ConsoleSetup& setup)
     }
     found_.inputCodePage = GetConsoleCP();
     found_.outputCodePage = GetConsoleOutputCP();
-    wake_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    gWake = wake_;
+    wake_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    gWake = wake_.get();
     gKeysFromConsole = setup_.inputIsConsole;
     gCommandRunning = false;
     gPort = this;
@@ -128,8 +128,6 @@ WindowsConsole::~WindowsConsole() {
     SetConsoleCtrlHandler(onControlEvent, FALSE);
     gPort = nullptr;
     gWake = nullptr;
-    if (wake_) CloseHandle(wake_);
-    if (setup_.ownsScreen) CloseHandle(setup_.screen);
 }
 
 void WindowsConsole::takeConsole() {
@@ -300,14 +298,15 @@ InputResult WindowsConsole::readRedirected(std::optional<MonoTime> deadline,
     if (GetFileType(setup_.input) == FILE_TYPE_PIPE) {
         if (!pipe_) pipe_ = std::make_unique<PipeReader>(setup_.input);
         for (;;) {
-            const PipeReader::Outcome outcome = pipe_->next(timeoutUntil(deadline), wake_, byte);
+            const PipeReader::Outcome outcome =
+                pipe_->next(timeoutUntil(deadline), wake_.get(), byte);
             takeBreakKeys(keys);
             if (outcome == PipeReader::Outcome::Byte) break;
             if (outcome == PipeReader::Outcome::Ended) {
                 endOfInput_ = true;
                 return InputResult{true};
             }
-            ResetEvent(wake_);
+            ResetEvent(wake_.get());
             if (!keys.empty() || (deadline && clock_.now() >= *deadline)) return {};
         }
     } else {
@@ -356,10 +355,10 @@ InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vec
         if (result.leave || keys.size() > before) return result;
         if (endOfInput_) return InputResult{true};
         if (!setup_.inputIsConsole) return readRedirected(deadline, keys);
-        const HANDLE watched[2] = {setup_.input, wake_};
+        const HANDLE watched[2] = {setup_.input, wake_.get()};
         const DWORD ready = WaitForMultipleObjects(2, watched, FALSE, timeoutUntil(deadline));
         if (ready == WAIT_FAILED) raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
-        if (ready == WAIT_OBJECT_0 + 1) ResetEvent(wake_);
+        if (ready == WAIT_OBJECT_0 + 1) ResetEvent(wake_.get());
         if (ready == WAIT_OBJECT_0 && !readConsoleEvents(keys))
             raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         takeBreakKeys(keys);

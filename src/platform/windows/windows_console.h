@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/terminal_port.h"
+#include "platform/windows/owned_handle.h"
 #include "platform/windows/pipe_reader.h"
 
 namespace vorsk {
@@ -94,8 +95,9 @@ private:
     const Clock& clock_;
     ConsoleSetup setup_;
     Found found_;
-    HANDLE wake_ = nullptr;  // set by the control handler
-    std::mutex drawing_;     // held while the console is written
+    OwnedHandle ownedScreen_;  // the screen, when the port opened it
+    OwnedHandle wake_;         // set by the control handler
+    std::mutex drawing_;       // held while the console is written
     bool finished_ = false;
     bool tooSmall_ = false;
     bool leftAtNotice_ = false;  // the operator left from the notice

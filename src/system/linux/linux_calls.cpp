@@ -83,7 +83,6 @@ bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlo
     return true;
 }
 
-// close_range: marks every descriptor in one call, however high the limit.
 // clone with CLONE_VM and CLONE_VFORK: no copy of our page tables, and no
 // copy-on-write faults in us after the start, which on a virtual machine
 // cost more than the program's own start. We are held until the child has
@@ -93,6 +92,7 @@ pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack,
     return clone(run, stack + stackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, argument);
 }
 
+// close_range: marks every descriptor in one call, however high the limit.
 void closeOnStartFrom(int first) {
     if (close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
     long limit = sysconf(_SC_OPEN_MAX);

@@ -169,6 +169,21 @@ TEST_F(DosPrograms, TheVariableChoosesTheEmulatorAndARunThatRecordsNothingFails)
     EXPECT_FALSE(leftBehind());
 }
 
+// An emulator that passes every check but that the system will not start
+// is named with the system's reason, not taken for a run that went wrong.
+TEST_F(DosPrograms, AnEmulatorThatCannotStartIsNamedWithTheReason) {
+    REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
+    fs::create_directory(bin());
+    const fs::path emulator = bin() / "emulator";
+    writeFile(emulator, "neither a program nor a script\n");
+    fs::permissions(emulator, fs::perms::owner_all);
+    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(), emulator.c_str());
+    const LineResult result = run("Igm Vorskl");
+    EXPECT_EQ(result.err, "Cannot start " + emulator.string() + ": Exec format error\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(leftBehind());
+}
+
 TEST_F(DosPrograms, AnEmulatorAnyoneCouldHavePlantedIsPassedOver) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
     const fs::path world = scratch_.root() / "world";
