@@ -2,9 +2,12 @@
 // What every port shows under its too-small notice, and the keys that leave
 // the program from there: those that quit the option screen, and the break
 // keys.
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "base/keys.h"
+#include "core/terminal_port.h"
 
 namespace vorsk {
 
@@ -19,5 +22,14 @@ constexpr bool leavesTheNotice(const Key& key) {
         if (key == leaving) return true;
     return false;
 }
+
+// What became of the keys typed while the notice hides the screen.
+enum class KeysUnderNotice { None, Leave, ThrownAway };
+
+// Nothing may act unseen: the keys from `from` on are taken out of `keys`;
+// one that leaves the program sets result.leave, else they are thrown away
+// (result.keysThrownAway) and the port rings the bell.
+KeysUnderNotice refuseKeysUnderNotice(std::vector<Key>& keys, std::size_t from,
+                                      InputResult& result);
 
 }  // namespace vorsk

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/app_context.h"
@@ -40,13 +41,13 @@ int main(int argc, char** argv) {
     // UTF-8 glyphs and keys follow the locale; without it the C locale stays, with ASCII ones.
     std::setlocale(LC_CTYPE, "");  // NOLINT(cert-err33-c)
     vorsk::SystemClock clock;
-    const vorsk::TerminalSetup setup = vorsk::findTerminal();
+    vorsk::TerminalSetup setup = vorsk::findTerminal();
     const vorsk::TerminfoEntry terminfo = vorsk::readTerminfo(setup.screenFd);
     const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(terminfo);
     vorsk::KeyDecoderConfig keys;
     if (setup.inputIsConsole)
         keys = vorsk::keyConfigFromTerminfo(terminfo, setup.inputFd, !caps.keypadOn.empty());
-    vorsk::PosixTerminal port(clock, setup, caps, std::move(keys));
+    vorsk::PosixTerminal port(clock, std::move(setup), caps, std::move(keys));
     vorsk::Console console(port, clock);
     vorsk::PosixCommandExecutor executor(
         port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); },

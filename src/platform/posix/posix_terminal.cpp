@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -79,23 +80,19 @@ TerminalSetup findTerminal() {
     if (setup.outputIsConsole) {
         setup.screenFd = STDOUT_FILENO;
     } else {
-        const int fd = open(kTerminalDevice.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            setup.screenFd = fd;
-            setup.ownsScreenFd = true;
-        }
+        setup.openedScreen.reset(open(kTerminalDevice.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        setup.screenFd = setup.openedScreen.get();
     }
     setup.escDelay = escDelayFromEnvironment();
     return setup;
 }
 
-PosixTerminal::PosixTerminal(const Clock& clock, const TerminalSetup& setup,
+PosixTerminal::PosixTerminal(const Clock& clock, TerminalSetup setup,
                              const TerminalCapabilities& caps, KeyDecoderConfig keys)
     : clock_(clock),
-      setup_(setup),
-      ownedScreen_(setup.ownsScreenFd ? setup.screenFd : -1),
+      setup_(std::move(setup)),
       writer_(caps),
-      reader_(std::move(keys), setup.escDelay),
+      reader_(std::move(keys), setup_.escDelay),
       mayAsk_(caps.mayAsk) {
     endOfInput_ = setup_.inputFd < 0;
     inputIsTerminal_ = setup_.inputFd >= 0 && isatty(setup_.inputFd) == 1;
@@ -323,23 +320,16 @@ bool PosixTerminal::readInput(std::vector<Key>& keys) {
     endOnHangup();  // end of file or an error on the terminal: it hung up
 }
 
-// While the too-small notice hides the screen, nothing may act unseen: keys
-// typed meanwhile are thrown away with a bell, but those that leave the
-// program leave it.
-bool PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from,
+// Keys typed under the notice never act unseen; leaving from there is
+// remembered for the give-back.
+void PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from,
                                         InputResult& result) {
-    if (!tooSmall_ || keys.size() <= from) return false;
-    const bool leave =
-        std::any_of(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), leavesTheNotice);
-    keys.resize(from);
-    if (leave) {
-        result.leave = true;
-        leftAtNotice_ = true;
-    } else {
-        bell();
-        result.keysThrownAway = true;
+    if (!tooSmall_) return;
+    switch (refuseKeysUnderNotice(keys, from, result)) {
+        case KeysUnderNotice::Leave: leftAtNotice_ = true; break;
+        case KeysUnderNotice::ThrownAway: bell(); break;
+        case KeysUnderNotice::None: break;
     }
-    return true;
 }
 
 void PosixTerminal::returnTypedBytes(const std::vector<TypedBytes>& typed) {

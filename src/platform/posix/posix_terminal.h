@@ -25,12 +25,15 @@
 
 namespace vorsk {
 
-// The descriptors the port works with.
+// The descriptors the port works with. Plain numbers are borrowed and
+// never closed here.
 struct TerminalSetup {
-    int inputFd = 0;            // keys come from here
-    int screenFd = -1;          // the terminal the screen goes to; -1: none
-    int standardOutputFd = 1;   // where redirected output goes
-    bool ownsScreenFd = false;  // closed by the port
+    int inputFd = 0;           // keys come from here
+    int screenFd = -1;         // the terminal the screen goes to; -1: none
+    int standardOutputFd = 1;  // where redirected output goes
+    // Holds screenFd when it was opened for the port, which closes it last,
+    // after the terminal is given back.
+    UniqueDescriptor openedScreen;
     bool inputIsConsole = false;
     bool outputIsConsole = false;
     std::chrono::milliseconds escDelay{25};  // a lone ESC is Esc after this
@@ -44,7 +47,7 @@ TerminalSetup findTerminal();
 
 class PosixTerminal final : public TerminalPort {
 public:
-    PosixTerminal(const Clock& clock, const TerminalSetup& setup, const TerminalCapabilities& caps,
+    PosixTerminal(const Clock& clock, TerminalSetup setup, const TerminalCapabilities& caps,
                   KeyDecoderConfig keys = {});
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
@@ -94,13 +97,12 @@ private:
     int pollTimeout(std::optional<MonoTime> deadline) const;
     bool readInput(std::vector<Key>& keys);
     void takeReplies(const std::vector<TerminalReply>& replies);
-    bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
+    void refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
 
     const Clock& clock_;
+    // Destroyed after everything below, so a screen opened for the port is
+    // closed only after the terminal is given back.
     TerminalSetup setup_;
-    // The terminal opened for the screen, when the port opened it: closed
-    // last, after the terminal is restored.
-    UniqueDescriptor ownedScreen_;
     TerminalWriter writer_;
     KeyReader reader_;
     int ttyFd_ = -1;  // the terminal whose modes are changed

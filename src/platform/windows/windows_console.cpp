@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "base/failure.h"
 #include "core/too_small_notice.h"
@@ -87,21 +88,19 @@ ConsoleSetup findConsole() {
     if (setup.outputIsConsole) {
         setup.screen = setup.standardOutput;
     } else {
-        const HANDLE console =
-            CreateFileW(kConsoleOutput, GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (isConsole(console)) {
-            setup.screen = console;
-            setup.ownsScreen = true;
-        } else if (console != INVALID_HANDLE_VALUE) {
-            CloseHandle(console);
+        OwnedHandle console(CreateFileW(kConsoleOutput, GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+        if (isConsole(console.get())) {
+            setup.screen = console.get();
+            setup.openedScreen = std::move(console);
         }
     }
     return setup;
 }
 
-WindowsConsole::WindowsConsole(const Clock& clock, const ConsoleSetup& setup)
-    : clock_(clock), setup_(setup), ownedScreen_(setup.ownsScreen ? setup.screen : nullptr) {
+WindowsConsole::WindowsConsole(const Clock& clock, ConsoleSetup setup)
+    : clock_(clock), setup_(std::move(setup)) {
     endOfInput_ = setup_.input == INVALID_HANDLE_VALUE || setup_.input == nullptr;
     if (setup_.inputIsConsole && GetConsoleMode(setup_.input, &found_.inputMode))
         found_.inputModeKnown = true;
@@ -327,23 +326,16 @@ InputResult WindowsConsole::readRedirected(std::optional<MonoTime> deadline,
     return {};
 }
 
-// While the notice hides the screen, nothing may act unseen: keys typed
-// meanwhile are thrown away with the bell, but those that leave the program
-// leave it.
-bool WindowsConsole::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from,
+// Keys typed under the notice never act unseen; leaving from there is
+// remembered for the give-back.
+void WindowsConsole::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from,
                                          InputResult& result) {
-    if (!tooSmall_ || !setup_.inputIsConsole || keys.size() <= from) return false;
-    const bool leave =
-        std::any_of(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), leavesTheNotice);
-    keys.resize(from);
-    if (leave) {
-        result.leave = true;
-        leftAtNotice_ = true;
-    } else {
-        bell();
-        result.keysThrownAway = true;
+    if (!tooSmall_ || !setup_.inputIsConsole) return;
+    switch (refuseKeysUnderNotice(keys, from, result)) {
+        case KeysUnderNotice::Leave: leftAtNotice_ = true; break;
+        case KeysUnderNotice::ThrownAway: bell(); break;
+        case KeysUnderNotice::None: break;
     }
-    return true;
 }
 
 InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {

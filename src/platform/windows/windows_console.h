@@ -21,11 +21,14 @@
 namespace vorsk {
 
 // The handles the port works with.
+// Plain handles are borrowed and never closed here.
 struct ConsoleSetup {
     HANDLE input = INVALID_HANDLE_VALUE;           // keys come from here
     HANDLE screen = INVALID_HANDLE_VALUE;          // the console screen; invalid: none
     HANDLE standardOutput = INVALID_HANDLE_VALUE;  // where redirected output goes
-    bool ownsScreen = false;                       // closed by the port
+    // Holds screen when it was opened for the port, which closes it last,
+    // after the console is given back.
+    OwnedHandle openedScreen;
     bool inputIsConsole = false;
     bool outputIsConsole = false;
 };
@@ -36,7 +39,7 @@ ConsoleSetup findConsole();
 
 class WindowsConsole final : public TerminalPort {
 public:
-    WindowsConsole(const Clock& clock, const ConsoleSetup& setup);
+    WindowsConsole(const Clock& clock, ConsoleSetup setup);
     ~WindowsConsole() override;
     WindowsConsole(const WindowsConsole&) = delete;
     WindowsConsole& operator=(const WindowsConsole&) = delete;
@@ -88,16 +91,15 @@ private:
     void showCursor(const Screen& screen, CursorShape cursor);
     void showTooSmallNotice(int rows, int columns);
     void clearNotice();
-    bool refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
+    void refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from, InputResult& result);
     bool windowOrigin(COORD& origin, int& rows, int& columns) const;
     DWORD foundCursorSize() const;
 
     const Clock& clock_;
-    ConsoleSetup setup_;
+    ConsoleSetup setup_;  // destroyed after everything below
     Found found_;
-    OwnedHandle ownedScreen_;  // the screen, when the port opened it
-    OwnedHandle wake_;         // set by the control handler
-    std::mutex drawing_;       // held while the console is written
+    OwnedHandle wake_;    // set by the control handler
+    std::mutex drawing_;  // held while the console is written
     bool finished_ = false;
     bool tooSmall_ = false;
     bool leftAtNotice_ = false;  // the operator left from the notice

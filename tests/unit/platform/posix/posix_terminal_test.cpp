@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorsk {
@@ -278,7 +279,7 @@ TEST(PosixTerminal, RedirectedInputIsOneKeyPerByteThenEnds) {
     setup.inputFd = fds[0];
     setup.screenFd = -1;
     SystemClock clock;
-    PosixTerminal port(clock, setup, kCaps);
+    PosixTerminal port(clock, std::move(setup), kCaps);
     EXPECT_FALSE(port.inputIsConsole());
     std::vector<Key> keys;
     for (int i = 0; i < 3; ++i) {
@@ -299,7 +300,7 @@ TEST(PosixTerminal, RedirectedOutputAndBell) {
     setup.standardOutputFd = fds[1];
     setup.outputIsConsole = false;
     SystemClock clock;
-    PosixTerminal port(clock, setup, kCaps);
+    PosixTerminal port(clock, std::move(setup), kCaps);
     EXPECT_FALSE(port.outputIsConsole());
     port.writeRedirectedOutput("report\n");
     char buffer[16] = {};
@@ -360,7 +361,7 @@ TEST(PosixTerminal, RedirectedInputWaitsWhileTooSmall) {
     setup.inputFd = fds[0];
     setup.inputIsConsole = false;
     SystemClock clock;
-    PosixTerminal port(clock, setup, kCaps);
+    PosixTerminal port(clock, std::move(setup), kCaps);
     pty.screenOutput("25 rows");
     const std::size_t noticeEnd = pty.received.size();
     std::vector<Key> keys;
@@ -397,15 +398,14 @@ TEST(PosixTerminal, ClosedStandardInputReadsAsRunOut) {
     const int saved = dup(STDIN_FILENO);
     ASSERT_GE(saved, 0);
     close(STDIN_FILENO);
-    const TerminalSetup found = findTerminal();
-    if (found.ownsScreenFd) close(found.screenFd);
+    findTerminal();  // opens the missing standard streams
     TerminalSetup setup;
     setup.inputFd = STDIN_FILENO;
     InputResult result;
     std::vector<Key> keys;
     {
         SystemClock clock;
-        PosixTerminal port(clock, setup, kCaps);
+        PosixTerminal port(clock, std::move(setup), kCaps);
         raise(SIGWINCH);  // must not come in as a key
         result = port.waitInput(clock.now() + kPatience, keys);
     }
@@ -413,6 +413,31 @@ TEST(PosixTerminal, ClosedStandardInputReadsAsRunOut) {
     close(saved);
     EXPECT_TRUE(result.endOfInput);
     EXPECT_TRUE(keys.empty());
+}
+
+// A screen opened for the port is closed once the terminal has been given
+// back through it; a borrowed one (standard output) stays open.
+TEST(PosixTerminal, ClosesOnlyTheScreenOpenedForIt) {
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "opened for the port" : "borrowed");
+        Pty pty;
+        const int screen = fcntl(pty.slave, F_DUPFD_CLOEXEC, 0);
+        ASSERT_GE(screen, 0);
+        TerminalSetup setup = pty.setup();
+        setup.screenFd = screen;
+        if (opened) setup.openedScreen.reset(screen);
+        {
+            SystemClock clock;
+            PosixTerminal port(clock, std::move(setup), kCaps);
+            port.present(screenWithText("Option"), CursorShape::Hidden);
+            pty.screenOutput("Option");
+        }
+        const std::string out = pty.screenOutput("\x1b[?25h");
+        EXPECT_NE(out.find("\x1b[?25h", out.find("Option")), std::string::npos)
+            << "given back before the close";
+        EXPECT_EQ(fcntl(screen, F_GETFD) >= 0, !opened);
+        if (!opened) close(screen);
+    }
 }
 
 // While a command runs keys are not waited for here, so a resize or a
@@ -459,7 +484,6 @@ TEST(PosixTerminal, EscDelayFromTheEnvironment) {
             unsetenv("ESCDELAY");
         const TerminalSetup setup = findTerminal();
         EXPECT_EQ(setup.escDelay.count(), c.milliseconds);
-        if (setup.ownsScreenFd) close(setup.screenFd);
     }
     unsetenv("ESCDELAY");
 }
@@ -689,7 +713,7 @@ TEST(PosixTerminalColours, NotAskedWhenKeysComeFromElsewhere) {
     setup.inputIsConsole = false;
     SystemClock clock;
     {
-        PosixTerminal port(clock, setup, with(kCaps, true, true));
+        PosixTerminal port(clock, std::move(setup), with(kCaps, true, true));
         port.present(screenWithText("Option"), CursorShape::Hidden);
         EXPECT_EQ(pty.screenOutput("Option").find("\x1bP"), std::string::npos);
     }
