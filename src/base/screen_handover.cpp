@@ -8,15 +8,24 @@ namespace {
 constexpr std::string_view kDigits = "0123456789abcdef";
 constexpr int kNibble = 4;
 
-void appendHex(std::string& text, std::uint8_t byte) {
-    text += kDigits[byte >> kNibble];
-    text += kDigits[byte & 0x0F];
+// The screen goes with every command's start, so both ways are a plain
+// pass over the cells.
+char* writeHex(char* out, std::uint8_t byte) {
+    out[0] = kDigits[byte >> kNibble];
+    out[1] = kDigits[byte & 0x0F];
+    return out + 2;
+}
+
+int hexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    return -1;
 }
 
 std::optional<std::uint8_t> hexByte(char high, char low) {
-    const std::size_t h = kDigits.find(high);
-    const std::size_t l = kDigits.find(low);
-    if (h == std::string_view::npos || l == std::string_view::npos) return std::nullopt;
+    const int h = hexValue(high);
+    const int l = hexValue(low);
+    if (h < 0 || l < 0) return std::nullopt;
     return static_cast<std::uint8_t>((h << kNibble) | l);
 }
 
@@ -40,11 +49,11 @@ bool takeSeparator(std::string_view& text, char separator) {
 
 std::string encodeHandedScreen(const TextScreen& screen) {
     std::string text = std::to_string(screen.row) + "," + std::to_string(screen.column) + ":";
-    text.reserve(text.size() + kTextCells * 4);
-    for (const TextCell& cell : screen.cells) {
-        appendHex(text, cell.code);
-        appendHex(text, cell.attribute);
-    }
+    const std::size_t start = text.size();
+    text.resize(start + kTextCells * 4);
+    char* out = text.data() + start;
+    for (const TextCell& cell : screen.cells)
+        out = writeHex(writeHex(out, cell.code), cell.attribute);
     return text;
 }
 
