@@ -89,6 +89,16 @@ protected:
 
     LineResult run(std::string_view line) { return runCaptured(line, session_, scratch_); }
 
+    // Where a stand-in emulator leaves what it saw.
+    fs::path startedMark() const { return scratch_.root() / "started"; }
+
+    // A shell script in bin/ started in the emulator's place.
+    void useEmulatorScript(const std::string& body) {
+        fs::create_directories(bin());
+        writeScript(bin() / "emulator", body);
+        ::setenv(std::string(kEmulatorVariable).c_str(), (bin() / "emulator").c_str(), 1);
+    }
+
     bool leftBehind() const { return !fs::is_empty(temporary()); }
 
     ScratchDirectory scratch_;
@@ -152,13 +162,10 @@ TEST_F(DosPrograms, WithoutAnEmulatorOneLineNamesTheFile) {
 
 TEST_F(DosPrograms, TheVariableChoosesTheEmulatorAndARunThatRecordsNothingFails) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
-    fs::create_directory(bin());
-    const fs::path started = scratch_.root() / "started";
+    const fs::path started = startedMark();
     // Records how it was started and ends without running anything.
-    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$1\" > '" +
-                                        started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
-                                (bin() / "emulator").c_str());
+    useEmulatorScript("printf '%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$1\" > '" +
+                      started.string() + "'");
     const LineResult result = run("Igm Vorskl");
     EXPECT_EQ(result.err, "IGM.COM could not be run in dosbox\n");
     EXPECT_EQ(result.status, 1);
@@ -209,11 +216,8 @@ TEST_F(DosPrograms, AnEmulatorNamedByTheVariableThatIsMissingIsNamed) {
 }
 
 TEST_F(DosPrograms, ADeviceNameIsRefusedBeforeAnythingStarts) {
-    fs::create_directory(bin());
-    const fs::path started = scratch_.root() / "started";
-    writeScript(bin() / "emulator", "touch '" + started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
-                                (bin() / "emulator").c_str());
+    const fs::path started = startedMark();
+    useEmulatorScript("touch '" + started.string() + "'");
     const std::pair<std::string, std::string> programs[] = {{"tail_recorder.com", "NUL.COM"},
                                                             {"tail_recorder.com", "con.com"},
                                                             {"tail_recorder.com", "Clock$.com"},
@@ -234,14 +238,11 @@ TEST_F(DosPrograms, ADeviceNameIsRefusedBeforeAnythingStarts) {
 TEST_F(DosPrograms, TheEmulatorStartsInThePrivateFolderWithTheHeldFolderAsDriveC) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
     writeFile(scratch_.game() / "MARK", "held\n");
-    fs::create_directory(bin());
-    const fs::path started = scratch_.root() / "started";
-    writeScript(bin() / "emulator",
-                "mounted=$(sed -n 's/^MOUNT C \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
-                "{ pwd -P; cat \"$mounted/MARK\"; } > '" +
-                    started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
-                                (bin() / "emulator").c_str());
+    const fs::path started = startedMark();
+    useEmulatorScript(
+        "mounted=$(sed -n 's/^MOUNT C \"\\(.*\\)\"$/\\1/p' \"$2\")\n"
+        "{ pwd -P; cat \"$mounted/MARK\"; } > '" +
+        started.string() + "'");
     fs::rename(scratch_.game(), scratch_.root() / "moved");
     fs::create_directory(scratch_.game());
     writeFile(scratch_.game() / "MARK", "another\n");
@@ -259,10 +260,8 @@ TEST_F(DosPrograms, ADosProgramRunsOnlyWhenNoOtherAccountCanChangeDriveC) {
     fs::create_directory(bin());
     fs::rename(scratch_.game() / "IGM.COM", bin() / "IGM.COM");
     session_.searchPath = bin().string();
-    const fs::path started = scratch_.root() / "started";
-    writeScript(bin() / "emulator", "touch '" + started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
-                                (bin() / "emulator").c_str());
+    const fs::path started = startedMark();
+    useEmulatorScript("touch '" + started.string() + "'");
     struct Case {
         mode_t mode;
         const char* problem;  // empty: the emulator starts
@@ -287,11 +286,8 @@ TEST_F(DosPrograms, ADosProgramRunsOnlyWhenNoOtherAccountCanChangeDriveC) {
 // change it, else /tmp with a line saying why.
 TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChange) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
-    fs::create_directory(bin());
-    const fs::path started = scratch_.root() / "started";
-    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" > '" + started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
-                                (bin() / "emulator").c_str());
+    const fs::path started = startedMark();
+    useEmulatorScript("printf '%s\\n' \"$HOME\" > '" + started.string() + "'");
     struct Case {
         mode_t mode;
         bool used;
@@ -313,11 +309,8 @@ TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChan
 // when it was checked, so re-pointing the link later changes nothing.
 TEST_F(DosPrograms, TheEmulatorFindsThePrivateFolderByItsOwnNameNotThroughALink) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
-    fs::create_directory(bin());
-    const fs::path started = scratch_.root() / "started";
-    writeScript(bin() / "emulator", "printf '%s\\n' \"$HOME\" \"$2\" > '" + started.string() + "'");
-    const ScopedVariable chosen(std::string(kEmulatorVariable).c_str(),
-                                (bin() / "emulator").c_str());
+    const fs::path started = startedMark();
+    useEmulatorScript("printf '%s\\n' \"$HOME\" \"$2\" > '" + started.string() + "'");
     const fs::path link = scratch_.root() / "link";
     fs::create_directory_symlink(temporary(), link);
     const ScopedVariable linked("TMPDIR", link.c_str());
