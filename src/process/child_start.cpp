@@ -91,7 +91,7 @@ std::variant<Child, StartFailure> startChild(const ChildDescription& child) {
     const pid_t pid = startInOurMemory(runChild, &start, stack.data(), stack.size());
     const int startError = errno;
     sigprocmask(SIG_SETMASK, &start.parentMask, nullptr);
-    if (pid < 0) return StartFailure{StartStep::Fork, startError};
+    if (pid < 0) return StartFailure{StartStep::Create, startError};
     Child started(pid);
     if (start.failure) return *start.failure;  // `started` reaps it
     return started;

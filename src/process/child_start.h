@@ -1,6 +1,6 @@
 #pragma once
 // The one way a program is started: a description of the child, prepared
-// before the fork, and a start whose child side makes only
+// before the child is made, and a start whose child side makes only
 // async-signal-safe calls and reports the one error that stopped it.
 #include <signal.h>
 
@@ -33,7 +33,7 @@ struct ChildDescription {
 };
 
 // Where the child's side failed.
-enum class StartStep { Fork, Session, Directory, Streams, Execute };
+enum class StartStep { Create, Session, Directory, Streams, Execute };
 
 struct StartFailure {
     StartStep step = StartStep::Execute;

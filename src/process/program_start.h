@@ -11,7 +11,7 @@
 
 namespace vorsk {
 
-// Everything the start needs, prepared before a fork so that the child only
+// Everything the start needs, prepared before the child is made, so that it only
 // makes system calls.
 struct ProgramStart {
     int execute = -1;  // what the kernel starts: the program or its interpreter

@@ -1,7 +1,7 @@
 #pragma once
 // Words laid out as a started program takes its arguments or its
 // environment: the words, and pointers to them ended by a null one. Laid
-// out before the fork, so that the child only reads it.
+// out before the child is made, so that the child only reads it.
 #include <string>
 #include <vector>
 
