@@ -234,16 +234,35 @@ bool copyFrom(int fd, std::size_t limit, Printer& out) {
     return true;
 }
 
+// How much of a file to copy, from its size: all of it, or up to the limit
+// when it reports none.
+std::size_t copyLimit(const struct stat& info) {
+    return info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit;
+}
+
+// The limit for each name as TYPE begins. With the output appended to a
+// file named more than once, each copy would otherwise take in the copies
+// before it, and the file would double at every name.
+std::vector<std::size_t> limitsAtStart(const Session& session,
+                                       const std::vector<std::string>& names) {
+    std::vector<std::size_t> limits;
+    for (const std::string& name : names) {
+        struct stat info {};
+        const bool known = ::fstatat(session.directory.get(), atName(name).c_str(), &info, 0) == 0;
+        limits.push_back(known ? copyLimit(info) : kUnsizedLimit);
+    }
+    return limits;
+}
+
 // Regular files only: a FIFO or device could block forever. Only the bytes
-// the file held when opened are copied: with the output appended to the
-// same file, reading to its end would never finish.
-bool copyFile(const Session& session, const std::string& name, Printer& out) {
+// the file held when opened are copied, and no more than `limit`: with the
+// output appended to the same file, reading to its end would never finish.
+bool copyFile(const Session& session, const std::string& name, std::size_t limit, Printer& out) {
     const UniqueDescriptor file(::openat(session.directory.get(), atName(name).c_str(),
                                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return copyFrom(file.get(),
-                    info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit, out);
+    return copyFrom(file.get(), std::min(copyLimit(info), limit), out);
 }
 
 // NUL gives nothing, CON what is typed on the terminal up to its end.
@@ -258,14 +277,16 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
         return 1;
     }
     int status = 0;
-    for (const std::string& name : call.arguments) {
+    const std::vector<std::size_t> limits = limitsAtStart(session, call.arguments);
+    for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+        const std::string& name = call.arguments[i];
         const Device device = deviceOf(name);
         if (device != Device::None) {
             if (!copyDevice(device, session, out)) {
                 out.line(std::string(kNoDevice) + name);
                 status = 1;
             }
-        } else if (!copyFile(session, name, out)) {
+        } else if (!copyFile(session, name, limits[i], out)) {
             out.line(kFileNotFound);
             status = 1;
         }

@@ -216,6 +216,16 @@ TEST_F(BuiltinCommands, TypeAppendedToItsOwnFileCopiesItOnce) {
     EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "");
 }
 
+// Named again and again, it is copied as it was when TYPE began each time,
+// not with the copies before it: it grows by its size at each name instead
+// of doubling.
+TEST_F(BuiltinCommands, TypeOfOneFileNamedAgainIntoItselfGrowsByItsSizeEachTime) {
+    writeFile(scratch_.game() / "Log.txt", "ab\n");
+    const FileSizeCap cap(1 << 20);
+    EXPECT_EQ(run("type Log.txt Log.txt Log.txt Log.txt >> Log.txt").status, 0);
+    EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "ab\nab\nab\nab\nab\n");
+}
+
 struct RejectedCase {
     std::string line;
     std::string err;
