@@ -36,6 +36,16 @@ void takeBack(Console& console) {
     console.setCursorShape(CursorShape::Hidden);
     console.present();
 }
+
+// Only the bundled interpreter waits at a gate; any other would run its
+// line at once.
+void expectNext(CommandExecutor& executor, std::string_view command, const char* const* environment,
+                const std::string& directory) {
+    if (command.empty() || command.size() > kLongestCommand) return;
+    const std::string path = interpreterPath(environment, directory);
+    if (isBundledInterpreter(path, directory))
+        executor.expectNext(path, interpreterArguments(path, command));
+}
 }  // namespace
 
 void runCommand(AppContext& app, std::string_view command) {
@@ -53,6 +63,19 @@ void runCommand(Console& console, CommandExecutor& executor, std::string_view co
         raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
     if (result == StartResult::Failed)
         raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
+}
+
+void runCommands(AppContext& app, std::span<const std::string> commands) {
+    runCommands(app.console, app.executor, commands, processEnvironment());
+}
+
+void runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
+                 const char* const* environment) {
+    const std::string directory = runningExecutableDirectory();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i + 1 < commands.size()) expectNext(executor, commands[i + 1], environment, directory);
+        runCommand(console, executor, commands[i], environment);
+    }
 }
 
 }  // namespace vorsk

@@ -1,5 +1,7 @@
 #pragma once
 // Runs one command line through the command interpreter and waits for it.
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace vorsk {
@@ -18,5 +20,12 @@ void runCommand(AppContext& app, std::string_view command);
 // executor given.
 void runCommand(Console& console, CommandExecutor& executor, std::string_view command,
                 const char* const* environment);
+
+// Runs `commands` one after the other, each as runCommand does. While one
+// runs, the bundled interpreter may be got ready for the next, which starts
+// its line only once the one before it has ended.
+void runCommands(AppContext& app, std::span<const std::string> commands);
+void runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
+                 const char* const* environment);
 
 }  // namespace vorsk

@@ -6,6 +6,15 @@ namespace {
 constexpr std::string_view kComspecEntry = "COMSPEC=";
 }  // namespace
 
+namespace {
+std::string bundledPath(std::string_view executableDirectory) {
+    std::string path(executableDirectory);
+    path += '/';
+    path += kBundledInterpreter;
+    return path;
+}
+}  // namespace
+
 std::string interpreterPath(const char* const* environment, std::string_view executableDirectory) {
     for (const char* const* entry = environment; entry && *entry; ++entry) {
         const std::string_view text(*entry);
@@ -18,10 +27,11 @@ std::string interpreterPath(const char* const* environment, std::string_view exe
     // Without a known directory the path stays empty, so the start fails
     // rather than picking up some other program of that name.
     if (executableDirectory.empty()) return {};
-    std::string path(executableDirectory);
-    path += '/';
-    path += kBundledInterpreter;
-    return path;
+    return bundledPath(executableDirectory);
+}
+
+bool isBundledInterpreter(std::string_view path, std::string_view executableDirectory) {
+    return !executableDirectory.empty() && path == bundledPath(executableDirectory);
 }
 
 }  // namespace vorsk

@@ -17,6 +17,7 @@
 #include "interpreter/line_reading.h"
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
+#include "interpreter/screen_gate.h"
 #include "interpreter/session.h"
 #include "system/standard_streams.h"
 
@@ -24,7 +25,10 @@ namespace {
 
 using namespace vorsk::cmd;
 
-Session startSession() {
+// Started ahead and let go without our line: nothing of it runs.
+constexpr int kLineNotDue = 0;
+
+Session startSession(const std::optional<GateOpening>& gate) {
     Session session = sessionIn(".");
     if (const char* path = std::getenv("PATH")) session.searchPath = path;
     // Ours alone: the programs we start get no copy of it.
@@ -33,6 +37,7 @@ Session startSession() {
         session.dosScreen = vorsk::decodeHandedScreen(screen);
         ::unsetenv(handed.c_str());
     }
+    if (gate) session.dosScreen = gate->screen;
     return session;
 }
 
@@ -65,10 +70,12 @@ int main(int argc, char** argv) {
     // closed; writing to an output that came closed still fails, and gives
     // a failing status.
     vorsk::openMissingStandardStreams(vorsk::MissingOutput::Failing);
+    const std::optional<GateOpening> gate = awaitGate();
+    if (gate && !gate->lineDue) return kLineNotDue;
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const Invocation invocation = readInvocation(arguments);
     if (invocation.kind == InvocationKind::Answer) return answer(invocation);
-    Session session = startSession();
+    Session session = startSession(gate);
     if (invocation.kind == InvocationKind::Interactive) return interactive(session);
     return runLine(invocation.line, session, Streams{}) & 0xff;
 }

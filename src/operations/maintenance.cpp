@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_context.h"
 #include "core/command_runner.h"
@@ -50,8 +51,11 @@ constexpr CommandLine kResetQuestCommands[] = {
 
 template <std::size_t N>
 void runAll(AppContext& app, const CommandLine (&lines)[N]) {
+    std::vector<std::string> commands;
+    commands.reserve(N);
     for (const CommandLine& line : lines)
-        runCommand(app, std::string(line.text) + std::string(line.suffix));
+        commands.push_back(std::string(line.text) + std::string(line.suffix));
+    runCommands(app, commands);
 }
 
 // Asks for the game directory, makes it current and shows `working`, then

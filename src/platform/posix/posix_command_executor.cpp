@@ -3,10 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,17 +12,11 @@
 #include "core/console.h"
 #include "platform/posix/command_io_loop.h"
 #include "platform/posix/command_pty.h"
-#include "process/child_start.h"
-#include "process/word_list.h"
 #include "terminal/unread_tail.h"
 
 namespace vorsk {
 
 namespace {
-
-StartResult startResultFor(int error) {
-    return (error == ENOMEM || error == EAGAIN) ? StartResult::OutOfMemory : StartResult::Failed;
-}
 
 bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
@@ -44,38 +35,12 @@ TextScreen screenToHand(const Screen& screen) {
     return handed;
 }
 
-// Our environment, with the screen handed to the command in place of any
-// inherited one.
+// Our environment, with the screen handed to the command.
 std::vector<std::string> childEnvironment(const Screen& screen) {
-    const std::string prefix = std::string(kHandedScreenVariable) + "=";
-    std::vector<std::string> entries = ownEnvironment();
-    std::erase_if(entries,
-                  [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
-    entries.push_back(prefix + encodeHandedScreen(screenToHand(screen)));
+    std::vector<std::string> entries = inheritedEnvironment();
+    entries.push_back(std::string(kHandedScreenVariable) + "=" +
+                      encodeHandedScreen(screenToHand(screen)));
     return entries;
-}
-
-// Its own session with the pty as its controlling terminal, so that the
-// break key there reaches only it; no descriptor, signal action or mask of
-// ours reaches it.
-ChildDescription onPty(const ProgramStart& start, char* const* environment, int slave,
-                       bool terminalInput) {
-    ChildDescription child;
-    child.program = &start;
-    child.environment = environment;
-    child.streams = {terminalInput ? slave : -1, slave, slave};
-    sigfillset(&child.defaultSignals);
-    child.mask = signalSet({});
-    child.controllingTerminal = slave;
-    child.closeOthers = true;
-    return child;
-}
-
-// Exactly the file that passes the checks is started, whatever its name
-// leads to by then.
-TrustCheck checkedProgram(const std::string& path) {
-    const char* searchPath = getenv("PATH");
-    return openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
 }
 
 // The keys the program left unread, then those read from the operator but
@@ -97,26 +62,53 @@ PosixCommandExecutor::PosixCommandExecutor(
       events_(std::move(events)),
       returnUnreadKeys_(std::move(returnUnreadKeys)) {}
 
+void PosixCommandExecutor::expectNext(const std::string& path,
+                                      const std::vector<std::string>& args) {
+    expected_ = Expected{path, args};
+}
+
+// The held interpreter when it is the one asked for; any other is ended unrun.
+std::optional<CommandOnPty> PosixCommandExecutor::takeHeld(const std::string& path,
+                                                           const std::vector<std::string>& args,
+                                                           const Screen& screen) {
+    std::optional<HeldCommand> held = std::exchange(held_, std::nullopt);
+    if (!held || held->path != path || held->args != args) return std::nullopt;
+    return release(std::move(*held), screenToHand(screen));
+}
+
+// Started while the command before it runs, on another processor if there
+// is one.
+void PosixCommandExecutor::startExpected() {
+    std::optional<Expected> expected = std::exchange(expected_, std::nullopt);
+    if (expected) held_ = holdCommand(expected->path, expected->args, inputDescriptor_);
+}
+
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
-    const bool terminalInput = isTerminal(inputDescriptor_);
-    PseudoTerminal pty;
-    if (const int error = openCommandPty(pty); error != 0) return startResultFor(error);
-    if (terminalInput) matchOperatorTerminal(pty.slave.get(), inputDescriptor_);
-
-    const TrustCheck program = checkedProgram(path);
-    if (!program.program) return StartResult::Failed;
-    const ProgramStart start = planStart(*program.program, args);
-    const WordList environment(childEnvironment(console.screen()));
-
+    // Before any start, so that no end or stop of the program goes unseen.
     const ChildSignals childSignals;
-    auto started = startChild(onPty(start, environment.data(), pty.slave.get(), terminalInput));
-    if (const auto* failure = std::get_if<StartFailure>(&started))
-        return startResultFor(failure->error);
-    Child& child = std::get<Child>(started);
-    pty.slave.reset();
+    std::optional<CommandOnPty> command = takeHeld(path, args, console.screen());
+    if (!command) {
+        auto started = startOnPty({.path = path,
+                                   .args = args,
+                                   .environment = childEnvironment(console.screen()),
+                                   .keys = inputDescriptor_});
+        if (const auto* result = std::get_if<StartResult>(&started)) {
+            expected_.reset();
+            return *result;
+        }
+        command = std::move(std::get<CommandOnPty>(started));
+    }
+    if (noteChildGroup_) noteChildGroup_(command->child.pid());  // it leads its own group
+    startExpected();
+    runStarted(*command, console, childSignals);
+    if (noteChildGroup_) noteChildGroup_(0);
+    return StartResult::Started;
+}
 
-    if (noteChildGroup_) noteChildGroup_(child.pid());  // it leads its own session and group
+void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
+                                      const ChildSignals& childSignals) {
+    const bool terminalInput = isTerminal(inputDescriptor_);
     // Keys typed ahead of the command are its first, in order.
     std::vector<TypedBytes> typedAhead;
     if (terminalInput) typedAhead = console.handOverTypedAhead();
@@ -124,17 +116,15 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     for (const TypedBytes& chunk : typedAhead) aheadBytes += chunk.bytes;
     CommandRun run{.console = console,
                    .output = ChildOutput(console.attribute().cellByte()),
-                   .child = child,
-                   .master = pty.master.get(),
+                   .child = command.child,
+                   .master = command.pty.master.get(),
                    .keys = terminalInput ? inputDescriptor_ : -1,
                    .childSignals = childSignals,
                    .events = events_,
                    .pendingKeys = std::move(aheadBytes),
                    .typed = std::move(typedAhead)};
     runCommandLoop(run);
-    if (noteChildGroup_) noteChildGroup_(0);
-    if (terminalInput) giveBack(returnUnreadKeys_, pty, run);
-    return StartResult::Started;
+    if (terminalInput) giveBack(returnUnreadKeys_, command.pty, run);
 }
 
 }  // namespace vorsk

@@ -1,0 +1,36 @@
+#pragma once
+// One program started on a pseudo-terminal of its own, as every command
+// runs: in a session of its own with the pty as its controlling terminal,
+// the operator's erase key and character set on it, exactly the file that
+// passed the trust rule, and nothing of ours (descriptors, signal actions,
+// mask) reaching it.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/command_executor.h"
+#include "process/child.h"
+#include "system/pseudo_terminal.h"
+
+namespace vorsk {
+
+struct CommandOnPty {
+    PseudoTerminal pty;  // the slave side is closed once the program holds it
+    Child child;
+};
+
+struct PtyStart {
+    std::string path;
+    std::vector<std::string> args;  // args[0] included
+    std::vector<std::string> environment;
+    int keys = -1;      // the operator's keys; a terminal: the program reads the pty
+    int keptOpen = -1;  // a descriptor of ours the program keeps, -1: none
+};
+
+std::variant<CommandOnPty, StartResult> startOnPty(const PtyStart& start);
+
+// Our environment without a screen or a gate of ours that came from outside:
+// only what we hand a command ourselves reaches it.
+std::vector<std::string> inheritedEnvironment();
+
+}  // namespace vorsk
