@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/screen_handover.h"
 #include "core/console.h"
 #include "support/fake_terminal.h"
 
@@ -449,6 +451,91 @@ TEST_F(PosixCommandExecutorTest, StoppedProgramIsContinuedAndOneThatStopsAgainIs
         ASSERT_FALSE(groups.empty());
         EXPECT_EQ(kill(groups[0], 0), -1) << "the program is reaped";
     }
+}
+
+// A program started ahead of its turn, held at its gate: a shell that
+// reads the gate to its end stands in for the interpreter that does.
+class HeldProgramTest : public PosixCommandExecutorTest {
+protected:
+    std::vector<std::string> shell(const std::string& script) const {
+        return {kShell, "-c", script};
+    }
+    // Waits at the gate, keeps what came through it, then does `then`.
+    std::vector<std::string> heldShell(const std::string& then) const {
+        return shell("cat <&\"$VORSK_SCREEN_GATE\" >" + quoted(dir / "screen") + "; " + then);
+    }
+    std::string log() const { return contents(dir / "log"); }
+    static std::string contents(const std::filesystem::path& path) {
+        std::ifstream file(path);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    static bool noChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+    std::filesystem::path dir = scratchDirectory();
+};
+
+TEST_F(HeldProgramTest, RunsOnlyInItsTurnAndIsHandedTheScreenAsItIsThen) {
+    const std::string logName = quoted(dir / "log");
+    const auto held = heldShell("echo two >>" + logName);
+    PosixCommandExecutor executor(-1);
+    console.locate(3, 1);
+    executor.expectNext(kShell, held);
+    // Time enough for a held program that did not wait to show it.
+    ASSERT_EQ(executor.execute(kShell, shell("sleep 0.3; echo one >>" + logName + "; printf FIRST"),
+                               console),
+              StartResult::Started);
+    ASSERT_EQ(executor.execute(kShell, held, console), StartResult::Started);
+
+    EXPECT_EQ(log(), "one\ntwo\n");
+    const auto screen = decodeHandedScreen(contents(dir / "screen"));
+    ASSERT_TRUE(screen) << "the held program, not a fresh one, ran the line";
+    std::string row;
+    for (int column = 0; column < 5; ++column)
+        row += static_cast<char>(screen->cells[2 * kColumns + column].code);
+    EXPECT_EQ(row, "FIRST");
+    EXPECT_EQ(screen->row, 2);
+    EXPECT_EQ(screen->column, 5);
+}
+
+TEST_F(HeldProgramTest, OneNotAskedForNeverRunsAndIsReaped) {
+    const std::string logName = quoted(dir / "log");
+    struct Case {
+        const char* name;
+        bool askedForAnother;
+    };
+    for (const Case c :
+         {Case{"another program is asked for", true}, Case{"nothing more is asked for", false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "log");
+        {
+            PosixCommandExecutor executor(-1);
+            executor.expectNext(kShell, heldShell("echo held >>" + logName));
+            ASSERT_EQ(executor.execute(kShell, shell("true"), console), StartResult::Started);
+            if (c.askedForAnother) {
+                ASSERT_EQ(executor.execute(kShell, shell("echo other >>" + logName), console),
+                          StartResult::Started);
+            }
+        }
+        EXPECT_EQ(log(), c.askedForAnother ? "other\n" : "");
+        EXPECT_TRUE(noChildLeft());
+    }
+}
+
+TEST_F(HeldProgramTest, OneThatEndedBeforeItsTurnIsStartedAfresh) {
+    const std::string pidName = quoted(dir / "pid");
+    // Held, it ends at once; started afresh, without a gate, it runs.
+    const auto program = shell("test -n \"$VORSK_SCREEN_GATE\" && echo $$ >" + pidName +
+                               " && exit; echo fresh >>" + quoted(dir / "log"));
+    PosixCommandExecutor executor(-1);
+    executor.expectNext(kShell, program);
+    // Its turn comes only once it has ended, unreaped.
+    const std::string waitForItsEnd = "until [ -s " + pidName +
+                                      " ] && grep -q '^[0-9]* ([^)]*) Z' " + "/proc/$(cat " +
+                                      pidName + ")/stat; do sleep 0.01; done";
+    ASSERT_EQ(executor.execute(kShell, shell(waitForItsEnd), console), StartResult::Started);
+    ASSERT_EQ(executor.execute(kShell, program, console), StartResult::Started);
+    EXPECT_EQ(log(), "fresh\n");
+    EXPECT_TRUE(noChildLeft());
 }
 
 }  // namespace
