@@ -161,6 +161,28 @@ while [ ! -e {go} ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done
 """
 
 
+def held_at_gate(command):
+    """The process id of an interpreter for `command` that waits in a read
+    of its gate, or None."""
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{name}/cmdline", "rb") as f:
+                words = f.read().split(b"\0")
+            with open(f"/proc/{name}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+            with open(f"/proc/{name}/syscall") as f:
+                call = f.read().split()
+        except OSError:
+            continue
+        gates = [e.split(b"=", 1)[1] for e in environment if e.startswith(b"VORSK_SCREEN_GATE=")]
+        if words[1:3] != [b"/C", command.encode()] or not gates:
+            continue
+        # read(2) is call 0 on x86-64; its first argument is the descriptor.
+        if call[:2] == ["0", hex(int(gates[0]))]:
+            return int(name)
+    return None
+
+
 class TypeAheadTest(E2ETestCase):
     """Keys typed while a command runs: those it reads are its own, those it
     leaves unread come back and reach the next prompt, as the PC's keyboard
@@ -192,6 +214,19 @@ class TypeAheadTest(E2ETestCase):
         if release:
             open(go, "w").close()
         return s, scratch, go
+
+    def test_the_next_line_waits_at_its_gate_while_igm_runs(self):
+        s, scratch, go = self.run_uninstall_typing("", "x", release=False)
+        deadline = time.monotonic() + 10
+        while held_at_gate("Del Vorskl.Igm >nul") is None:
+            self.assertLess(time.monotonic(), deadline, "no interpreter held for the next line")
+            time.sleep(0.01)
+        # Started, but nothing of its line has run while Igm runs.
+        self.assertEqual(scratch.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS))
+        open(go, "w").close()
+        s.wait_row(5, "Complete...x")
+        self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
+        self.assertIsNone(held_at_gate("Del Vorskl.Ref >nul"))
 
     def echoed(self, s, text):
         """Waits until the command's terminal has echoed `text` at a row's end."""
