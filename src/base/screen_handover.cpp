@@ -1,41 +1,70 @@
 #include "base/screen_handover.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 namespace vorsk {
 namespace {
 
-constexpr std::string_view kDigits = "0123456789abcdef";
-constexpr int kNibble = 4;
+// The letters of a byte's halves: one range for attributes, another for
+// characters, and neither a decimal digit.
+constexpr char kAttributeLetters = 'A';
+constexpr char kCharacterLetters = 'a';
+constexpr int kHalfBits = 4;
+constexpr int kHalfValues = 16;
+constexpr std::uint8_t kFirstAttribute = TextCell{}.attribute;
+// Room for the cursor however far off the screen it was set, and then at
+// most four letters a cell: a count takes less room than the cells it spares.
+constexpr std::size_t kLongestNumber = std::numeric_limits<int>::digits10 + 2;
+constexpr std::size_t kLongestText = 2 * kLongestNumber + 2 + 4 * kTextCells;
+constexpr std::size_t kLongestCount = 4;
+constexpr std::size_t kShortestCount = 2;
 
-// The screen goes with every command's start, so both ways are a plain
-// pass over the cells.
-char* writeHex(char* out, std::uint8_t byte) {
-    out[0] = kDigits[byte >> kNibble];
-    out[1] = kDigits[byte & 0x0F];
+// The screen goes with every command's start, so both ways are one plain
+// pass over the cells into and out of one buffer.
+char* writeByte(char* out, std::uint8_t byte, char letters) {
+    out[0] = static_cast<char>(letters + (byte >> kHalfBits));
+    out[1] = static_cast<char>(letters + (byte & (kHalfValues - 1)));
     return out + 2;
 }
 
-int hexValue(char digit) {
-    if (digit >= '0' && digit <= '9') return digit - '0';
-    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-    return -1;
+char* writeCursor(char* out, const TextScreen& screen) {
+    out = std::to_chars(out, out + kLongestNumber, screen.row).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, out + kLongestNumber, screen.column).ptr;
+    *out++ = ':';
+    return out;
 }
 
-std::optional<std::uint8_t> hexByte(char high, char low) {
-    const int h = hexValue(high);
-    const int l = hexValue(low);
-    if (h < 0 || l < 0) return std::nullopt;
-    return static_cast<std::uint8_t>((h << kNibble) | l);
+std::size_t runLength(const TextScreen& screen, std::size_t first) {
+    std::size_t end = first + 1;
+    while (end < kTextCells && screen.cells[end] == screen.cells[first]) ++end;
+    return end - first;
 }
 
-// A decimal number below `limit` at the front of `text`, which is moved past it.
-std::optional<int> number(std::string_view& text, int limit) {
-    int value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data() || value < 0 || value >= limit)
-        return std::nullopt;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+char* writeRun(char* out, const TextCell& cell, std::size_t length, std::uint8_t& attribute) {
+    if (length > 1) out = std::to_chars(out, out + kLongestCount, length).ptr;
+    if (cell.attribute != attribute) out = writeByte(out, cell.attribute, kAttributeLetters);
+    attribute = cell.attribute;
+    return writeByte(out, cell.code, kCharacterLetters);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number of at most `most` at the front of `text`, which is moved
+// past it: no sign, and no leading zero, so that each number has one form.
+std::optional<std::size_t> takeNumber(std::string_view& text, std::size_t most) {
+    if (text.empty() || !isDigit(text.front())) return std::nullopt;
+    if (text.front() == '0' && text.size() > 1 && isDigit(text[1])) return std::nullopt;
+    std::size_t value = 0;
+    while (!text.empty() && isDigit(text.front())) {
+        value = value * 10 + static_cast<std::size_t>(text.front() - '0');
+        if (value > most) return std::nullopt;
+        text.remove_prefix(1);
+    }
     return value;
 }
 
@@ -45,32 +74,88 @@ bool takeSeparator(std::string_view& text, char separator) {
     return true;
 }
 
+bool takeCursor(std::string_view& text, TextScreen& screen) {
+    const auto row = takeNumber(text, kTextRows - 1);
+    if (!row || !takeSeparator(text, ',')) return false;
+    const auto column = takeNumber(text, kTextColumns - 1);
+    if (!column || !takeSeparator(text, ':')) return false;
+    screen.row = static_cast<int>(*row);
+    screen.column = static_cast<int>(*column);
+    return true;
+}
+
+int halfValue(char letter, char letters) {
+    const int value = letter - letters;
+    return value >= 0 && value < kHalfValues ? value : -1;
+}
+
+bool startsWithLetter(std::string_view text, char letters) {
+    return !text.empty() && halfValue(text.front(), letters) >= 0;
+}
+
+std::optional<std::uint8_t> takeByte(std::string_view& text, char letters) {
+    if (text.size() < 2) return std::nullopt;
+    const int high = halfValue(text[0], letters);
+    const int low = halfValue(text[1], letters);
+    if (high < 0 || low < 0) return std::nullopt;
+    text.remove_prefix(2);
+    return static_cast<std::uint8_t>((high << kHalfBits) | low);
+}
+
+struct Run {
+    TextCell cell;
+    std::size_t length = 1;
+};
+
+// One run of at most `room` cells at the front of `text`, after cells in
+// `attribute`.
+std::optional<Run> takeRun(std::string_view& text, std::size_t room, std::uint8_t attribute) {
+    Run run;
+    run.cell.attribute = attribute;
+    if (!text.empty() && isDigit(text.front())) {
+        const auto count = takeNumber(text, room);
+        if (!count || *count < kShortestCount) return std::nullopt;
+        run.length = *count;
+    }
+    if (startsWithLetter(text, kAttributeLetters)) {
+        const auto changed = takeByte(text, kAttributeLetters);
+        if (!changed || *changed == attribute) return std::nullopt;
+        run.cell.attribute = *changed;
+    }
+    const auto code = takeByte(text, kCharacterLetters);
+    if (!code) return std::nullopt;
+    run.cell.code = *code;
+    return run;
+}
+
 }  // namespace
 
 std::string encodeHandedScreen(const TextScreen& screen) {
-    std::string text = std::to_string(screen.row) + "," + std::to_string(screen.column) + ":";
-    const std::size_t start = text.size();
-    text.resize(start + kTextCells * 4);
-    char* out = text.data() + start;
-    for (const TextCell& cell : screen.cells)
-        out = writeHex(writeHex(out, cell.code), cell.attribute);
-    return text;
+    // Written on the stack, so that the text takes only the room it needs.
+    std::array<char, kLongestText> buffer;
+    char* out = writeCursor(buffer.data(), screen);
+    std::uint8_t attribute = kFirstAttribute;
+    for (std::size_t first = 0; first < kTextCells;) {
+        const std::size_t length = runLength(screen, first);
+        out = writeRun(out, screen.cells[first], length, attribute);
+        first += length;
+    }
+    return std::string(buffer.data(), out);
 }
 
 std::optional<TextScreen> decodeHandedScreen(std::string_view text) {
     TextScreen screen;
-    const auto row = number(text, kTextRows);
-    if (!row || !takeSeparator(text, ',')) return std::nullopt;
-    const auto column = number(text, kTextColumns);
-    if (!column || !takeSeparator(text, ':') || text.size() != kTextCells * 4) return std::nullopt;
-    screen.row = *row;
-    screen.column = *column;
-    for (std::size_t i = 0; i < kTextCells; ++i) {
-        const auto code = hexByte(text[i * 4], text[i * 4 + 1]);
-        const auto attribute = hexByte(text[i * 4 + 2], text[i * 4 + 3]);
-        if (!code || !attribute) return std::nullopt;
-        screen.cells[i] = {*code, *attribute};
+    if (!takeCursor(text, screen)) return std::nullopt;
+    std::uint8_t attribute = kFirstAttribute;
+    for (std::size_t filled = 0; filled < kTextCells;) {
+        const auto run = takeRun(text, kTextCells - filled, attribute);
+        // A run that goes on the one before would have been part of it.
+        if (!run || (filled > 0 && run->cell == screen.cells[filled - 1])) return std::nullopt;
+        std::fill_n(screen.cells.data() + filled, run->length, run->cell);
+        filled += run->length;
+        attribute = run->cell.attribute;
     }
+    if (!text.empty()) return std::nullopt;
     return screen;
 }
 
