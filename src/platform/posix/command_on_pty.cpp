@@ -63,6 +63,7 @@ std::vector<std::string> inheritedEnvironment() {
 std::variant<CommandOnPty, StartResult> startOnPty(const PtyStart& start) {
     const bool terminalInput = isTerminal(start.keys);
     CommandOnPty command;
+    command.terminalInput = terminalInput;
     if (const int error = openCommandPty(command.pty); error != 0) return startResultFor(error);
     if (terminalInput) matchOperatorTerminal(command.pty.slave.get(), start.keys);
 

@@ -17,6 +17,7 @@ namespace vorsk {
 struct CommandOnPty {
     PseudoTerminal pty;  // the slave side is closed once the program holds it
     Child child;
+    bool terminalInput = false;  // the keys are a terminal's, and go to the pty
 };
 
 struct PtyStart {

@@ -1,7 +1,4 @@
 #include "platform/posix/posix_command_executor.h"
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -17,8 +14,6 @@
 namespace vorsk {
 
 namespace {
-
-bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
 
 // The screen as a DOS program finds it: with a wrap pending, the cursor
 // is already at the start of the next row.
@@ -108,7 +103,7 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
 
 void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
                                       const ChildSignals& childSignals) {
-    const bool terminalInput = isTerminal(inputDescriptor_);
+    const bool terminalInput = command.terminalInput;
     // Keys typed ahead of the command are its first, in order.
     std::vector<TypedBytes> typedAhead;
     if (terminalInput) typedAhead = console.handOverTypedAhead();
