@@ -8,11 +8,12 @@
 // new directory and no executable file, and no descriptor was left open.
 //
 // Safety: this runs real deletes. A line that could name anything outside
-// work (a slash, a backslash, "..", ~, $) or that holds a zero byte is not
-// run at all; the search path is empty and work never holds an executable
-// file, so no program can be started; CON leads to the null device, so no
-// line waits on the terminal. Files this process writes are capped
-// in size, so a runaway copy ends as a reported crash, not a full disk.
+// work (a slash, a backslash, "..", also with quotes inside it, ~, $) or
+// that holds a zero byte is not run at all; the search path is empty and
+// work never holds an executable file, so no program can be started; CON
+// leads to the null device, so no line waits on the terminal. Files this
+// process writes are capped in size, so a runaway copy ends as a reported
+// crash, not a full disk.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -127,10 +128,17 @@ void removeScratch() {
 // only slow the run down (every word of a DEL lists the directory again).
 constexpr std::size_t kLongestLine = 256;
 
+// Quotes only group a word's characters: CD.". goes up as CD .. does.
+std::string withoutQuotes(std::string_view line) {
+    std::string kept(line);
+    std::erase(kept, '"');
+    return kept;
+}
+
 bool safeToRun(std::string_view line) {
     return line.size() <= kLongestLine &&
            line.find_first_of(std::string_view("/\\~$\0", 5)) == std::string_view::npos &&
-           line.find("..") == std::string_view::npos;
+           withoutQuotes(line).find("..") == std::string::npos;
 }
 
 bool isFixedWorkName(std::string_view name) {
