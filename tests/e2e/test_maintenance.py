@@ -161,25 +161,35 @@ while [ ! -e {go} ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done
 """
 
 
+def waits_in_gate_read(pid, gate):
+    """Whether the process sleeps in a read of descriptor `gate`: told by
+    the call it is in where that may be read, else by where it sleeps."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            call = f.read().split()
+        # read(2) is call 0 on x86-64; its first argument is the descriptor.
+        return call[:2] == ["0", hex(gate)]
+    except PermissionError:  # a ptrace restriction on other processes' calls
+        with open(f"/proc/{pid}/wchan") as f:
+            return f.read().startswith("unix_stream")
+
+
 def held_at_gate(command):
-    """The process id of an interpreter for `command` that waits in a read
-    of its gate, or None."""
+    """The process id of an interpreter for `command` that waits at its
+    gate, or None."""
     for name in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{name}/cmdline", "rb") as f:
                 words = f.read().split(b"\0")
             with open(f"/proc/{name}/environ", "rb") as f:
                 environment = f.read().split(b"\0")
-            with open(f"/proc/{name}/syscall") as f:
-                call = f.read().split()
+            gates = [int(e.split(b"=", 1)[1]) for e in environment
+                     if e.startswith(b"VORSK_SCREEN_GATE=")]
+            if words[1:3] == [b"/C", command.encode()] and gates and \
+                    waits_in_gate_read(int(name), gates[0]):
+                return int(name)
         except OSError:
-            continue
-        gates = [e.split(b"=", 1)[1] for e in environment if e.startswith(b"VORSK_SCREEN_GATE=")]
-        if words[1:3] != [b"/C", command.encode()] or not gates:
-            continue
-        # read(2) is call 0 on x86-64; its first argument is the descriptor.
-        if call[:2] == ["0", hex(int(gates[0]))]:
-            return int(name)
+            continue  # gone meanwhile, or not ours to read
     return None
 
 
