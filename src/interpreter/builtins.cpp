@@ -240,16 +240,27 @@ std::size_t copyLimit(const struct stat& info) {
     return info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : kUnsizedLimit;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The limit for each name as TYPE begins. With the output appended to a
 // file named more than once, each copy would otherwise take in the copies
-// before it, and the file would double at every name.
+// before it, and the file would double at every name. The output itself is
+// copied as it was then even when it was empty: it only grows by our own
+// writes, and would otherwise pass for a file that reports no size.
 std::vector<std::size_t> limitsAtStart(const Session& session,
-                                       const std::vector<std::string>& names) {
+                                       const std::vector<std::string>& names, int output) {
+    struct stat written {};
+    const bool toFile = ::fstat(output, &written) == 0 && S_ISREG(written.st_mode);
     std::vector<std::size_t> limits;
     for (const std::string& name : names) {
         struct stat info {};
         const bool known = ::fstatat(session.directory.get(), atName(name).c_str(), &info, 0) == 0;
-        limits.push_back(known ? copyLimit(info) : kUnsizedLimit);
+        if (known && toFile && sameFile(info, written))
+            limits.push_back(static_cast<std::size_t>(info.st_size));
+        else
+            limits.push_back(known ? copyLimit(info) : kUnsizedLimit);
     }
     return limits;
 }
@@ -277,7 +288,7 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
         return 1;
     }
     int status = 0;
-    const std::vector<std::size_t> limits = limitsAtStart(session, call.arguments);
+    const std::vector<std::size_t> limits = limitsAtStart(session, call.arguments, out.fd);
     for (std::size_t i = 0; i < call.arguments.size(); ++i) {
         const std::string& name = call.arguments[i];
         const Device device = deviceOf(name);

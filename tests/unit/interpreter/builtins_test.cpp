@@ -226,6 +226,16 @@ TEST_F(BuiltinCommands, TypeOfOneFileNamedAgainIntoItselfGrowsByItsSizeEachTime)
     EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), "ab\nab\nab\nab\nab\n");
 }
 
+// Empty when TYPE began, its own output stays the lines TYPE wrote: it is
+// not taken for a file that reports no size and copied into itself.
+TEST_F(BuiltinCommands, TypeIntoItsOwnEmptiedFileCopiesNothingOfIt) {
+    writeFile(scratch_.game() / "Log.txt", "old\n");
+    const FileSizeCap cap(1 << 20);
+    const std::string notFound = run("type Missing").out;
+    EXPECT_EQ(run("type Missing Log.txt Log.txt Log.txt > Log.txt").status, 1);
+    EXPECT_EQ(readFile(scratch_.game() / "Log.txt"), notFound);
+}
+
 struct RejectedCase {
     std::string line;
     std::string err;
