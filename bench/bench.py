@@ -413,6 +413,9 @@ def uninstall_figures(args):
             "ms", f"<= {UNINSTALL_LIMIT_MS} ms", median <= UNINSTALL_LIMIT_MS and clean),
         row("uninstall, slowest run", f"{max(times):.1f}", "ms", "(reported)", clean),
         row("eleven interpreter starts doing nothing (floor)", f"{floor:.1f}", "ms", "(reported)", True),
+        # Less tied to the machine than the time itself: how far the whole
+        # uninstall is from the bare starts of its eleven interpreters.
+        row("uninstall / floor", f"{median / floor:.2f}", "", "(reported)", True),
         row(f"uninstall x{UNINSTALL_RUNS}, open descriptors before -> after",
             f"{len(descriptors_before)} -> {len(descriptors_after)}", "", "the same ones",
             descriptors_before == descriptors_after),
