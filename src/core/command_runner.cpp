@@ -46,6 +46,21 @@ void expectNext(CommandExecutor& executor, std::string_view command, const char*
     if (isBundledInterpreter(path, directory))
         executor.expectNext(path, interpreterArguments(path, command));
 }
+
+// `directory`: where the running program lives, looked up once for a run
+// of lines.
+void runInterpreted(Console& console, CommandExecutor& executor, std::string_view command,
+                    const char* const* environment, const std::string& directory) {
+    buildCommandTail(command);  // refuses a command too long before anything is started
+    const std::string path = interpreterPath(environment, directory);
+    stepAside(console);
+    const StartResult result = executor.execute(path, interpreterArguments(path, command), console);
+    takeBack(console);
+    if (result == StartResult::OutOfMemory)
+        raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
+    if (result == StartResult::Failed)
+        raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
+}
 }  // namespace
 
 void runCommand(AppContext& app, std::string_view command) {
@@ -54,15 +69,7 @@ void runCommand(AppContext& app, std::string_view command) {
 
 void runCommand(Console& console, CommandExecutor& executor, std::string_view command,
                 const char* const* environment) {
-    buildCommandTail(command);  // refuses a command too long before anything is started
-    const std::string path = interpreterPath(environment, runningExecutableDirectory());
-    stepAside(console);
-    const StartResult result = executor.execute(path, interpreterArguments(path, command), console);
-    takeBack(console);
-    if (result == StartResult::OutOfMemory)
-        raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
-    if (result == StartResult::Failed)
-        raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
+    runInterpreted(console, executor, command, environment, runningExecutableDirectory());
 }
 
 void runCommands(AppContext& app, std::span<const std::string> commands) {
@@ -74,7 +81,7 @@ void runCommands(Console& console, CommandExecutor& executor, std::span<const st
     const std::string directory = runningExecutableDirectory();
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (i + 1 < commands.size()) expectNext(executor, commands[i + 1], environment, directory);
-        runCommand(console, executor, commands[i], environment);
+        runInterpreted(console, executor, commands[i], environment, directory);
     }
 }
 

@@ -4,9 +4,7 @@ namespace vorsk {
 
 namespace {
 constexpr std::string_view kComspecEntry = "COMSPEC=";
-}  // namespace
 
-namespace {
 std::string bundledPath(std::string_view executableDirectory) {
     std::string path(executableDirectory);
     path += '/';

@@ -34,7 +34,7 @@ Session startSession(const std::optional<GateOpening>& gate) {
     // Ours alone: the programs we start get no copy of it.
     const std::string handed(vorsk::kHandedScreenVariable);
     if (const char* screen = std::getenv(handed.c_str())) {
-        session.dosScreen = vorsk::decodeHandedScreen(screen);
+        if (!gate) session.dosScreen = vorsk::decodeHandedScreen(screen);
         ::unsetenv(handed.c_str());
     }
     if (gate) session.dosScreen = gate->screen;

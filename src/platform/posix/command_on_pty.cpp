@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "base/screen_gate.h"
 #include "base/screen_handover.h"
@@ -60,7 +61,7 @@ std::vector<std::string> inheritedEnvironment() {
     return entries;
 }
 
-std::variant<CommandOnPty, StartResult> startOnPty(const PtyStart& start) {
+std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start) {
     const bool terminalInput = isTerminal(start.keys);
     CommandOnPty command;
     command.terminalInput = terminalInput;
@@ -70,7 +71,7 @@ std::variant<CommandOnPty, StartResult> startOnPty(const PtyStart& start) {
     const TrustCheck program = checkedProgram(start.path);
     if (!program.program) return StartResult::Failed;
     const ProgramStart planned = planStart(*program.program, start.args);
-    const WordList environment(start.environment);
+    const WordList environment(std::move(start.environment));
     auto started = startChild(
         onPty(planned, environment.data(), command.pty.slave.get(), terminalInput, start.keptOpen));
     if (const auto* failure = std::get_if<StartFailure>(&started))

@@ -28,7 +28,7 @@ struct PtyStart {
     int keptOpen = -1;  // a descriptor of ours the program keeps, -1: none
 };
 
-std::variant<CommandOnPty, StartResult> startOnPty(const PtyStart& start);
+std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start);
 
 // Our environment without a screen or a gate of ours that came from outside:
 // only what we hand a command ourselves reaches it.

@@ -48,7 +48,7 @@ std::optional<HeldCommand> holdCommand(const std::string& path,
                    .keptOpen = gate->theirs.get()};
     start.environment.push_back(std::string(kScreenGateVariable) + "=" +
                                 std::to_string(gate->theirs.get()));
-    auto started = startOnPty(start);
+    auto started = startOnPty(std::move(start));
     auto* command = std::get_if<CommandOnPty>(&started);
     if (command == nullptr) return std::nullopt;
     return HeldCommand{path, args, std::move(*command), std::move(gate->ours)};

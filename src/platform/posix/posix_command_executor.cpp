@@ -1,4 +1,5 @@
 #include "platform/posix/posix_command_executor.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
