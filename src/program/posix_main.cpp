@@ -1,6 +1,6 @@
 // vorskutil: the maintenance utility's entry point.
 #include <clocale>
-#include <cstdio>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,30 +18,24 @@
 
 namespace {
 
-// --help and --version, or a refused argument: answered without the terminal.
-int answerWithoutTerminal(const vorsk::ArgumentAnswer& answer) {
-    // NOLINTNEXTLINE(cert-err33-c): a failure could only be told on standard error itself
-    std::fputs(answer.err.c_str(), stderr);
-    const bool written = std::fputs(answer.out.c_str(), stdout) != EOF;
-    if (!written || std::fflush(stdout) != 0) {
-        // NOLINTNEXTLINE(cert-err33-c): nowhere is left to tell of this one failing
-        std::fputs("vorskutil: cannot write to standard output\n", stderr);
-        return 1;
-    }
-    return answer.status;
-}
+// Nowhere to draw the screen: said on standard error, before anything runs.
+constexpr std::string_view kNoTerminal =
+    "vorskutil: no terminal: standard output is not one and /dev/tty cannot be opened\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
-    if (!answer.runProgram) return answerWithoutTerminal(answer);
+    if (!answer.runProgram) return vorsk::answerOnStandardStreams(answer);
 
     // UTF-8 glyphs and keys follow the locale; without it the C locale stays, with ASCII ones.
     std::setlocale(LC_CTYPE, "");  // NOLINT(cert-err33-c)
     vorsk::SystemClock clock;
     vorsk::TerminalSetup setup = vorsk::findTerminal();
+    if (setup.screenFd < 0)
+        return vorsk::answerOnStandardStreams(
+            {false, {}, std::string(kNoTerminal), vorsk::kRefusedStartStatus});
     const vorsk::TerminfoEntry terminfo = vorsk::readTerminfo(setup.screenFd);
     const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(terminfo);
     vorsk::KeyDecoderConfig keys;

@@ -1,13 +1,15 @@
 #pragma once
-// The command line: no arguments starts the program; --help and --version
-// answer and end; anything else is refused before the terminal is touched.
+// The command line: no arguments starts the program; --help (or /?) and
+// --version answer and end; anything else is refused before the terminal is touched.
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace vorsk {
 
-inline constexpr int kWrongArgumentStatus = 2;
+// The exit status of a start refused before the screen: an unknown
+// argument, or no terminal to draw on.
+inline constexpr int kRefusedStartStatus = 2;
 
 struct ArgumentAnswer {
     bool runProgram = false;
@@ -18,5 +20,8 @@ struct ArgumentAnswer {
 
 // `arguments` are those after the program's name.
 ArgumentAnswer answerArguments(std::span<const std::string_view> arguments);
+
+// Writes an answer that does not run the program; its exit status.
+int answerOnStandardStreams(const ArgumentAnswer& answer);
 
 }  // namespace vorsk

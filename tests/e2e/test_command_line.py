@@ -7,6 +7,7 @@ import subprocess
 from harness import E2ETestCase, binary
 
 REFUSAL = "vorskutil: unknown argument {} (try 'vorskutil --help')\n"
+NO_TERMINAL = "vorskutil: no terminal: standard output is not one and /dev/tty cannot be opened\n"
 
 
 def run(*arguments):
@@ -37,6 +38,16 @@ class CommandLineTest(E2ETestCase):
         self.assertLess(len(lines), 24)
         for option in ("--help", "--version"):
             self.assertIn(option, result.stdout)
+
+    def test_without_a_terminal_it_says_so_and_runs_nothing(self):
+        # As over ssh without -t: keys from a pipe, output to a pipe, no
+        # controlling terminal; and with keys from /dev/null.
+        for keys in (subprocess.PIPE, subprocess.DEVNULL):
+            with self.subTest(keys=keys):
+                result = subprocess.run([binary("vorskutil")], stdin=keys, input=None, capture_output=True,
+                                        text=True, timeout=10, start_new_session=True)
+                self.assertEqual((result.returncode, result.stdout), (2, ""))
+                self.assertEqual(result.stderr, NO_TERMINAL)
 
     def test_a_refusal_leaves_the_screen_and_the_modes_alone(self):
         s = self.session("echo before; " + shlex.quote(binary("vorskutil")) + " --bogus")

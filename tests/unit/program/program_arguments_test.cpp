@@ -28,6 +28,7 @@ TEST(ProgramArguments, OptionsAnswerOnStandardOutput) {
     EXPECT_EQ(version.err, "");
 
     const ArgumentAnswer help = answerFor({"--help"});
+    EXPECT_EQ(answerFor({"/?"}).out, help.out);
     EXPECT_FALSE(help.runProgram);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: vorskutil [--help | --version]\n", 0), 0u) << help.out;
@@ -56,7 +57,8 @@ TEST(ProgramArguments, RefusesAnythingElseNamingIt) {
         {{"-h"}, "'-h'"},
         {{"--HELP"}, "'--HELP'"},
         {{"--versio"}, "'--versio'"},
-        {{"/?"}, "'/?'"},
+        {{"/h"}, "'/h'"},
+        {{"/?", "x"}, "'x'"},
         {{""}, "''"},
         {{"x", "--help"}, "'x'"},
         {{"--help", "x"}, "'x'"},
