@@ -22,6 +22,7 @@
 #include "interpreter/dos_program_kind.h"
 #include "interpreter/dos_rules.h"
 #include "interpreter/externals.h"
+#include "interpreter/helper_files.h"
 #include "interpreter/mirror_channel.h"
 #include "interpreter/mirror_session.h"
 #include "interpreter/output.h"
@@ -50,9 +51,9 @@ constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for 
 constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
 constexpr std::string_view kNotRunThere = " not run: ";
-constexpr std::string_view kNoMirror = "Cannot use vmirror.com beside vorskcmd: ";
+constexpr std::string_view kNoMirror = "Cannot use vmirror.com: ";
 constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
-// The DOS-side half of the screen mirror, installed beside this program.
+// The DOS-side half of the screen mirror (helper_files.h says where it is).
 constexpr std::string_view kInstalledMirror = "vmirror.com";
 // The emulator finds the game folder as a descriptor it inherits, so that
 // C: is the folder entered, not whatever its name leads to later.
@@ -184,16 +185,10 @@ std::string inWork(std::string_view name) {
     return std::string(kWorkFolder) + "/" + std::string(name);
 }
 
-// The helper beside this program, opened once and trusted like a program,
-// then copied from that descriptor.
+// The helper, opened once and trusted like a program, then copied from
+// that descriptor.
 std::string copyMirror(const PrivateFolder& folder, const Session& session) {
-    const std::string own = ownExecutablePath();
-    if (own.empty()) return "cannot find this program's folder";
-    const fs::path self(own);
-    const UniqueDescriptor beside = openDirectoryHandle(AT_FDCWD, self.parent_path().c_str());
-    if (!beside.valid()) return "cannot open " + self.parent_path().string();
-    const TrustCheck check = openTrusted(beside.get(), self.parent_path().string(),
-                                         kInstalledMirror, session.runner, ExecuteBit::NotNeeded);
+    const TrustCheck check = openHelperFile(kInstalledMirror, session.runner);
     if (!check.program) return check.problem;
     if (!copyProgram(check.program->file.get(), folder, inWork(kMirrorFile)))
         return "cannot copy it";

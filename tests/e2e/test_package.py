@@ -12,9 +12,10 @@ import unittest
 
 from game_scratch import DECOY_DIRS, DECOYS, GameScratch
 from harness import BUILD_DIR, E2ETestCase
+from test_dos_programs import DOS_TIMEOUT, DosTestCase
 
 DOC = "usr/share/doc/vorskutil"
-EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd", "usr/bin/vmirror.com",
+EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd", "usr/lib/vorskutil/vmirror.com",
                   "usr/share/man/man1/vorskutil.1.gz", "usr/share/man/man1/vorskcmd.1.gz",
                   f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz",
                   "usr/share/lintian/overrides/vorskutil"]
@@ -103,11 +104,27 @@ class InstallTest(E2ETestCase):
                        capture_output=True)
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
-        self.assertEqual(installed, ["bin/vmirror.com", "bin/vorskcmd", "bin/vorskutil",
+        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/vmirror.com",
                                      "share/doc/vorskutil/README.md",
                                      "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"])
         for program in ("vorskutil", "vorskcmd"):
             self.assertTrue(os.access(os.path.join(prefix, "bin", program), os.X_OK), program)
+
+
+class InstalledDosHelperTest(DosTestCase):
+    def test_installed_interpreter_finds_its_dos_helper(self):
+        prefix = os.path.join(self.root, "prefix")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
+                       capture_output=True)
+        game = self.game_with("screen_writer.com", "TOOL.COM")
+        # Only the installed helper can mirror the tool's screen: none is beside the program.
+        self.assertFalse(os.path.exists(os.path.join(prefix, "bin", "vmirror.com")))
+        ran = subprocess.run([os.path.join(prefix, "bin", "vorskcmd"), "/C", "tool"], cwd=game,
+                             env=dict(os.environ, **self.path_env()), input=b"x", capture_output=True,
+                             timeout=DOS_TIMEOUT, start_new_session=True)
+        self.assertEqual((ran.stderr, ran.returncode), (b"", 0))
+        self.assertEqual(ran.stdout.decode().split("\n")[:3], ["out line", "error line", "bios line"])
+        self.assertNothingLeft()
 
 
 if __name__ == "__main__":
