@@ -125,7 +125,46 @@ TypedKey utf8Character(std::string_view bytes) {
     return {DosKey{*code, 0}, length};
 }
 
+// Control codes that are not Ctrl with a letter: the key that gives each.
+struct ControlKey {
+    std::uint8_t code;
+    std::uint8_t scan;
+};
+constexpr std::array<ControlKey, 10> kControlKeys = {{
+    {0x00, 0x03},        // Ctrl+2
+    {kBackspace, 0x0E},  // Backspace
+    {'\t', 0x0F},        // Tab
+    {'\n', 0x1C},        // Ctrl+Enter
+    {kEnter, 0x1C},      // Enter
+    {kEscape, 0x01},     // Esc
+    {0x1C, 0x2B},        // Ctrl+Backslash
+    {0x1D, 0x1B},        // Ctrl+]
+    {0x1E, 0x07},        // Ctrl+6
+    {0x1F, 0x0C},        // Ctrl+minus
+}};
+
+DosKey biosCharacter(std::uint8_t code) {
+    for (const ControlKey& key : kControlKeys)
+        if (key.code == code) return {code, key.scan};
+    if (code == kDelete) return {code, kBackspaceKey.scan};  // Ctrl+Backspace
+    if (code < ' ') return {code, scanOf(static_cast<std::uint8_t>(code + 'a' - 1))};
+    if (code == ' ') return fromNamed(kSpace);
+    // Beyond ASCII a PC types a character with Alt and keypad digits: no scan code.
+    return {code, scanOf(code)};
+}
+
 }  // namespace
+
+std::optional<DosKey> biosKeyFor(Key key) {
+    switch (key.kind) {
+        case KeyKind::Character: return biosCharacter(key.code);
+        case KeyKind::Extended: return DosKey{0, key.scan};
+        case KeyKind::Nothing:
+        case KeyKind::Refused:
+        case KeyKind::Unreported: break;
+    }
+    return std::nullopt;
+}
 
 TypedKey firstKey(std::string_view bytes, bool complete) {
     if (bytes.empty()) return {};

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/keys.h"
+
 namespace vorsk::cmd {
 
 struct DosKey {
@@ -14,6 +16,12 @@ struct DosKey {
     std::uint8_t scan = 0;
     friend bool operator==(const DosKey&, const DosKey&) = default;
 };
+
+// The codes the BIOS keyboard service gives a DOS program for a key of the
+// key model, as a PC keyboard with a US layout produces them: the character
+// code and the scan code of the key pressed (0 and the key's scan code for
+// an extended key). Nothing for a key that has no code.
+std::optional<DosKey> biosKeyFor(Key key);
 
 struct TypedKey {
     std::optional<DosKey> key;  // none for bytes that stand for no PC key
