@@ -1,7 +1,8 @@
 """A scratch game directory with the add-on's files and decoys, and stand-in
 Igm and INDEXALL commands on PATH that log each run."""
 import os
-import stat
+
+from support import write_script
 
 # The add-on's files, stored in other cases than the command lines name them.
 ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
@@ -39,10 +40,7 @@ class GameScratch:
         bin_dir = os.path.join(root, "bin")
         os.makedirs(bin_dir)
         for name in ("Igm", "INDEXALL"):
-            path = os.path.join(bin_dir, name)
-            with open(path, "w") as f:
-                f.write(STAND_IN.format(name=name, log=self.log))
-            os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+            write_script(os.path.join(bin_dir, name), STAND_IN.format(name=name, log=self.log))
         self.env = {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
 
     def remaining(self):

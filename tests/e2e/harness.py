@@ -11,13 +11,11 @@ import shlex
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-from process_tree import end, tree
+from support import DEFAULT_TIMEOUT, end, tree, wait, write_script
 
 BUILD_DIR = os.path.abspath(os.environ.get("VORSK_BUILD", "build"))
-DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
 
 TMUX_CONFIG = """\
 set -g status off
@@ -37,10 +35,6 @@ def binary(name):
 # the tests that speed its clock up with one run this twin, the same sources
 # linked against the shared C library. Every other test runs the shipped one.
 PRELOADABLE = "vorskutil-preloadable"
-
-
-class WaitTimeout(AssertionError):
-    pass
 
 
 class TmuxSession:
@@ -143,12 +137,8 @@ class TmuxSession:
         """Waits until the program has written `data` (bytes) since the
         mark. tmux copies output once it has taken it in: the screen
         already shows it."""
-        deadline = time.monotonic() + timeout
-        while data not in self.output(mark):
-            if time.monotonic() > deadline:
-                raise WaitTimeout(f"timed out waiting for {data!r} in the output; its tail: "
-                                  f"{self.output(mark)[-300:]!r}; screen:\n" + self.text())
-            time.sleep(0.02)
+        wait(lambda: self.output(mark), lambda output: data in output, f"{data!r} in the output", timeout,
+             seen=lambda output: f"the output's tail {output[-300:]!r}; screen:\n" + self.text())
 
     def lines(self):
         out = self._tmux("capture-pane", "-p", "-t", "main").stdout
@@ -170,9 +160,8 @@ class TmuxSession:
     def program_pid(self):
         out = self._tmux("display-message", "-p", "-t", "main", "#{pane_pid}").stdout.strip()
         shell = int(out)
-        children = subprocess.run(["pgrep", "-P", str(shell)], capture_output=True,
-                                  text=True).stdout.split()
-        return int(children[0]) if children else None
+        below = tree(shell)
+        return below[1][0] if len(below) > 1 else None
 
     # waits
     def wait_for(self, condition, timeout=DEFAULT_TIMEOUT, what=None):
@@ -182,15 +171,8 @@ class TmuxSession:
             needle = condition
             condition = lambda lines: needle in "\n".join(lines)  # noqa: E731
             what = what or repr(needle)
-        deadline = time.monotonic() + timeout
-        while True:
-            lines = self.lines()
-            if condition(lines):
-                return lines
-            if time.monotonic() > deadline:
-                awaited = what() if callable(what) else what or "condition"
-                raise WaitTimeout(f"timed out waiting for {awaited}; screen:\n" + "\n".join(lines))
-            time.sleep(0.02)
+        return wait(self.lines, condition, what or "the condition", timeout,
+                    seen=lambda lines: "screen:\n" + "\n".join(lines))
 
     def wait_row(self, row, expected, timeout=DEFAULT_TIMEOUT):
         """Waits until row (1-based) reads `expected` (trailing spaces ignored)."""
@@ -203,29 +185,36 @@ class TmuxSession:
         short settle wait are thrown away by design, so the key is typed again
         until the program ends; returns the exit status."""
         self.wait_for("Hit any key to return to system", timeout)
-        deadline = time.monotonic() + timeout
-        while not os.path.exists(self.status_file):
-            if time.monotonic() > deadline:
-                raise WaitTimeout("the prompt for a key was not answered; screen:\n" + self.text())
-            self.type(key)
-            time.sleep(0.3)
+        return self.type_until_exit(key, timeout)
+
+    def type_until_exit(self, key, timeout=DEFAULT_TIMEOUT, every=0.3):
+        """Types `key` every so often until the program ends; its exit status."""
+        def typed_until_ended():
+            ended = os.path.exists(self.status_file)
+            if not ended:
+                self.type(key)
+            return ended
+        wait(typed_until_ended, what=f"{key!r} to end the program", timeout=timeout,
+             seen=lambda _: "screen:\n" + self.text(), every=every)
         return self.wait_exit(timeout)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT, prompt=True):
-        deadline = time.monotonic() + timeout
-        while not os.path.exists(self.status_file) or not open(self.status_file).read().strip():
-            if time.monotonic() > deadline:
-                raise WaitTimeout("program did not end; screen:\n" + self.text())
-            time.sleep(0.02)
+        status = wait(lambda: self._recorded("status"), what="the program to end", timeout=timeout,
+                      seen=lambda _: "screen:\n" + self.text())
         # Rows joined as they are: the shell's prompt may wrap at column 80.
         if prompt:
             self.wait_for(lambda lines: "PROMPT$" in "".join(lines), timeout, what="the shell's prompt")
-        after = os.path.join(self.tmp, "stty.after")
-        while not os.path.exists(after) or not open(after).read().strip():
-            if time.monotonic() > deadline:
-                raise WaitTimeout("the shell did not record the terminal's modes")
-            time.sleep(0.02)
-        return int(open(self.status_file).read().strip())
+        wait(lambda: self._recorded("stty.after"), what="the shell to record the terminal's modes",
+             timeout=timeout)
+        return int(status)
+
+    def _recorded(self, name):
+        """What the wrapper wrote to a file of the session's, "" before it has."""
+        try:
+            with open(os.path.join(self.tmp, name)) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return ""
 
     def stty_unchanged(self):
         before = open(os.path.join(self.tmp, "stty.before")).read()
@@ -273,6 +262,10 @@ class E2ETestCase(unittest.TestCase):
         s = TmuxSession(command or vorskutil_command(), **kwargs)
         self.addCleanup(s.close)
         return s
+
+    def interpreter(self, body):
+        """A shell script of the test's own, to run as a command."""
+        return write_script(os.path.join(self.scratch_dir(), "interpreter"), "#!/bin/sh\n" + body)
 
     def scratch_dir(self):
         path = tempfile.mkdtemp(prefix="vorsk-e2e-data-")

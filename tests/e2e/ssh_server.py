@@ -7,10 +7,9 @@ import shutil
 import socket
 import subprocess
 import tempfile
-import time
 
-from process_tree import end_tree
-from x_display import DEFAULT_TIMEOUT, require
+from support import DEFAULT_TIMEOUT, end_tree, wait
+from x_display import require
 
 SSHD = "/usr/sbin/sshd"
 CONFIG = """Port {port}
@@ -77,16 +76,16 @@ class SshServer:
         self.host_key_fingerprint = listed.split()[1]
 
     def _wait_until_listening(self):
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while time.monotonic() < deadline:
+        def listening():
             if self.process.poll() is not None:
-                raise AssertionError("sshd ended at start: " + open(self.log, errors="replace").read()[-600:])
+                with open(self.log, errors="replace") as f:
+                    raise AssertionError("sshd ended at start: " + f.read()[-600:])
             try:
                 with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
+                    return True
             except OSError:
-                time.sleep(0.05)
-        raise AssertionError(f"sshd does not listen on port {self.port}")
+                return False
+        wait(listening, what=f"sshd to listen on port {self.port}", every=0.05)
 
     def close(self):
         if self.process is not None:

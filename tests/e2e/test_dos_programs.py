@@ -6,10 +6,10 @@ import os
 import shutil
 import signal
 import subprocess
-import time
 
 from game_scratch import DECOY_DIRS, DECOYS, GameScratch
 from harness import BUILD_DIR, E2ETestCase, binary
+from support import command_line, pids, process_state, wait, write_script
 
 DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
 # The emulator's start dominates a run; on a loaded machine it takes seconds.
@@ -19,25 +19,8 @@ DOS_TIMEOUT = 90
 def emulators_started_in(temporary):
     """Ids of running processes whose command line names `temporary`: the
     emulators of one test, whose configuration lives there."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                words = f.read().split(b"\0")
-        except OSError:
-            continue
-        if any(word.startswith(temporary.encode()) for word in words[1:]):
-            found.append(int(pid))
-    return found
-
-
-def process_state(pid):
-    """The state letter of a process ('T' when stopped), or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
-        return None
+    return [pid for pid in pids()
+            if any(word.startswith(temporary.encode()) for word in (command_line(pid) or [])[1:])]
 
 
 class DosTestCase(E2ETestCase):
@@ -158,9 +141,7 @@ class DosProgramTest(DosTestCase):
         s.wait_for(lambda lines: process_state(emulator) not in ("T", "t"), what="the emulator to be continued")
         os.kill(emulator, signal.SIGSTOP)
         self.wait_option_screen(s, DOS_TIMEOUT)
-        deadline = time.monotonic() + DOS_TIMEOUT
-        while process_state(emulator) is not None and time.monotonic() < deadline:
-            time.sleep(0.05)
+        wait(lambda: process_state(emulator) is None, what="the emulator to be reaped", timeout=DOS_TIMEOUT)
         self.assertNothingLeft()
 
     def test_a_dos_program_in_a_folder_anyone_may_write_is_skipped(self):
@@ -172,10 +153,7 @@ class DosProgramTest(DosTestCase):
         os.makedirs(bin_dir)
         # The operator's own INDEXALL waits for Enter, so that the screen can
         # be read before the option screen is back.
-        own = os.path.join(bin_dir, "INDEXALL")
-        with open(own, "w") as f:
-            f.write("#!/bin/sh\necho trusted indexall\nread answer\n")
-        os.chmod(own, 0o755)
+        write_script(os.path.join(bin_dir, "INDEXALL"), "#!/bin/sh\necho trusted indexall\nread answer\n")
         s = self.session(cwd=world, env=self.env(bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")))
         self.wait_option_screen(s)
         s.type("c")

@@ -9,7 +9,8 @@ import shlex
 import subprocess
 import threading
 
-from harness import E2ETestCase, binary, cell_styles
+from harness import binary, cell_styles
+from support import status_field
 from test_dos_programs import DOS_TIMEOUT, DosTestCase
 
 # The PC's sixteen colours and their nearest entries in the 256-colour
@@ -164,8 +165,6 @@ class DosScreenTest(DosTestCase):
 
     @staticmethod
     def _peak_kib(pid):
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        return None
+        """The peak of its resident memory, None once it has ended."""
+        peak = status_field(pid, "VmHWM")
+        return int(peak.split()[0]) if peak else None

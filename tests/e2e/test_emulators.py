@@ -2,11 +2,11 @@
 emulators send them (no multiplexer translating them), colours and the
 cursor as they draw them, read back by pixel."""
 import os
-import stat
 import time
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
 from ssh_server import SshServer
+from support import wait, write_script
 from x_display import Emulator, XDisplay, contrast, require
 
 # The banner, light red on red: the 256-colour cube's nearest entries, or
@@ -81,9 +81,7 @@ class EmulatorTest(E2ETestCase):
         bin_dir = os.path.join(root, "bin")
         os.makedirs(bin_dir)
         igm = os.path.join(bin_dir, "Igm")
-        with open(igm, "w") as f:
-            f.write(STAND_IN.format(log=log))
-        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        write_script(igm, STAND_IN.format(log=log))
         return game, log, {"PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
 
     def finish_uninstall(self, e, game, log, after):
@@ -242,12 +240,10 @@ class EmulatorTest(E2ETestCase):
         grown = self.window_height(e)
         e.type("q")
         self.assertEqual(e.wait_exit(), 0)
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while self.window_height(e) == grown and time.monotonic() < deadline:
-            time.sleep(0.05)
+        shrunk = wait(lambda: self.window_height(e), lambda height: height != grown, "the window to shrink",
+                      every=0.05)
         row = grown / ROWS
-        self.assertAlmostEqual(grown - self.window_height(e), row, delta=row / 4,
-                               msg="one row shorter again")
+        self.assertAlmostEqual(grown - shrunk, row, delta=row / 4, msg="one row shorter again")
 
     def test_cursor_over_a_character_and_ctrl_arrows_at_a_prompt(self):
         """In each emulator, at the directory prompt: the cursor shows on the
@@ -288,11 +284,11 @@ class EmulatorTest(E2ETestCase):
         self.assertNotIn("\x1b[8;", e.output(), "never asked to resize")
         before = self.window_height(e)
         self.display.xdotool("windowsize", e.window, "700", str(before + 120))
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while self.window_height(e) == before and time.monotonic() < deadline:
+
+        def height():
             self.assertIsNone(e.process.poll(), "PuTTY ended during the resize")
-            time.sleep(0.05)
-        self.assertNotEqual(self.window_height(e), before, "the window was resized")
+            return self.window_height(e)
+        wait(height, lambda now: now != before, "the window to be resized", every=0.05)
         # An abort follows the resize at once; give it a moment to show.
         deadline = time.monotonic() + 1.0
         while time.monotonic() < deadline:

@@ -15,9 +15,9 @@ import struct
 import subprocess
 import sys
 import termios
-import time
 
-from harness import DEFAULT_TIMEOUT, E2ETestCase, WaitTimeout, binary, countdown, vorskutil_command
+from harness import E2ETestCase, binary, countdown, vorskutil_command
+from support import alive, end, end_at_cleanup, pid_in, process_state, tree, wait, write_script
 from test_maintenance import ADDON_FILES, QUEST_FILES
 from test_screen_saver import CAPTIONS, shows_a_caption
 
@@ -35,64 +35,6 @@ TOO_SMALL = "Needs 80 columns by 25 rows."
 
 # What the interpreter may be handed, whatever the operator types.
 OWN_COMMAND_LINE = r"^/C (Igm Vorskl >nul|Del \w+\.\w+ >(nul|Nul)|DEL \w+\.IDF >NUL|INDEXALL)$"
-
-
-def write_script(path, body, mode=0o755):
-    with open(path, "w") as f:
-        f.write(body)
-    os.chmod(path, mode)
-    return path
-
-
-def process_state(pid):
-    """The state letter of a process (R, S, T, Z ...), None when gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            stat = f.read()
-    except FileNotFoundError:
-        return None
-    return stat[stat.rindex(")") + 2]
-
-
-def wait_until(condition, what, timeout=DEFAULT_TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise WaitTimeout(f"timed out waiting for {what}")
-        time.sleep(0.01)
-
-
-def processes_matching(pattern):
-    out = subprocess.run(["pgrep", "-f", pattern], capture_output=True, text=True).stdout
-    return [int(pid) for pid in out.split()]
-
-
-def end_processes(pattern):
-    for pid in processes_matching(pattern):
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
-def pid_in(path):
-    """The process id a script wrote to `path`, None before it has."""
-    try:
-        with open(path) as f:
-            text = f.read().strip()
-    except FileNotFoundError:
-        return None
-    return int(text) if text.isdigit() else None
-
-
-def end_group_in(path):
-    """Ends the process group led by the process whose id is in `path`."""
-    pid = pid_in(path)
-    if pid is not None and process_state(pid) is not None:
-        try:
-            os.killpg(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
 
 
 # Runs a program as the terminal's foreground process group of its own, as
@@ -141,16 +83,6 @@ class FaultTestCase(E2ETestCase):
     how to tell that it still takes keys."""
 
     SCENES = ("option screen", "prompt", "saver", "command")
-    marker_counter = 0
-
-    def unique_sleep(self):
-        """A sleep whose command line no other process has."""
-        FaultTestCase.marker_counter += 1
-        return f"77.{os.getpid()}{FaultTestCase.marker_counter:04d}"
-
-    def interpreter(self, body):
-        path = os.path.join(self.scratch_dir(), "interpreter")
-        return write_script(path, "#!/bin/sh\n" + body)
 
     def saver_clock(self):
         if not FAKETIME_LIBRARIES:
@@ -163,15 +95,15 @@ class FaultTestCase(E2ETestCase):
     def start_scene(self, scene, as_job=False, no_core=False):
         """Opens a session in the scene, the program run as a foreground job
         of its own when asked, without core dumps when asked; the command
-        scene also gives the pattern that finds the command's child process."""
+        scene also gives the command's processes."""
         command = vorskutil_command(preloadable=scene == "saver")
         if no_core:
             command = "ulimit -c 0; " + command
         if as_job:
             command = foreground_job(command)
-        pattern = None
+        processes = None
         if scene == "command":
-            s, pattern = self.start_command(command)
+            s, processes = self.start_command(command)
         elif scene == "saver":
             s = self.session(self.saver_clock() + command)
             self.wait_option_screen(s)
@@ -185,23 +117,25 @@ class FaultTestCase(E2ETestCase):
                        what="the about page's prompt")
             s.type("abc")
             s.wait_row(WACK_ROW, "Wack me!abc")
-        return s, pattern
+        return s, processes
 
     def start_command(self, command):
         """Reindex with an interpreter that prints rows wider and more than a
         small terminal shows, then waits on a child of its own, so that only
-        ending the whole process group ends it."""
-        duration = self.unique_sleep()
+        ending the whole process group ends it. Its processes: the
+        interpreter and that child."""
+        pid_file = os.path.join(self.scratch_dir(), "command.pid")
         rows = "".join(f"echo 'row {n:02d} {'x' * 60}'\n" for n in range(1, 21))
-        comspec = self.interpreter(f"echo started\n{rows}sleep {duration}\necho finished\n")
+        comspec = self.interpreter(f"echo $$ > {shlex.quote(pid_file)}\necho started\n{rows}sleep 77\n"
+                                   "echo finished\n")
         s = self.session(command, env={"COMSPEC": comspec})
+        end_at_cleanup(self, lambda: tree(pid_in(pid_file)))
         self.wait_option_screen(s)
         s.type("c")
         s.wait_for("row 20 ", what="the command's output")
-        pattern = re.escape(f"sleep {duration}")
-        self.addCleanup(end_processes, pattern)
-        s.wait_for(lambda lines: processes_matching(pattern), what="the command's child")
-        return s, pattern
+        processes = wait(lambda: tree(pid_in(pid_file)), lambda found: len(found) == 2, "the command's child")
+        self.addCleanup(end, processes)
+        return s, processes
 
     def picture(self, s):
         return s.lines(), s.cursor()
@@ -242,12 +176,9 @@ class FaultTestCase(E2ETestCase):
             s.type("q")
             self.assertEqual(s.wait_exit(), 0)
 
-    def assertCommandEnds(self, pattern):
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while processes_matching(pattern):
-            if time.monotonic() > deadline:
-                self.fail("the command's process group outlived the program")
-            time.sleep(0.02)
+    def assertCommandEnds(self, processes):
+        wait(lambda: [p for p in processes if alive(p)], lambda left: not left,
+             "the command's process group to end with the program")
 
 
 # Every other signal whose default action ends the process; no core dumps
@@ -295,7 +226,7 @@ class SignalTest(FaultTestCase):
                 pid = s.program_pid()
                 before = self.picture(s)
                 os.kill(pid, signal.SIGTSTP)
-                wait_until(lambda: process_state(pid) == "T", "the program to stop")
+                wait(lambda: process_state(pid) == "T", what="the program to stop")
                 self.assertEqual(pane_modes(s), modes_found(s), "the operator's modes while stopped")
                 self.assertTrue(s.cursor()[2], "cursor shown while stopped")
                 mark = s.mark()
@@ -320,14 +251,14 @@ class MisbehavingCommandTest(FaultTestCase):
                   f"echo $n > {shlex.quote(count_file)}; echo \"still running $n\"; "
                   "sleep 0.1; done")
         comspec = self.interpreter(f"setsid sh -c {shlex.quote(writer)} &\nsleep 0.3\n")
-        self.addCleanup(end_group_in, pid_file)
+        end_at_cleanup(self, lambda: tree(pid_in(pid_file)))
         s = self.session(env={"COMSPEC": comspec})
         self.wait_option_screen(s)
         s.type("c")
         s.wait_for("still running", what="the writer's output while the command runs")
         self.wait_option_screen(s)
         attempts = pid_in(count_file) or 0
-        wait_until(lambda: (pid_in(count_file) or 0) >= attempts + 5, "the writer to go on")
+        wait(lambda: (pid_in(count_file) or 0) >= attempts + 5, what="the writer to go on")
         self.assertIsNotNone(process_state(pid_in(pid_file)), "the writer still runs")
         self.wait_option_screen(s)
         self.assertNotIn("still running", s.text())
@@ -368,21 +299,20 @@ class MisbehavingCommandTest(FaultTestCase):
                     # The pause keeps its output on the screen long enough to be seen.
                     s = self.stopping_session(way, f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
                                                    f"sleep 0.5\n{stopping}touch {shlex.quote(resumed)}\n")
-                    self.addCleanup(end_group_in, pid_file)
-                    self.addCleanup(end_group_in, inner_file)
+                    end_at_cleanup(self, lambda: tree(pid_in(pid_file)))
+                    end_at_cleanup(self, lambda: tree(pid_in(inner_file)))
                     self.wait_option_screen(s)
                     s.type("c")
                     s.wait_for("stopping", what="the command's output")
-                    wait_until(lambda: pid_in(pid_file) is not None, "the command's process id")
+                    wait(lambda: pid_in(pid_file) is not None, what="the command's process id")
                     command = pid_in(pid_file)
-                    wait_until(lambda: process_state(command) is None, "the command to be reaped")
+                    wait(lambda: process_state(command) is None, what="the command to be reaped")
                     self.wait_option_screen(s)
                     self.assertEqual(os.path.exists(resumed), goes_on, "continued, or ended")
                     if "{inner}" in self.STOPPERS[name][0]:
                         inner = pid_in(inner_file)
                         self.assertIsNotNone(inner, "the process out of the session ran")
-                        wait_until(lambda: process_state(inner) in (None, "Z"),
-                                   "nothing of the command left behind")
+                        wait(lambda: process_state(inner) in (None, "Z"), what="nothing of the command left behind")
                     s.type("q")
                     self.assertEqual(s.wait_exit(), 0)
                     s.close()
@@ -403,8 +333,8 @@ class ClosedTerminalTest(FaultTestCase):
                     pid = s.program_pid()
                     self.assertIsNotNone(pid)
                     close_terminal(s)
-                    wait_until(lambda: process_state(pid) in (None, "Z", "X"),
-                               "the program to end", HANGUP_TIMEOUT)
+                    wait(lambda: process_state(pid) in (None, "Z", "X"), what="the program to end",
+                         timeout=HANGUP_TIMEOUT)
                     if command:
                         self.assertCommandEnds(command)
                     s.close()
@@ -438,7 +368,7 @@ class ResizeTest(FaultTestCase):
         s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
         s.type("hello")
         s.send("Enter")
-        wait_until(lambda: os.path.exists(answered), "the command to answer while small")
+        wait(lambda: os.path.exists(answered), what="the command to answer while small")
         s.resize(80, 25)
         lines = s.wait_for(lambda lines: lines[2].rstrip() == "got hello", what="the answer")
         self.assertEqual([line.rstrip() for line in lines[:3]],
@@ -456,7 +386,7 @@ class TooSmallKeysTest(FaultTestCase):
         s.wait_for(TOO_SMALL, what="the notice that the terminal is too small")
         mark = s.mark()
         s.type("e")
-        wait_until(lambda: bells(s, mark) >= 1, "a bell for the key")
+        wait(lambda: bells(s, mark) >= 1, what="a bell for the key")
         s.resize(80, 25)
         # The option screen, not the contact page opened unseen.
         self.wait_option_screen(s)
@@ -620,7 +550,7 @@ class RandomInputTest(FaultTestCase):
                     os.kill(pid, signal.SIGSTOP)
                 except ProcessLookupError:
                     pass  # it has ended
-                wait_until(lambda: process_state(pid) in ("T", "Z", None), "the program to stop or end")
+                wait(lambda: process_state(pid) in ("T", "Z", None), what="the program to stop or end")
                 if process_state(pid) == "T":
                     os.kill(pid, signal.SIGTERM)
                     os.kill(pid, signal.SIGCONT)

@@ -7,6 +7,7 @@ import os
 import shlex
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
+from support import write_script
 from test_maintenance import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES
 
 IGM_STAND_IN = """#!/bin/sh
@@ -50,10 +51,7 @@ class GamePathTest(E2ETestCase):
         bin_dir = os.path.join(root, "bin")
         os.makedirs(bin_dir)
         log = os.path.join(root, "igm.log")
-        path = os.path.join(bin_dir, "Igm")
-        with open(path, "w") as f:
-            f.write(IGM_STAND_IN.format(log=log))
-        os.chmod(path, 0o755)
+        write_script(os.path.join(bin_dir, "Igm"), IGM_STAND_IN.format(log=log))
         return bin_dir, log
 
     def test_uninstall_takes_exactly_the_ten_files_however_the_directory_is_named(self):
@@ -109,9 +107,7 @@ class DeepGameDirectoryTest(E2ETestCase):
         deep = self.deep_tree(root)
         bin_dir = os.path.join(root, "bin")
         os.makedirs(bin_dir)
-        with open(os.path.join(bin_dir, "INDEXALL"), "w") as f:
-            f.write("#!/bin/sh\n: > indexall-ran\n")
-        os.chmod(os.path.join(bin_dir, "INDEXALL"), 0o755)
+        write_script(os.path.join(bin_dir, "INDEXALL"), "#!/bin/sh\n: > indexall-ran\n")
         # The shell's cd goes by the whole name, which is too long here.
         start = os.path.join(root, "start")
         with open(start, "w") as f:

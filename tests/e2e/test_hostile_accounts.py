@@ -13,6 +13,7 @@ import unittest
 
 from game_scratch import ADDON_FILES, GameScratch
 from harness import BUILD_DIR, E2ETestCase, binary
+from support import write_script
 
 RUNS = 200
 # The other account cannot reach an interpreter under root's home.
@@ -41,12 +42,6 @@ end = time.monotonic() + float(sys.argv[3])
 while time.monotonic() < end:
     libc.renameat2(-100, first, -100, second, 2)
 """
-
-
-def write_script(path, body, mode=0o755):
-    with open(path, "w") as f:
-        f.write(body)
-    os.chmod(path, mode)
 
 
 def make_account(test, prefix):

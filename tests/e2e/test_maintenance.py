@@ -1,11 +1,11 @@
 """Uninstall, reindex and reset quest on a real terminal, against a scratch
 game directory with decoys: exactly the add-on's files go, nothing else."""
 import os
-import stat
 import time
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES, GameScratch
 from harness import E2ETestCase, cell_styles
+from support import wait, write_script
 
 
 class MaintenanceTest(E2ETestCase):
@@ -92,10 +92,7 @@ class MaintenanceTest(E2ETestCase):
         self.assertTrue(s.stty_unchanged())
 
     def test_command_output_shows_below_the_progress_line(self):
-        speaker = os.path.join(self.root, "speaker")
-        with open(speaker, "w") as f:
-            f.write("#!/bin/sh\necho said: \"$2\"\n")
-        os.chmod(speaker, 0o755)
+        speaker = write_script(os.path.join(self.root, "speaker"), "#!/bin/sh\necho said: \"$2\"\n")
         s = self.session(env=dict(self.env, COMSPEC=speaker))
         self.answer_directory(s, "d", self.game)
         lines = s.wait_for(lambda lines: any(l.rstrip() == "Complete...." for l in lines), what="Complete....")
@@ -110,13 +107,6 @@ class MaintenanceTest(E2ETestCase):
 
 class RunningCommandTest(E2ETestCase):
     """What the operator sees and types while a command runs."""
-
-    def interpreter(self, body):
-        path = os.path.join(self.scratch_dir(), "interpreter")
-        with open(path, "w") as f:
-            f.write("#!/bin/sh\n" + body)
-        os.chmod(path, 0o755)
-        return path
 
     def test_ctrl_c_interrupts_the_command_not_the_program(self):
         comspec = self.interpreter("echo started; sleep 20; echo not interrupted\n")
@@ -202,20 +192,15 @@ class TypeAheadTest(E2ETestCase):
         scratch = GameScratch(self.scratch_dir())
         started = os.path.join(scratch.root, "started")
         go = os.path.join(scratch.root, "go")
-        igm = os.path.join(scratch.root, "bin", "Igm")
-        with open(igm, "w") as f:
-            f.write(TYPE_AHEAD_IGM.format(started=started, go=go, read=read.format(log=scratch.log)))
-        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        write_script(os.path.join(scratch.root, "bin", "Igm"),
+                     TYPE_AHEAD_IGM.format(started=started, go=go, read=read.format(log=scratch.log)))
         s = self.session(env=scratch.env)
         self.wait_option_screen(s)
         s.type("b")
         s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
         s.type(scratch.game)
         s.send("Enter")
-        deadline = time.monotonic() + 10
-        while not os.path.exists(started):
-            self.assertLess(time.monotonic(), deadline, "Igm did not start")
-            time.sleep(0.01)
+        wait(lambda: os.path.exists(started), what="Igm to start")
         s.type(typed)
         if enter:
             s.send("Enter")
@@ -301,10 +286,8 @@ class TypeAheadTest(E2ETestCase):
         # and xyz is left for the prompt after it, as the PC's one keyboard
         # queue gives them.
         scratch = GameScratch(self.scratch_dir())
-        igm = os.path.join(scratch.root, "bin", "Igm")
-        with open(igm, "w") as f:
-            f.write(f"#!/bin/sh\nread line; echo \"read $line\" >> {scratch.log}\n")
-        os.chmod(igm, os.stat(igm).st_mode | stat.S_IXUSR)
+        write_script(os.path.join(scratch.root, "bin", "Igm"),
+                     f"#!/bin/sh\nread line; echo \"read $line\" >> {scratch.log}\n")
         s = self.session(env=scratch.env)
         self.wait_option_screen(s)
         s.type("b")

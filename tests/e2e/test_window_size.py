@@ -20,7 +20,8 @@ import time
 import tty
 import unittest
 
-from harness import DEFAULT_TIMEOUT, binary
+from harness import binary
+from support import DEFAULT_TIMEOUT, wait
 
 GROW = b"\x1b[8;25;80t"
 BACK = b"\x1b[8;24;80t"
@@ -144,36 +145,39 @@ class RawTerminal:
             left += os.read(self.slave, 4096)
         return left
 
+    def _read_until(self, done, what, timeout, stops_at_end=True):
+        """Reads the program's output until done() holds."""
+        def look():
+            if not done() and not self._read(0.05) and stops_at_end:
+                raise AssertionError(f"the program's side closed before {what}; output tail: "
+                                     f"{self.output[-300:]!r}")
+            return done()
+        wait(look, what=what, timeout=timeout, seen=lambda _: f"output tail {self.output[-300:]!r}", every=0)
+
     def read_until(self, needle, after=0, timeout=DEFAULT_TIMEOUT):
         """Waits until `needle` shows past `after`; returns the offset past it."""
-        deadline = time.monotonic() + timeout
-        while needle not in self.output[after:]:
-            if time.monotonic() > deadline or not self._read(0.05):
-                raise AssertionError(f"no {needle!r}; output tail: {self.output[-300:]!r}")
+        self._read_until(lambda: needle in self.output[after:], repr(needle), timeout)
         return self.output.index(needle, after) + len(needle)
 
     def read_until_match(self, pattern, after=0, timeout=DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not pattern.search(self.output, after):
-            if time.monotonic() > deadline or not self._read(0.05):
-                raise AssertionError(f"no {pattern.pattern!r}; output tail: {self.output[-300:]!r}")
+        self._read_until(lambda: pattern.search(self.output, after), repr(pattern.pattern), timeout)
         return pattern.search(self.output, after).end()
 
     def answer_key_prompt(self, timeout=DEFAULT_TIMEOUT):
         """Keys typed during the prompt's short settle wait are thrown away
         by design: the key is typed again until the program ends."""
         self.read_until(KEY_PROMPT, self.read_until(b"Hit"))
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None and time.monotonic() < deadline:
-            self.type(b"k")
-            time.sleep(0.3)
+
+        def typed_until_ended():
+            ended = self.process.poll() is not None
+            if not ended:
+                self.type(b"k")
+            return ended
+        wait(typed_until_ended, what="the prompt for a key to be answered", timeout=timeout, every=0.3)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the program did not end; output tail: {self.output[-300:]!r}")
-            self._read(0.05)
+        self._read_until(lambda: self.process.poll() is not None, "the program to end", timeout,
+                         stops_at_end=False)
         # What it wrote last is in the buffer by now; the test holds the
         # terminal open, so its end is no end of file.
         while select.select([self.master], [], [], 0.2)[0]:

@@ -17,15 +17,10 @@ import subprocess
 import tempfile
 import time
 
-from process_tree import end_tree
+from support import DEFAULT_TIMEOUT, end_tree, wait
 
-DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
 SCREEN_SIZE = "1280x1024x24"
 COLOURS_VARIABLE = "VORSKUTIL_COLORS"
-
-
-class WaitTimeout(AssertionError):
-    pass
 
 
 def require(*programs):
@@ -136,20 +131,20 @@ class Emulator:
         display.xdotool("windowfocus", self.window)
 
     def _find_window(self):
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while time.monotonic() < deadline:
+        def windows():
             if self.process.poll() is not None:
                 raise AssertionError(f"{self.title} ended at start (status {self.process.returncode}): "
-                                     + open(self.messages, errors="replace").read()[-600:])
+                                     + self.messages_tail())
             try:
-                found = self.display.xdotool("search", "--onlyvisible", "--name", f"^{self.title}$").split()
+                return self.display.xdotool("search", "--onlyvisible", "--name", f"^{self.title}$").split()
             except subprocess.CalledProcessError:
-                found = []
-            if found:
-                return found[0]
-            time.sleep(0.05)
-        raise WaitTimeout(f"no window for {self.title}; its messages: "
-                          + open(self.messages, errors="replace").read()[-600:])
+                return []
+        return wait(windows, what=f"a window for {self.title}", seen=lambda _: "its messages: " + self.messages_tail(),
+                    every=0.05)[0]
+
+    def messages_tail(self):
+        with open(self.messages, errors="replace") as f:
+            return f.read()[-600:]
 
     def close(self):
         # The emulator's shell, script and the program each lead a session
@@ -176,26 +171,21 @@ class Emulator:
         """Waits until the program has written `text` (or any of a tuple of
         texts) past offset `after`; returns the offset just past it."""
         texts = text if isinstance(text, tuple) else (text,)
-        deadline = time.monotonic() + timeout
-        while True:
-            out = self.output()
-            found = [(at, len(t)) for t in texts if (at := out.find(t, after)) >= 0]
-            if found:
-                at, length = min(found)
-                return at + length
-            if time.monotonic() > deadline:
-                raise WaitTimeout(f"timed out waiting for {text!r} in {self.title}; output tail:\n"
-                                  + repr(out[-400:]))
-            time.sleep(0.05)
+        out = wait(self.output, lambda out: any(out.find(t, after) >= 0 for t in texts),
+                   f"{text!r} in {self.title}", timeout, seen=lambda out: "output tail:\n" + repr(out[-400:]),
+                   every=0.05)
+        at, length = min((at, len(t)) for t in texts if (at := out.find(t, after)) >= 0)
+        return at + length
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not (os.path.exists(self.status_file) and open(self.status_file).read().strip()):
-            if time.monotonic() > deadline:
-                raise WaitTimeout(f"the program in {self.title} did not end; output tail:\n"
-                                  + repr(self.output()[-400:]))
-            time.sleep(0.05)
-        return int(open(self.status_file).read())
+        def status():
+            try:
+                with open(self.status_file) as f:
+                    return f.read().strip()
+            except FileNotFoundError:
+                return ""
+        return int(wait(status, what=f"the program in {self.title} to end", timeout=timeout,
+                        seen=lambda _: "output tail:\n" + repr(self.output()[-400:]), every=0.05))
 
     def screenshot(self):
         data = subprocess.run(["xwd", "-silent", "-id", self.window],
@@ -208,18 +198,14 @@ class Emulator:
         taken over `held` seconds has, and returns the last; at the
         timeout, fails saying `what` was awaited and what the last picture
         showed (`seen` describes a picture)."""
-        deadline = time.monotonic() + timeout
-        since = None
-        while True:
-            picture = self.screenshot()
+        since = [None]
+
+        def held_long_enough(picture):
             now = time.monotonic()
-            since = (since or now) if condition(picture) else None
-            if since is not None and now - since >= held:
-                return picture
-            if now > deadline:
-                raise WaitTimeout(f"timed out waiting for {what} in {self.title}; the last "
-                                  f"picture showed {seen(picture)}")
-            time.sleep(0.1)
+            since[0] = (since[0] or now) if condition(picture) else None
+            return since[0] is not None and now - since[0] >= held
+        return wait(self.screenshot, held_long_enough, f"{what} in {self.title}", timeout,
+                    seen=lambda picture: "the picture showed " + seen(picture), every=0.1)
 
 
 class Picture:

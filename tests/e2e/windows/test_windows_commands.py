@@ -3,7 +3,7 @@ console: output at the print position, keys reaching the command, and
 Ctrl+C stopping the command, not the program."""
 import os
 
-from wine_harness import TIMEOUT, WineTestCase, type_until_exit, windows_path
+from wine_harness import TIMEOUT, WineTestCase, windows_path
 
 ASKING = """@echo indexing in %CD%\r
 @set /p name=Name? \r
@@ -59,4 +59,4 @@ class WindowsCommandTest(WineTestCase):
         # Under wine the first key after such a Ctrl+C never reaches the
         # program (the stopped command's read takes it), so q is typed
         # until the program ends.
-        self.assertEqual(type_until_exit(s, "q", TIMEOUT), 0)
+        self.assertEqual(s.type_until_exit("q", TIMEOUT, every=1.0), 0)

@@ -7,9 +7,8 @@ terminal, and the tests allow for: tmux's own Home and End arrive as no key
 """
 import os
 import shlex
-import time
 
-from harness import BUILD_DIR, E2ETestCase, WaitTimeout
+from harness import BUILD_DIR, E2ETestCase
 
 EXE = os.path.join(BUILD_DIR, "vorskutil.exe")
 # Starting a program under wine takes seconds on a busy machine.
@@ -47,14 +46,3 @@ class WineTestCase(E2ETestCase):
 
     def wait_option_screen(self, s, timeout=START_TIMEOUT, since=None):
         return super().wait_option_screen(s, timeout, since)
-
-
-def type_until_exit(s, key, timeout):
-    """Types `key` every so often until the program ends; its exit status."""
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(s.status_file):
-        if time.monotonic() > deadline:
-            raise WaitTimeout(f"{key!r} did not end the program; screen:\n" + s.text())
-        s.type(key)
-        time.sleep(1.0)
-    return s.wait_exit(timeout)
