@@ -53,6 +53,33 @@ std::string userName(uid_t user) {
 
 bool trustedUser(uid_t user, const Operator& op) { return user == op.id || user == 0; }
 
+// The account's own group, or one that lists it as a member.
+bool userInGroup(uid_t user, gid_t group) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> users(std::fopen("/etc/passwd", "re"),
+                                                      &std::fclose);
+    std::array<char, kNameBuffer> buffer{};
+    passwd account{};
+    passwd* found = nullptr;
+    while (users && fgetpwent_r(users.get(), &account, buffer.data(), buffer.size(), &found) == 0) {
+        if (found->pw_uid != user) continue;
+        if (found->pw_gid == group) return true;
+        const std::string name = found->pw_name;
+        const std::unique_ptr<FILE, int (*)(FILE*)> groups(std::fopen("/etc/group", "re"),
+                                                           &std::fclose);
+        std::array<char, kNameBuffer> groupBuffer{};
+        struct group entry {};
+        struct group* listed = nullptr;
+        while (groups && fgetgrent_r(groups.get(), &entry, groupBuffer.data(), groupBuffer.size(),
+                                     &listed) == 0) {
+            if (listed->gr_gid != group) continue;
+            for (char** member = listed->gr_mem; *member != nullptr; ++member)
+                if (name == *member) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 Distrust everyoneFor(Place place) {
     switch (place) {
         case Place::Directory: return Distrust::OpenDirectory;
@@ -66,10 +93,22 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string folderText(const Verdict& verdict, const std::string& folder) {
+// A folder refused for its owner, or for a group its owner is in, is one
+// its owner could work in safely: the refusal says so, for a way forward.
+std::string safeAccountHint(const Verdict& verdict, const EntryFacts& folder, const Operator& op) {
+    if (folder.owner == op.id) return {};
+    const bool ownerPasses =
+        verdict.distrust == Distrust::ForeignOwner ||
+        (verdict.distrust == Distrust::ForeignGroup && userInGroup(folder.owner, verdict.id));
+    return ownerPasses ? "; run this as its owner, " + userName(folder.owner) : std::string();
+}
+
+std::string folderText(const Verdict& verdict, const EntryFacts& facts, const Operator& op,
+                       const std::string& folder) {
     if (verdict.distrust == Distrust::OpenDirectory || verdict.distrust == Distrust::OpenAncestor)
         return "directory " + folder + " is writable by everyone";
-    return "directory " + folder + " is " + verdictText(verdict);
+    return "directory " + folder + " is " + verdictText(verdict) +
+           safeAccountHint(verdict, facts, op);
 }
 
 }  // namespace
@@ -129,7 +168,7 @@ std::string folderProblem(int directory, const std::string& shown, const Operato
     const std::optional<EntryFacts> own = entryFacts(directory);
     if (!own) return "directory " + shown + " is not readable";
     if (const Verdict v = entryVerdict(*own, op, place); v.distrust != Distrust::None)
-        return folderText(v, shown);
+        return folderText(v, *own, op, shown);
     struct stat info {};
     if (fstat(directory, &info) != 0) return "directory " + shown + " is not readable";
     UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
@@ -145,7 +184,7 @@ std::string folderProblem(int directory, const std::string& shown, const Operato
         if (sameFile(aboveInfo, info)) break;  // the root is its own parent
         if (const Verdict v = entryVerdict(*facts, op, Place::Ancestor);
             v.distrust != Distrust::None)
-            return folderText(v, name.string());
+            return folderText(v, *facts, op, name.string());
         info = aboveInfo;
         current = std::move(above);
     }

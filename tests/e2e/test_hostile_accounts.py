@@ -277,6 +277,13 @@ class GameFolderAccountTest(E2ETestCase):
             os.chmod(scratch.root, 0o2775)
             return scratch.game, f"directory {scratch.root} is writable by group {self.name}"
 
+        def owned_by_the_account(scratch):
+            # As a board's game folder is: the refusal names who could do it.
+            os.chown(scratch.game, self.uid, self.gid)
+            os.chmod(scratch.game, 0o2775)
+            return scratch.game, (f"directory {scratch.game} is owned by user {self.name}; "
+                                  f"run this as its owner, {self.name}")
+
         def acl_on_the_folder(scratch):
             subprocess.run(["setfacl", "-m", f"u:{self.name}:rwx", scratch.game], check=True)
             return scratch.game, f"directory {scratch.game} is writable by user {self.name}"
@@ -307,7 +314,8 @@ class GameFolderAccountTest(E2ETestCase):
         cases = [(setup, "uninstall") for setup in (group_writable_parent, acl_on_the_folder,
                                                     default_acl_on_the_folder, link_left_by_the_account,
                                                     link_of_a_number_with_no_account)]
-        cases.append((group_writable_parent, "reset quest"))
+        cases += [(group_writable_parent, "reset quest"), (owned_by_the_account, "uninstall"),
+                  (owned_by_the_account, "reset quest")]
         for setup, operation in cases:
             with self.subTest(setup.__name__, operation=operation):
                 scratch = GameScratch(self.scratch_dir())
