@@ -33,6 +33,24 @@ constexpr std::string_view kInvalidNumber = "Invalid number";
 constexpr std::string_view kEchoOn = "ECHO is on";
 constexpr std::string_view kEchoOff = "ECHO is off";
 constexpr std::string_view kNoDevice = "Device not available: ";
+constexpr std::string_view kInvalidSwitch = "Invalid switch - /";
+
+constexpr std::string_view kDelHelp =
+    "Deletes one or more files.\n"
+    "\n"
+    "DEL [path/]name [name...]\n"
+    "ERASE [path/]name [name...]\n"
+    "\n"
+    "  * and ? in a name match any characters, in either case; a name that\n"
+    "  begins with a dot is taken only when named in full. *.*, *, .* and a\n"
+    "  path ending in / take every file, and ask first.\n";
+constexpr std::string_view kDirHelp =
+    "Lists the files in a directory.\n"
+    "\n"
+    "DIR [path/][name]\n"
+    "\n"
+    "  * and ? in the name match any characters, in either case; names that\n"
+    "  begin with a dot are not listed.\n";
 
 struct BuiltinCall {
     std::vector<std::string> arguments;
@@ -86,11 +104,10 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
     const auto names = directory.valid() ? listDirectory(directory.get()) : std::nullopt;
     const bool whole = namesWholeDirectory(parts.leaf);
     if (names && whole && !confirmWholeDirectory(streams)) return false;
-    const std::string pattern = parts.leaf == "." ? "*" : parts.leaf;
+    const std::string pattern = patternOf(parts.leaf);
     int removed = 0;
     bool denied = false;
-    for (const std::string& entry :
-         names && !pattern.empty() ? *names : std::vector<std::string>{}) {
+    for (const std::string& entry : names ? *names : std::vector<std::string>{}) {
         if (!matchesWildcard(entry, pattern) || !isFileName(entry) ||
             !isRemovable(directory.get(), entry))
             continue;
@@ -160,7 +177,7 @@ Listing listingFor(const BuiltinCall& call, const Session& session) {
     }
     const NameParts parts = splitName(typed);
     return {openDirectory(session, parts.directory), shownPath(session, parts.directory),
-            parts.leaf, false};
+            patternOf(parts.leaf), namesWholeDirectory(parts.leaf)};
 }
 
 std::string dirLine(int directory, const std::string& name, std::uintmax_t& bytes, int& files) {
@@ -331,13 +348,32 @@ struct Builtin {
     std::string_view attachers;  // characters that may follow the name directly
     bool keepAttacher;           // CD.. keeps its dots, ECHO. drops its dot
     BuiltinRun run;
+    std::string_view help;  // set: a word starting with / is a switch, and /? shows this
 };
 
 constexpr Builtin kBuiltins[] = {
-    {"DEL", "", false, runDel},   {"ERASE", "", false, runDel}, {"CD", "./", true, runCd},
-    {"CHDIR", "./", true, runCd}, {"DIR", "", false, runDir},   {"ECHO", ".", false, runEcho},
-    {"TYPE", "", false, runType}, {"REM", "", false, runRem},   {"EXIT", "", false, runExit},
+    {"DEL", "/", true, runDel, kDelHelp}, {"ERASE", "/", true, runDel, kDelHelp},
+    {"CD", "./", true, runCd, {}},        {"CHDIR", "./", true, runCd, {}},
+    {"DIR", "/", true, runDir, kDirHelp}, {"ECHO", ".", false, runEcho, {}},
+    {"TYPE", "", false, runType, {}},     {"REM", "", false, runRem, {}},
+    {"EXIT", "", false, runExit, {}},
 };
+
+// As on DOS, / starts a switch wherever it stands, never a path. None but
+// /? is known, and either answers before anything is done.
+std::optional<int> answerToSwitch(const Builtin& builtin, const BuiltinCall& call, Printer& out) {
+    if (builtin.help.empty()) return std::nullopt;
+    for (const std::string& word : call.arguments) {
+        if (!word.starts_with('/')) continue;
+        if (word.starts_with("/?")) {
+            out.text(builtin.help);
+            return 0;
+        }
+        out.line(std::string(kInvalidSwitch) + upperCase(word.substr(1, 1)));
+        return 1;
+    }
+    return std::nullopt;
+}
 
 bool namesPlain(const Builtin& builtin, std::string_view word) {
     return equalsIgnoreCase(word, builtin.name);
@@ -369,9 +405,10 @@ std::optional<int> runBuiltin(const CommandLine& line, Session& session, const S
         const bool plain = namesPlain(builtin, line.command);
         if (!plain && !namesAttached(builtin, line.command)) continue;
         Printer out{streams.out};
-        const int status = builtin.run(
-            plain ? BuiltinCall{line.arguments, line.tail, false} : attachedCall(builtin, line),
-            session, streams, out);
+        const BuiltinCall call =
+            plain ? BuiltinCall{line.arguments, line.tail, false} : attachedCall(builtin, line);
+        const std::optional<int> switched = answerToSwitch(builtin, call, out);
+        const int status = switched ? *switched : builtin.run(call, session, streams, out);
         if (out.error == 0) return status;
         writeLine(streams.err, writeErrorMessage(out.error));
         return 1;

@@ -28,10 +28,10 @@ bool confirmWholeDirectory(const Streams& streams) {
     const bool typed = ::isatty(streams.in) == 1;
     for (;;) {
         if (!writeText(streams.err, kQuestion)) return false;
-        const std::optional<std::string> answer = readLine(streams.in, kLongestAnswer);
-        if (!typed || !answer) writeLine(streams.err, answer.value_or(""));
+        const std::optional<InputLine> answer = readLine(streams.in, kLongestAnswer);
+        if (!typed || !answer) writeLine(streams.err, answer ? answer->text : "");
         if (!answer) return false;
-        const std::string_view word = trimmed(*answer, kBlanks);
+        const std::string_view word = trimmed(answer->text, kBlanks);
         if (equalsIgnoreCase(word, "Y") || equalsIgnoreCase(word, "YES")) return true;
         if (equalsIgnoreCase(word, "N") || equalsIgnoreCase(word, "NO")) return false;
     }

@@ -59,7 +59,7 @@ bool hasWildcards(std::string_view pattern) {
 }
 
 bool matchesWildcard(std::string_view name, std::string_view pattern) {
-    if (name.starts_with('.') && !pattern.starts_with('.')) return false;
+    if (name.starts_with('.') && hasWildcards(pattern)) return false;
     if (matchesPlain(name, pattern)) return true;
     const bool noDot = name.find('.') == std::string_view::npos;
     const bool noExtension =
@@ -70,10 +70,17 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
 }
 
 bool namesWholeDirectory(std::string_view leaf) {
-    if (leaf == ".") return true;
+    if (leaf.empty() || leaf == ".") return true;
     const std::size_t dot = leaf.find('.');
     if (dot == std::string_view::npos) return onlyWildcards(leaf);
-    return onlyWildcards(leaf.substr(0, dot)) && onlyWildcards(leaf.substr(dot + 1));
+    const std::string_view name = leaf.substr(0, dot);
+    return (name.empty() || onlyWildcards(name)) && onlyWildcards(leaf.substr(dot + 1));
+}
+
+std::string patternOf(std::string_view leaf) {
+    if (leaf.empty() || leaf == ".") return "*";
+    if (leaf.starts_with('.') && hasWildcards(leaf)) return "*" + std::string(leaf);
+    return std::string(leaf);
 }
 
 Device deviceOf(std::string_view name) {

@@ -14,15 +14,20 @@ bool hasWildcards(std::string_view pattern);
 
 // * matches any run of characters, ? exactly one, letters in either case.
 // A trailing ".*" also matches no extension at all, and a trailing "." asks
-// for none: *.* means every file, *. the files without an extension. Names
-// starting with a dot are hidden: only a pattern that itself starts with a
-// dot matches them.
+// for none: *.* means every file, *. the files without an extension. A name
+// starting with a dot is none that DOS could have: no wildcard matches it,
+// only its own name does.
 bool matchesWildcard(std::string_view name, std::string_view pattern);
 
 // A last part that may take every file of its directory, so that DEL asks
-// first: "." or a pattern whose name and extension (when it has a dot) are
-// wildcards only (*, *.*, *?, ????????.???).
+// first: empty (a path ending in a slash), "." or a pattern whose name is
+// empty or wildcards only and whose extension, when it has a dot, is
+// wildcards only (*, *.*, .*, *?, ????????.???).
 bool namesWholeDirectory(std::string_view leaf);
+
+// The pattern a last part stands for: every file for an empty one or ".",
+// and an empty name before wildcards is any name, as DOS reads ".*" as "*.*".
+std::string patternOf(std::string_view leaf);
 
 enum class Device {
     None,     // an ordinary name

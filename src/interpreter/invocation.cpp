@@ -5,6 +5,7 @@
 #include "base/product.h"
 #include "base/quoted_argument.h"
 #include "interpreter/dos_names.h"
+#include "interpreter/line_reading.h"
 
 namespace vorsk::cmd {
 
@@ -50,6 +51,14 @@ std::string joinedLine(std::span<const std::string_view> arguments) {
     return line;
 }
 
+// The command tail DOS would have handed over: the words, "/C" first,
+// with one blank between each.
+std::size_t tailLength(std::span<const std::string_view> arguments) {
+    std::size_t length = arguments.size() - 1;
+    for (const std::string_view word : arguments) length += word.size();
+    return length;
+}
+
 Invocation answer(std::string out, std::string err = {}, int status = 0) {
     return {InvocationKind::Answer, {}, std::move(out), std::move(err), status};
 }
@@ -63,7 +72,11 @@ Invocation refusal(std::string_view argument) {
 Invocation readInvocation(std::span<const std::string_view> arguments) {
     if (arguments.empty()) return {};
     const std::string_view first = arguments[0];
-    if (isRunSwitch(first)) return {InvocationKind::RunLine, joinedLine(arguments), {}, {}, 0};
+    if (isRunSwitch(first)) {
+        if (tailLength(arguments) > kLongestCommandLine)
+            return answer({}, std::string(kLineTooLong) + "\n", 1);
+        return {InvocationKind::RunLine, joinedLine(arguments), {}, {}, 0};
+    }
     const bool help = first == kHelpArguments[0] || first == kHelpArguments[1];
     if (!help && first != kVersionArgument) return refusal(first);
     // An option answers alone; a word after it is as unknown as any other.

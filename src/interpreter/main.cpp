@@ -41,15 +41,27 @@ Session startSession(const std::optional<GateOpening>& gate) {
     return session;
 }
 
+// A carriage return before the line feed is no part of the line.
+bool fitsDosLine(const InputLine& line) {
+    const std::string_view text(line.text);
+    return !line.tooLong &&
+           (text.ends_with('\r') ? text.size() - 1 : text.size()) <= kLongestCommandLine;
+}
+
 // A prompt that could not be written fails the run, whatever the lines did.
 int interactive(Session& session) {
     int status = 0;
     bool promptLost = false;
     for (;;) {
         if (session.echoOn && !writeText(1, session.directoryName + ">")) promptLost = true;
-        const std::optional<std::string> line = readLine(0);
+        const std::optional<InputLine> line = readLine(0, kLongestCommandLine + 1);
         if (!line) break;
-        status = runLine(*line, session, Streams{});
+        if (!fitsDosLine(*line)) {
+            writeLine(2, kLineTooLong);
+            status = 1;
+            continue;
+        }
+        status = runLine(line->text, session, Streams{});
         if (session.exitRequested) return session.exitStatus;
     }
     if (session.echoOn && ::isatty(0) && !writeLine(1, "")) promptLost = true;

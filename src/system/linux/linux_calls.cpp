@@ -83,6 +83,24 @@ bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlo
     return true;
 }
 
+// tee(2) copies from a pipe without consuming it: a line can be read from a
+// pipe in blocks and still leave every byte after it to the next reader.
+ssize_t peekPipe(int pipe, char* into, std::size_t most) {
+    UniqueDescriptor readEnd;
+    UniqueDescriptor writeEnd;
+    if (!makePipe(readEnd, writeEnd)) return -1;
+    ssize_t copied = 0;
+    do {
+        copied = tee(pipe, writeEnd.get(), most, 0);
+    } while (copied < 0 && errno == EINTR);
+    if (copied <= 0) return copied;
+    ssize_t got = 0;
+    do {
+        got = read(readEnd.get(), into, static_cast<std::size_t>(copied));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
 // clone with CLONE_VM and CLONE_VFORK: no copy of our page tables, and no
 // copy-on-write faults in us after the start, which on a virtual machine
 // cost more than the program's own start. We are held until the child has

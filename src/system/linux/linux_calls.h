@@ -41,6 +41,11 @@ std::string ownExecutablePath();
 // false with errno set when no pipe could be made.
 bool makePipe(UniqueDescriptor& readEnd, UniqueDescriptor& writeEnd, bool nonBlocking = false);
 
+// Copies up to `most` bytes waiting in the pipe `pipe` into `into` without
+// taking them from it, waiting for some when there are none: the count, 0
+// at its end, -1 with errno set when that cannot be done.
+ssize_t peekPipe(int pipe, char* into, std::size_t most);
+
 // Runs `run(argument)` in a child that shares our memory, on `stack` (of
 // `stackBytes`), and returns its pid once it has started a program or
 // ended; -1 with errno set when none could be made. `run` may make only

@@ -238,7 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
         NotFoundCase{"Del Missing.Igm >sub/nul", ""}, NotFoundCase{"DEL MISSING.IDF >NUL", ""},
         NotFoundCase{"Del *.xyz", "File not found\n"},
         NotFoundCase{"Del NoSuchDir/Vorskl.Igm", "File not found\n"},
-        NotFoundCase{"Del VORSKL.DAT/", "File not found\n"},
         NotFoundCase{"Del Vorskl.", "File not found\n"}, NotFoundCase{"Del ..", "File not found\n"},
         NotFoundCase{"Del", "Required parameter missing\n"}, NotFoundCase{"Del >nul", ""},
         NotFoundCase{"Del " + std::string(5000, 'V'), "File not found\n"},
@@ -310,12 +309,70 @@ TEST_F(DelCommand, ReadOnlyFileStaysWithAccessDenied) {
     EXPECT_EQ(gameEntries(), allBut({"VORSKL.IGM", "vorskl.ref"}));
 }
 
-TEST_F(DelCommand, HiddenNamesNeedAPatternWithADot) {
-    writeFile(scratch_.game() / ".hidden", "h");
-    EXPECT_EQ(run("Del *", "y\n").status, 0);
-    EXPECT_TRUE(fs::exists(scratch_.game() / ".hidden"));
-    EXPECT_EQ(run("Del .HIDDEN").status, 0);
-    EXPECT_FALSE(fs::exists(scratch_.game() / ".hidden"));
+// Names beginning with a dot are none that DOS could have: no wildcard takes
+// them, and .* is *.*, with its question.
+TEST_F(DelCommand, NoWildcardTakesADotName) {
+    const std::vector<std::string> dotNames = {".bashrc", ".profile", ".netrc"};
+    for (const std::string& name : dotNames) writeFile(scratch_.game() / name, name);
+    auto withDotNames = [&](std::set<std::string> names) {
+        names.insert(dotNames.begin(), dotNames.end());
+        return names;
+    };
+    const LineResult refused = run("Del .*", "n\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, kAsked + "n\n");
+    EXPECT_EQ(gameEntries(), withDotNames(allBut({})));
+
+    EXPECT_EQ(run("Del .q*").out, "File not found\n");
+    EXPECT_EQ(run("Del ?bashrc").out, "File not found\n");
+    EXPECT_EQ(gameEntries(), withDotNames(allBut({})));
+
+    const LineResult confirmed = run("Del .*", "y\n");
+    EXPECT_EQ(confirmed.status, 0);
+    EXPECT_EQ(gameEntries(), withDotNames({kDecoyDirectory}));
+
+    EXPECT_EQ(run("Del .BASHRC").status, 0);
+    EXPECT_EQ(gameEntries(), (std::set<std::string>{".profile", ".netrc", kDecoyDirectory}));
+}
+
+// A path ending in a slash names every file of that directory.
+TEST_F(DelCommand, EmptyLastPartAsksForItsDirectory) {
+    const LineResult refused = run("Del VORSKL.DAT/", "n\n");
+    EXPECT_EQ(refused.err, kAsked + "n\n");
+    EXPECT_TRUE(fs::exists(scratch_.game() / kDecoyDirectory / "Vorskl.Igm"));
+    EXPECT_EQ(run("Del VORSKL.DAT/", "y\n").status, 0);
+    EXPECT_FALSE(fs::exists(scratch_.game() / kDecoyDirectory / "Vorskl.Igm"));
+    EXPECT_EQ(gameEntries(), allBut({}));
+}
+
+struct SwitchCase {
+    std::string line;
+    std::string outStart;
+    int status;
+};
+
+// A word starting with / is a switch, as on DOS, never a path: /? answers
+// with the command's help, any other is refused, and nothing is deleted.
+TEST_F(DelCommand, SlashStartsASwitch) {
+    const SwitchCase cases[] = {
+        {"del /?", "Deletes one or more files.\n", 0},
+        {"DEL/?", "Deletes one or more files.\n", 0},
+        {"erase Vorskl.Igm /?", "Deletes one or more files.\n", 0},
+        {"del /x", "Invalid switch - /X\n", 1},
+        {"Del Vorskl.Igm /p", "Invalid switch - /P\n", 1},
+        {"del/s *.*", "Invalid switch - /S\n", 1},
+        {"del /", "Invalid switch - /\n", 1},
+        {"dir /?", "Lists the files in a directory.\n", 0},
+        {"Dir/w", "Invalid switch - /W\n", 1},
+    };
+    for (const SwitchCase& c : cases) {
+        const LineResult result = run(c.line, "y\n");
+        EXPECT_TRUE(result.out.starts_with(c.outStart)) << c.line << ": " << result.out;
+        EXPECT_EQ(result.status, c.status) << c.line;
+        EXPECT_EQ(result.err, "") << c.line;
+    }
+    EXPECT_EQ(gameEntries(), allBut({}));
+    expectDecoysUntouched();
 }
 
 // Files named like devices stand for the devices: no DEL removes them, by

@@ -51,9 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         WildcardCase{"Vorskl", "VORSKL.", true}, WildcardCase{"Vorskl.Igm", "VORSKL.", false},
         WildcardCase{"Vorskl.", "Vorskl.", true}, WildcardCase{".profile", "*.", false},
         WildcardCase{"Vorskl", "Vorskl..", false},
-        // Dot names are hidden from patterns that do not start with a dot.
+        // Names beginning with a dot, which DOS could not have: no wildcard
+        // takes them, only their own name does.
         WildcardCase{".profile", "*", false}, WildcardCase{".profile", "*.*", false},
-        WildcardCase{".profile", ".*", true}, WildcardCase{".profile", ".PROFILE", true}));
+        WildcardCase{".profile", ".*", false}, WildcardCase{".profile", ".p*", false},
+        WildcardCase{".profile", "?profile", false}, WildcardCase{".profile", ".PROFILE", true}));
 
 // A pathological pattern must finish quickly (the matcher never recurses).
 TEST(MatchesWildcardLimits, LongStarPatternAgainstLongName) {
@@ -123,7 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"????????.???", true}, WholeCase{"?", true}, WholeCase{"*.?", true},
                       WholeCase{"*.", false}, WholeCase{"*.idf", false},
                       WholeCase{"Vorskl.*", false}, WholeCase{"?a", false}, WholeCase{"..", false},
-                      WholeCase{".*", false}, WholeCase{"*.*.*", false}, WholeCase{"", false}));
+                      WholeCase{"*.*.*", false}, WholeCase{".txt", false},
+                      // an empty name or an empty last part take every file too
+                      WholeCase{".*", true}, WholeCase{".???", true}, WholeCase{"", true}));
+
+// What DEL and DIR match for a last part.
+TEST(PatternOf, EmptyNamesStandForEveryName) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "*"},        {".", "*"},         {".*", "*.*"},          {".???", "*.???"},
+        {".txt", ".txt"}, {"*.Idf", "*.Idf"}, {"Vorskl.", "Vorskl."},
+    };
+    for (const auto& [leaf, pattern] : cases) EXPECT_EQ(patternOf(leaf), pattern) << leaf;
+}
 
 struct SplitCase {
     std::string name;

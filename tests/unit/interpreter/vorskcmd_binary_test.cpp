@@ -181,8 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"/C", ">"}, 1, "", "Syntax error\n"},
         CommandCase{{"/C", "echo \"unbalanced >nul"}, 0, "\"unbalanced >nul\n", ""},
         CommandCase{{"/C"}, 0, "", ""},
-        CommandCase{
-            {"/C", "echo " + std::string(100000, 'x')}, 0, std::string(100000, 'x') + "\n", ""},
+        // "/C", a blank and the line make a tail of at most 127 characters.
+        CommandCase{{"/C", "echo " + std::string(119, 'x')}, 0, std::string(119, 'x') + "\n", ""},
+        CommandCase{{"/C", "echo " + std::string(120, 'x')}, 1, "", "Line too long\n"},
+        CommandCase{{"/C", "echo " + std::string(100000, 'x')}, 1, "", "Line too long\n"},
+        CommandCase{{"/C", "echo", std::string(119, 'x')}, 0, std::string(119, 'x') + "\n", ""},
+        CommandCase{{"/C", "echo", std::string(120, 'x')}, 1, "", "Line too long\n"},
         CommandCase{{"/X"}, 2, "", "vorskcmd: unknown argument '/X' (try 'vorskcmd --help')\n"},
         CommandCase{
             {"-C", "echo hi"}, 2, "", "vorskcmd: unknown argument '-C' (try 'vorskcmd --help')\n"},
@@ -334,8 +338,22 @@ TEST_F(VorskcmdBinary, InteractiveLoopEndsAtEndOfInputWithTheLastStatus) {
     EXPECT_EQ(runInteractive("echo off\necho quiet\n").out, scratch_.game().string() + ">quiet\n");
 }
 
-// The interpreter reads its input a byte at a time, so a program started
-// from one line reads the lines after it.
+// A line longer than DOS takes at its prompt is refused whole, and the
+// next line runs.
+TEST_F(VorskcmdBinary, InteractiveLineOfMoreThan127CharactersIsRefused) {
+    const std::string prompt = scratch_.game().string() + ">";
+    const std::string longest = "echo " + std::string(122, 'x');
+    const ProcessResult run = runInteractive(longest + "\r\n" + longest + "y\necho " +
+                                             std::string(100000, 'z') + " >made.txt\necho after\n");
+    EXPECT_EQ(run.out, prompt + std::string(122, 'x') + "\n" + prompt + prompt + prompt +
+                           "after\n" + prompt);
+    EXPECT_EQ(run.err, "Line too long\nLine too long\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(fs::exists(scratch_.game() / "made.txt"));
+}
+
+// Nothing after a line is taken with it, so a program started from one
+// line reads the lines after it.
 TEST_F(VorskcmdBinary, ProgramsReadTheRestOfTheInput) {
     writeScript(scratch_.game() / "Reader", "read answer; echo \"got $answer\"");
     const ProcessResult run = runInteractive("reader\nfor the reader\necho after\n");
