@@ -364,8 +364,10 @@ def uninstall_once(p, game, timeout=10):
 
 
 UNINSTALL_RUNS = 7
-# Eleven starts of the interpreter, one per line.
-UNINSTALL_LIMIT_MS = 15
+# What a person perceives as instant, and at most twice the eleven bare
+# interpreter starts that the uninstall's eleven lines cannot go below.
+UNINSTALL_LIMIT_MS = 50
+UNINSTALL_FLOOR_FACTOR = 2
 
 
 def interpreter_floor_ms(rounds=UNINSTALL_RUNS):
@@ -406,11 +408,12 @@ def uninstall_figures(args):
         floor = interpreter_floor_ms()
     median = statistics.median(times)
     clean = clean_runs == UNINSTALL_RUNS
+    within = median < UNINSTALL_LIMIT_MS and median <= UNINSTALL_FLOOR_FACTOR * floor
     return [
         row("uninstall: runs with Igm run and 10 files gone", f"{clean_runs}/{UNINSTALL_RUNS}",
             "", "all", clean),
         row(f"uninstall, Enter to \"Complete...\" (median of {UNINSTALL_RUNS})", f"{median:.1f}",
-            "ms", f"<= {UNINSTALL_LIMIT_MS} ms", median <= UNINSTALL_LIMIT_MS and clean),
+            "ms", f"< {UNINSTALL_LIMIT_MS} ms, <= {UNINSTALL_FLOOR_FACTOR} x floor", within and clean),
         row("uninstall, slowest run", f"{max(times):.1f}", "ms", "(reported)", clean),
         row("eleven interpreter starts doing nothing (floor)", f"{floor:.1f}", "ms", "(reported)", True),
         # Less tied to the machine than the time itself: how far the whole

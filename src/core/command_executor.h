@@ -19,15 +19,6 @@ public:
     // output is on the console; its exit status is not reported.
     virtual StartResult execute(const std::string& path, const std::vector<std::string>& args,
                                 Console& console) = 0;
-
-    // Tells that the next execute will likely ask for `path` with `args`,
-    // a program that waits at its gate until it is asked for (the bundled
-    // interpreter): it may be got ready while this one runs. It must never
-    // start its work before then, and one not asked for never does.
-    virtual void expectNext(const std::string& path, const std::vector<std::string>& args) {
-        (void)path;
-        (void)args;
-    }
 };
 
 // An executor that can start nothing, for contexts that run no commands.

@@ -37,16 +37,6 @@ void takeBack(Console& console) {
     console.present();
 }
 
-// Only the bundled interpreter waits at a gate; any other would run its
-// line at once.
-void expectNext(CommandExecutor& executor, std::string_view command, const char* const* environment,
-                const std::string& directory) {
-    if (command.empty() || command.size() > kLongestCommand) return;
-    const std::string path = interpreterPath(environment, directory);
-    if (isBundledInterpreter(path, directory))
-        executor.expectNext(path, interpreterArguments(path, command));
-}
-
 // `directory`: where the running program lives, looked up once for a run
 // of lines.
 void runInterpreted(Console& console, CommandExecutor& executor, std::string_view command,
@@ -79,10 +69,8 @@ void runCommands(AppContext& app, std::span<const std::string> commands) {
 void runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
                  const char* const* environment) {
     const std::string directory = runningExecutableDirectory();
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (i + 1 < commands.size()) expectNext(executor, commands[i + 1], environment, directory);
-        runInterpreted(console, executor, commands[i], environment, directory);
-    }
+    for (const std::string& command : commands)
+        runInterpreted(console, executor, command, environment, directory);
 }
 
 }  // namespace vorsk

@@ -15,7 +15,4 @@ inline constexpr std::string_view kBundledInterpreter = "vorskcmd";
 // `executableDirectory` is where the running program lives ("" if unknown).
 std::string interpreterPath(const char* const* environment, std::string_view executableDirectory);
 
-// Whether `path` is the bundled interpreter beside the running program.
-bool isBundledInterpreter(std::string_view path, std::string_view executableDirectory);
-
 }  // namespace vorsk

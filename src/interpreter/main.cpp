@@ -17,7 +17,6 @@
 #include "interpreter/line_reading.h"
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
-#include "interpreter/screen_gate.h"
 #include "interpreter/session.h"
 #include "system/standard_streams.h"
 
@@ -25,19 +24,15 @@ namespace {
 
 using namespace vorsk::cmd;
 
-// Started ahead and let go without our line: nothing of it runs.
-constexpr int kLineNotDue = 0;
-
-Session startSession(const std::optional<GateOpening>& gate) {
+Session startSession() {
     Session session = sessionIn(".");
     if (const char* path = std::getenv("PATH")) session.searchPath = path;
     // Ours alone: the programs we start get no copy of it.
     const std::string handed(vorsk::kHandedScreenVariable);
     if (const char* screen = std::getenv(handed.c_str())) {
-        if (!gate) session.dosScreen = vorsk::decodeHandedScreen(screen);
+        session.dosScreen = vorsk::decodeHandedScreen(screen);
         ::unsetenv(handed.c_str());
     }
-    if (gate) session.dosScreen = gate->screen;
     return session;
 }
 
@@ -82,12 +77,10 @@ int main(int argc, char** argv) {
     // closed; writing to an output that came closed still fails, and gives
     // a failing status.
     vorsk::openMissingStandardStreams(vorsk::MissingOutput::Failing);
-    const std::optional<GateOpening> gate = awaitGate();
-    if (gate && !gate->lineDue) return kLineNotDue;
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const Invocation invocation = readInvocation(arguments);
     if (invocation.kind == InvocationKind::Answer) return answer(invocation);
-    Session session = startSession(gate);
+    Session session = startSession();
     if (invocation.kind == InvocationKind::Interactive) return interactive(session);
     return runLine(invocation.line, session, Streams{}) & 0xff;
 }

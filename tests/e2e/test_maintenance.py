@@ -1,7 +1,6 @@
 """Uninstall, reindex and reset quest on a real terminal, against a scratch
 game directory with decoys: exactly the add-on's files go, nothing else."""
 import os
-import time
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES, GameScratch
 from harness import E2ETestCase, cell_styles
@@ -151,38 +150,6 @@ while [ ! -e {go} ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done
 """
 
 
-def waits_in_gate_read(pid, gate):
-    """Whether the process sleeps in a read of descriptor `gate`: told by
-    the call it is in where that may be read, else by where it sleeps."""
-    try:
-        with open(f"/proc/{pid}/syscall") as f:
-            call = f.read().split()
-        # read(2) is call 0 on x86-64; its first argument is the descriptor.
-        return call[:2] == ["0", hex(gate)]
-    except PermissionError:  # a ptrace restriction on other processes' calls
-        with open(f"/proc/{pid}/wchan") as f:
-            return f.read().startswith("unix_stream")
-
-
-def held_at_gate(command):
-    """The process id of an interpreter for `command` that waits at its
-    gate, or None."""
-    for name in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{name}/cmdline", "rb") as f:
-                words = f.read().split(b"\0")
-            with open(f"/proc/{name}/environ", "rb") as f:
-                environment = f.read().split(b"\0")
-            gates = [int(e.split(b"=", 1)[1]) for e in environment
-                     if e.startswith(b"VORSK_SCREEN_GATE=")]
-            if words[1:3] == [b"/C", command.encode()] and gates and \
-                    waits_in_gate_read(int(name), gates[0]):
-                return int(name)
-        except OSError:
-            continue  # gone meanwhile, or not ours to read
-    return None
-
-
 class TypeAheadTest(E2ETestCase):
     """Keys typed while a command runs: those it reads are its own, those it
     leaves unread come back and reach the next prompt, as the PC's keyboard
@@ -209,19 +176,6 @@ class TypeAheadTest(E2ETestCase):
         if release:
             open(go, "w").close()
         return s, scratch, go
-
-    def test_the_next_line_waits_at_its_gate_while_igm_runs(self):
-        s, scratch, go = self.run_uninstall_typing("", "x", release=False)
-        deadline = time.monotonic() + 10
-        while held_at_gate("Del Vorskl.Igm >nul") is None:
-            self.assertLess(time.monotonic(), deadline, "no interpreter held for the next line")
-            time.sleep(0.01)
-        # Started, but nothing of its line has run while Igm runs.
-        self.assertEqual(scratch.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS))
-        open(go, "w").close()
-        s.wait_row(5, "Complete...x")
-        self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
-        self.assertIsNone(held_at_gate("Del Vorskl.Ref >nul"))
 
     def echoed(self, s, text):
         """Waits until the command's terminal has echoed `text` at a row's end."""

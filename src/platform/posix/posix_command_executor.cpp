@@ -58,46 +58,18 @@ PosixCommandExecutor::PosixCommandExecutor(
       events_(std::move(events)),
       returnUnreadKeys_(std::move(returnUnreadKeys)) {}
 
-void PosixCommandExecutor::expectNext(const std::string& path,
-                                      const std::vector<std::string>& args) {
-    expected_ = Expected{path, args};
-}
-
-// The held interpreter when it is the one asked for; any other is ended unrun.
-std::optional<CommandOnPty> PosixCommandExecutor::takeHeld(const std::string& path,
-                                                           const std::vector<std::string>& args,
-                                                           const Screen& screen) {
-    std::optional<HeldCommand> held = std::exchange(held_, std::nullopt);
-    if (!held || held->path != path || held->args != args) return std::nullopt;
-    return release(std::move(*held), screenToHand(screen));
-}
-
-// Started while the command before it runs, on another processor if there
-// is one.
-void PosixCommandExecutor::startExpected() {
-    std::optional<Expected> expected = std::exchange(expected_, std::nullopt);
-    if (expected) held_ = holdCommand(expected->path, expected->args, inputDescriptor_);
-}
-
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
     // Before any start, so that no end or stop of the program goes unseen.
     const ChildSignals childSignals;
-    std::optional<CommandOnPty> command = takeHeld(path, args, console.screen());
-    if (!command) {
-        auto started = startOnPty({.path = path,
-                                   .args = args,
-                                   .environment = childEnvironment(console.screen()),
-                                   .keys = inputDescriptor_});
-        if (const auto* result = std::get_if<StartResult>(&started)) {
-            expected_.reset();
-            return *result;
-        }
-        command = std::move(std::get<CommandOnPty>(started));
-    }
-    if (noteChildGroup_) noteChildGroup_(command->child.pid());  // it leads its own group
-    startExpected();
-    runStarted(*command, console, childSignals);
+    auto started = startOnPty({.path = path,
+                               .args = args,
+                               .environment = childEnvironment(console.screen()),
+                               .keys = inputDescriptor_});
+    if (const auto* result = std::get_if<StartResult>(&started)) return *result;
+    auto& command = std::get<CommandOnPty>(started);
+    if (noteChildGroup_) noteChildGroup_(command.child.pid());  // it leads its own group
+    runStarted(command, console, childSignals);
     if (noteChildGroup_) noteChildGroup_(0);
     return StartResult::Started;
 }

@@ -18,7 +18,7 @@
 #include "core/command_executor.h"
 #include "core/terminal_port.h"
 #include "platform/posix/child_signals.h"
-#include "platform/posix/held_command.h"
+#include "platform/posix/command_on_pty.h"
 
 namespace vorsk {
 
@@ -50,28 +50,13 @@ public:
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
                         Console& console) override;
 
-    // The program is started while the one before it runs, held until it
-    // is asked for.
-    void expectNext(const std::string& path, const std::vector<std::string>& args) override;
-
 private:
-    struct Expected {
-        std::string path;
-        std::vector<std::string> args;
-    };
-
-    std::optional<CommandOnPty> takeHeld(const std::string& path,
-                                         const std::vector<std::string>& args,
-                                         const Screen& screen);
-    void startExpected();
     void runStarted(CommandOnPty& command, Console& console, const ChildSignals& childSignals);
 
     int inputDescriptor_;
     std::function<void(pid_t)> noteChildGroup_;
     TerminalEvents events_;
     std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys_;
-    std::optional<Expected> expected_;
-    std::optional<HeldCommand> held_;
 };
 
 }  // namespace vorsk

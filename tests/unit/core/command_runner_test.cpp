@@ -160,51 +160,32 @@ TEST_F(CommandRunnerTest, OutputLeftOnRow25ScrollsTheTextWindowOnce) {
     EXPECT_EQ(rowTrimmed(console.screen(), 25), "last row");
 }
 
-// Only the bundled interpreter waits for its turn at a gate: any other,
-// got ready early, would run its line before the one before it had ended.
-TEST_F(CommandRunnerTest, RunOfLinesTellsOfEachNextLineOnlyForTheBundledInterpreter) {
-    const std::string beside = runningExecutableDirectory() + "/vorskcmd";
-    const std::string comspecBeside = "COMSPEC=" + beside;
+// A run of lines starts each in turn; a line too long for the tail ends
+// the run before it is started.
+TEST_F(CommandRunnerTest, RunOfLinesStartsEachInTurnUntilOneIsTooLong) {
     const std::string tooLong(kLongestCommand + 1, 'x');
     struct Case {
         const char* name;
-        std::vector<const char*> environment;
         std::vector<std::string> lines;
-        std::vector<FakeExecutor::Expectation> expected;
-        std::size_t runs;
+        std::vector<std::string> run;
     };
     const Case cases[] = {
-        {"bundled",
-         {"PATH=/bin"},
+        {"three lines",
          {"Igm Vorskl >nul", "Del a >nul", "Del b >nul"},
-         {{beside, {beside, "/C", "Del a >nul"}, 0}, {beside, {beside, "/C", "Del b >nul"}, 1}},
-         3},
-        {"COMSPEC naming the bundled one",
-         {comspecBeside.c_str()},
-         {"A", "B"},
-         {{beside, {beside, "/C", "B"}, 0}},
-         2},
-        {"another interpreter", {"COMSPEC=/bin/cmd"}, {"A", "B", "C"}, {}, 3},
-        {"one line", {"PATH=/bin"}, {"INDEXALL"}, {}, 1},
-        {"a next line too long for the tail", {"PATH=/bin"}, {"A", tooLong}, {}, 1},
+         {"Igm Vorskl >nul", "Del a >nul", "Del b >nul"}},
+        {"one line", {"INDEXALL"}, {"INDEXALL"}},
+        {"a next line too long for the tail", {"A", tooLong, "B"}, {"A"}},
     };
+    const char* environment[] = {"PATH=/bin", nullptr};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         executor = FakeExecutor{};
-        std::vector<const char*> environment = c.environment;
-        environment.push_back(nullptr);
         try {
-            runCommands(console, executor, c.lines, environment.data());
+            runCommands(console, executor, c.lines, environment);
         } catch (const ProgramEnd& end) {
             EXPECT_EQ(end.site, FailureSite::CommandTooLong);
         }
-        EXPECT_EQ(executor.runs.size(), c.runs);
-        ASSERT_EQ(executor.expectations.size(), c.expected.size());
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_EQ(executor.expectations[i].path, c.expected[i].path);
-            EXPECT_EQ(executor.expectations[i].args, c.expected[i].args);
-            EXPECT_EQ(executor.expectations[i].runsBefore, c.expected[i].runsBefore);
-        }
+        EXPECT_EQ(executor.commands(), c.run);
     }
 }
 

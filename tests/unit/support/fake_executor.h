@@ -31,18 +31,6 @@ public:
         return runs.size() == failOnRun ? failure : StartResult::Started;
     }
 
-    // What the runner said would come next, and how many runs had started
-    // by then.
-    struct Expectation {
-        std::string path;
-        std::vector<std::string> args;
-        std::size_t runsBefore = 0;
-    };
-
-    void expectNext(const std::string& path, const std::vector<std::string>& args) override {
-        expectations.push_back({path, args, runs.size()});
-    }
-
     // The command text of each run (the argument after "/C").
     std::vector<std::string> commands() const {
         std::vector<std::string> texts;
@@ -57,7 +45,6 @@ public:
     }
 
     std::vector<Run> runs;
-    std::vector<Expectation> expectations;
     std::function<void(Console&)> whileRunning;
     std::size_t failOnRun = 0;  // 1-based; 0: every start succeeds
     StartResult failure = StartResult::Failed;
