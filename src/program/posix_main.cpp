@@ -1,5 +1,6 @@
 // vorskutil: the maintenance utility's entry point.
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,5 +49,9 @@ int main(int argc, char** argv) {
         {port.eventDescriptor(), [&port] { port.handleEvents(); }},
         [&port](const std::vector<vorsk::TypedBytes>& typed) { port.returnTypedBytes(typed); });
     vorsk::AppContext app{console, {}, executor};
-    return vorsk::runProgram(app);
+    const int status = vorsk::runProgram(app);
+    // Told once the terminal is given back, where the shell shows it.
+    for (const std::string& line : terminfo.skipped)
+        std::fprintf(stderr, "%s\n", line.c_str());  // NOLINT(cert-err33-c): nowhere else to tell
+    return status;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/posix/terminfo_places.h"
 #include "terminal/terminfo_keys.h"
 
 // Last: terminfo's header defines macros with common names.
@@ -29,6 +30,42 @@ void takeString(TerminfoEntry& entry, const std::string& name) {
         entry.strings.emplace(name, std::move(*value));
 }
 
+constexpr const char* kTerminfoVariable = "TERMINFO";
+constexpr const char* kHomeVariable = "HOME";
+constexpr const char* kTerminfoDirsVariable = "TERMINFO_DIRS";
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void setVariable(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+void setSearch(const TerminfoSearch& search) {
+    setVariable(kTerminfoVariable, search.terminfo);
+    setVariable(kHomeVariable, search.home);
+    setVariable(kTerminfoDirsVariable, search.terminfoDirs);
+}
+
+// terminfo reads its places from the environment when it looks the entry
+// up: only for that moment does it see the trusted ones alone.
+bool setUpTrusted(const char* term, int fd, std::vector<std::string>& skipped) {
+    const TerminfoSearch asSet{
+        variable(kTerminfoVariable), variable(kHomeVariable), variable(kTerminfoDirsVariable), {}};
+    TerminfoSearch trusted = trustedTerminfoSearch(term, asSet, currentOperator());
+    skipped = std::move(trusted.skipped);
+    setSearch(trusted);
+    int status = 0;
+    const bool found = setupterm(term, fd, &status) == 0;  // 0 is success
+    setSearch(asSet);
+    return found;
+}
+
 // RGB may be a flag, a number or a string; Tc is a flag.
 bool terminfoTrueColour() {
     char rgb[] = "RGB";
@@ -47,8 +84,7 @@ TerminfoEntry readTerminfo(int fd) {
     TerminfoEntry entry;
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') return entry;
-    int status = 0;
-    if (setupterm(term, fd < 0 ? STDOUT_FILENO : fd, &status) != 0) return entry;  // 0 is success
+    if (!setUpTrusted(term, fd < 0 ? STDOUT_FILENO : fd, entry.skipped)) return entry;
     char colours[] = "colors";
     entry.colours = tigetnum(colours);
     entry.trueColour = terminfoTrueColour();
