@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 BUILD = "build"
@@ -444,14 +445,20 @@ def dos_uninstall_session(root, kind):
     return p, game, kept
 
 
+# B with a DOS Igm, Enter to "Complete...": a start in a blink.
+DOS_UNINSTALL_LIMIT_MS = 100
+
+
 def dos_uninstall_figures(args):
     """B with the game's Igm as a DOS program (assembled here with nasm, run
     in dosbox) against B with a native one and against dosbox alone, in the
     same conditions: one run of each in turn, so that a change of load on
-    the machine falls on all of them alike."""
+    the machine falls on all of them alike. dosbox alone is timed with its
+    start-up splash skipped by the project's library, as vorskcmd starts it
+    (the floor), and as it starts by itself."""
     if shutil.which("nasm") is None or shutil.which("dosbox") is None:
         return [row("uninstall with a DOS Igm", "skipped", "", "needs nasm, dosbox", False)]
-    times = {"alone": [], "vorskcmd": [], "native": [], "DOS": []}
+    times = {"alone": [], "splash": [], "vorskcmd": [], "native": [], "DOS": []}
     clean = True
     with tempfile.TemporaryDirectory(prefix="vorsk-bench-") as root:
         floor = dosbox_alone_setup(root)
@@ -460,7 +467,8 @@ def dos_uninstall_figures(args):
             for kind in ("native", "DOS"):
                 sessions[kind] = dos_uninstall_session(root, kind)
             for _ in range(DOS_UNINSTALL_RUNS):
-                times["alone"].append(dosbox_alone_once(floor))
+                times["alone"].append(dosbox_alone_once(floor, skip_splash=True))
+                times["splash"].append(dosbox_alone_once(floor, skip_splash=False))
                 times["vorskcmd"].append(vorskcmd_dos_once(root, floor))
                 for kind, (p, game, _) in sessions.items():
                     times[kind].append(uninstall_once(p, game, timeout=60))
@@ -475,16 +483,20 @@ def dos_uninstall_figures(args):
     alone = medians["alone"]
     through_vorskcmd = medians["vorskcmd"]
     return [
-        row(f"uninstall, DOS Igm in dosbox (median of {DOS_UNINSTALL_RUNS})", f"{medians['DOS']:.1f}",
-            "ms", "(reported)", clean),
+        row(f"uninstall, DOS Igm in dosbox, Enter to \"Complete...\" (median of {DOS_UNINSTALL_RUNS})",
+            f"{medians['DOS']:.1f}", "ms", f"<= {DOS_UNINSTALL_LIMIT_MS} ms",
+            clean and medians["DOS"] <= DOS_UNINSTALL_LIMIT_MS),
+        row("uninstall, DOS Igm, slowest run", f"{max(times['DOS']):.1f}", "ms", "(reported)", clean),
         row("uninstall, DOS Igm minus native Igm", f"{medians['DOS'] - medians['native']:.1f}", "ms",
-            "about 1 s", clean),
-        row(f"dosbox alone with the same tool (median of {DOS_UNINSTALL_RUNS})", f"{alone:.1f}", "ms",
-            "(the floor)", True),
+            "(reported)", clean),
+        row(f"dosbox alone with the same tool, splash skipped (median of {DOS_UNINSTALL_RUNS})",
+            f"{alone:.1f}", "ms", "(the floor)", True),
+        row(f"dosbox alone with its splash, as it starts by itself (median of {DOS_UNINSTALL_RUNS})",
+            f"{medians['splash']:.1f}", "ms", "(reported)", True),
         row("uninstall with a DOS Igm / dosbox alone", f"{medians['DOS'] / alone:.2f}", "",
-            "<= 1.10", clean and medians["DOS"] <= 1.10 * alone),
+            "(reported)", clean),
         row("vorskcmd /C with the same tool / dosbox alone", f"{through_vorskcmd / alone:.2f}", "",
-            "<= 1.10", through_vorskcmd <= 1.10 * alone),
+            "(reported)", True),
         # The same without B's own work, which the native run also does.
         row("DOS Igm minus native Igm, / dosbox alone", f"{(medians['DOS'] - medians['native']) / alone:.2f}",
             "", "(reported)", clean),
@@ -542,23 +554,37 @@ def dosbox_alone_setup(root):
     return game, configuration, dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 
 
-def dosbox_alone_once(floor):
+def dosbox_alone_once(floor, skip_splash):
+    """One start of dosbox by itself; with `skip_splash`, with the library
+    vorskcmd preloads into it."""
     _, configuration, env = floor
+    if skip_splash:
+        env = dict(env, LD_PRELOAD=os.path.join(BUILD, "dosbox-splash-skip.so"))
+    return timed_run(["dosbox", "-conf", configuration], env=env)
+
+
+def timed_run(argv, **options):
+    """Milliseconds from the start of `argv` to its end, which must be a
+    success. A wait with a timeout polls at growing intervals (50 ms in the
+    end), which would round a short run up; the limit is a timer instead."""
     started = time.monotonic()
-    subprocess.run(["dosbox", "-conf", configuration], env=env, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
-    return (time.monotonic() - started) * 1000
+    child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, **options)
+    limit = threading.Timer(60, child.kill)
+    limit.start()
+    status = child.wait()
+    ended = time.monotonic()
+    limit.cancel()
+    if status != 0:
+        raise subprocess.CalledProcessError(status, argv)
+    return (ended - started) * 1000
 
 
 def vorskcmd_dos_once(root, floor):
     """The same tool through vorskcmd, mirror and all, without vorskutil."""
     game = floor[0]
     env = dict(os.environ, TMPDIR=root)
-    started = time.monotonic()
-    subprocess.run([os.path.join(BUILD, "vorskcmd"), "/C", "IGM.COM Vorskl >NUL"], cwd=game, env=env,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   check=True, timeout=60)
-    return (time.monotonic() - started) * 1000
+    return timed_run([os.path.join(BUILD, "vorskcmd"), "/C", "IGM.COM Vorskl >NUL"], cwd=game, env=env)
 
 
 DOS_KEY_COUNTER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos",

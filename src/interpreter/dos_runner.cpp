@@ -21,6 +21,7 @@
 #include "interpreter/dos_private_folder.h"
 #include "interpreter/dos_program_kind.h"
 #include "interpreter/dos_rules.h"
+#include "interpreter/emulator_start_library.h"
 #include "interpreter/externals.h"
 #include "interpreter/helper_files.h"
 #include "interpreter/mirror_channel.h"
@@ -123,17 +124,22 @@ std::string refusedOnDrive(const Session& session) {
     return {};
 }
 
-EmulatorFolders foldersOf(const PrivateFolder& folder, int game, const MirrorChannel& channel) {
-    return {folder.path(kHomeFolder), descriptorPath(game), folder.path(kWorkFolder), channel.port};
-}
-
 // Where one run happens: its private folder, the folder entered held open
-// for the emulator to inherit, and the mirror's line.
+// for the emulator to inherit, the mirror's line, and the start library
+// when it applies, also inherited.
 struct RunPlace {
     PrivateFolder::Made made;
     UniqueDescriptor game;
     MirrorChannel channel;
+    UniqueDescriptor startLibrary;
 };
+
+EmulatorFolders foldersOf(const RunPlace& place) {
+    const PrivateFolder& folder = *place.made.folder;
+    return {folder.path(kHomeFolder), descriptorPath(place.game.get()), folder.path(kWorkFolder),
+            place.channel.port,
+            place.startLibrary.valid() ? descriptorPath(place.startLibrary.get()) : ""};
+}
 
 // What one run's emulator is given: its place, ready, and the mirror's ends.
 struct EmulatorSetting {
@@ -152,8 +158,7 @@ EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     const std::string configuration = folder.path(profile.configurationFile);
     const ProgramStart program =
         planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
-    const WordList environment(profile.environment(
-        ownEnvironment(), foldersOf(folder, setting.place.game.get(), setting.place.channel)));
+    const WordList environment(profile.environment(ownEnvironment(), foldersOf(setting.place)));
     const UniqueDescriptor log = folder.createFile(profile.logFile);
     const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!log.valid() || !nothing.valid()) return std::string(std::strerror(errno));
@@ -217,16 +222,15 @@ struct Preparation {
 };
 
 bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
-             const Preparation& preparation, const PrivateFolder& folder, int game,
-             const MirrorChannel& channel) {
+             const Preparation& preparation, const RunPlace& place) {
+    const PrivateFolder& folder = *place.made.folder;
     return folder.makeFolder(kHomeFolder) && folder.makeFolder(kWorkFolder) &&
            copyProgram(program.file, folder, inWork(preparation.copyName)) &&
            folder.writeFile(inWork(kScreenFile), screenFile(preparation.screen)) &&
            folder.writeFile(inWork(kRunBatchFile),
                             runBatch(preparation.copyName, program.kind, preparation.tail,
                                      preparation.output, emulator.shell)) &&
-           folder.writeFile(emulator.configurationFile,
-                            emulator.configuration(foldersOf(folder, game, channel)));
+           folder.writeFile(emulator.configurationFile, emulator.configuration(foldersOf(place)));
 }
 
 // DOS text to this host's as it streams past: CR LF becomes LF, also when
@@ -273,9 +277,7 @@ void passOn(int ending) {
 std::string preparePlace(const EmulatorProfile& profile, const DosProgram& program,
                          const Preparation& preparation, const Session& session, RunPlace& place) {
     if (!openMirrorChannel(place.channel)) return std::string(kNoMirrorLine);
-    if (!place.game.valid() || !place.made.folder ||
-        !prepare(profile, program, preparation, *place.made.folder, place.game.get(),
-                 place.channel))
+    if (!place.game.valid() || !place.made.folder || !prepare(profile, program, preparation, place))
         return std::string(kNoPrivateFolder) + std::string(profile.program);
     if (const std::string problem = copyMirror(*place.made.folder, session); !problem.empty())
         return std::string(kNoMirror) + problem;
@@ -299,7 +301,8 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     RunPlace place{
         PrivateFolder::make(session.runner, profile.fitsConfiguration),
         UniqueDescriptor(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor)),
-        {}};
+        {},
+        openStartLibrary(profile, emulator, session)};
     for (const std::string& skipped : place.made.skipped) writeLine(streams.err, skipped);
     const Destinations where = destinationsFor(streams);
     TextScreen screen = session.dosScreen.value_or(TextScreen{});

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#include <elf.h>
+#include <link.h>
 
 #include "interpreter/dos_rules.h"
 
@@ -56,6 +60,41 @@ constexpr std::array<EnvironmentEntry, 3> kEnvironment = {{
     {"SDL_AUDIODRIVER", "dummy"},
 }};
 
+// The releases whose splash the library knows, by the version text the
+// program holds on its own, and the SDL it must load at run time.
+constexpr std::array<std::string_view, 3> kSplashVersions = {std::string_view("\0"
+                                                                              "0.74\0",
+                                                                              6),
+                                                             std::string_view("\0"
+                                                                              "0.74-2\0",
+                                                                              8),
+                                                             std::string_view("\0"
+                                                                              "0.74-3\0",
+                                                                              8)};
+constexpr std::string_view kSdlLibrary("\0libSDL-1.2.so.0\0", 17);
+constexpr std::string_view kPreloadVariable = "LD_PRELOAD";
+
+// An executable of this program's class that names a loader: only such a
+// one loads a preloaded library, and only of its own class.
+constexpr unsigned char kOwnClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
+bool isDynamicProgram(std::string_view program) {
+    ElfW(Ehdr) header{};
+    if (program.size() < sizeof header) return false;
+    std::memcpy(&header, program.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != kOwnClass || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        header.e_phoff > program.size())
+        return false;
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        const std::size_t at = header.e_phoff + i * sizeof(ElfW(Phdr));
+        if (at > program.size() || program.size() - at < sizeof(ElfW(Phdr))) return false;
+        ElfW(Phdr) entry{};
+        std::memcpy(&entry, program.data() + at, sizeof entry);
+        if (entry.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> dosboxArguments(std::string_view program,
                                          std::string_view configurationPath) {
     return {std::string(program), "-conf", std::string(configurationPath)};
@@ -72,6 +111,8 @@ constexpr EmulatorProfile kDosbox = {
     .logFile = "dosbox.log",
     // The shell lives on the emulator's own drive Z:.
     .shell = "Z:\\COMMAND.COM",
+    .startLibrary = "dosbox-splash-skip.so",
+    .startLibraryFits = fitsSplashSkip,
     .fitsConfiguration = fitsDosboxConfiguration,
     .configuration = dosboxConfiguration,
     .arguments = dosboxArguments,
@@ -89,6 +130,14 @@ bool fitsDosboxConfiguration(std::string_view folder) {
     });
 }
 
+bool fitsSplashSkip(std::string_view program) {
+    return isDynamicProgram(program) && program.find(kSdlLibrary) != std::string_view::npos &&
+           std::any_of(kSplashVersions.begin(), kSplashVersions.end(),
+                       [&](std::string_view version) {
+                           return program.find(version) != std::string_view::npos;
+                       });
+}
+
 std::string dosboxConfiguration(const EmulatorFolders& folders) {
     std::string text(kConfigurationHead);
     text += std::string(kMirrorPort) + folders.mirrorPort + std::string(kConfigurationTail);
@@ -101,17 +150,22 @@ std::string dosboxConfiguration(const EmulatorFolders& folders) {
 std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inherited,
                                            const EmulatorFolders& folders) {
     std::vector<std::string> environment;
+    std::string preload = folders.preload;
     for (const std::string& entry : inherited) {
         const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
         const bool replaced =
             std::any_of(kEnvironment.begin(), kEnvironment.end(),
                         [&](const EnvironmentEntry& ours) { return ours.name == name; });
-        if (!replaced) environment.push_back(entry);
+        if (name == kPreloadVariable && !preload.empty())
+            preload += ":" + entry.substr(name.size() + 1);
+        else if (!replaced)
+            environment.push_back(entry);
     }
     for (const EnvironmentEntry& ours : kEnvironment) {
         environment.push_back(std::string(ours.name) + "=" +
                               std::string(ours.value.empty() ? folders.home : ours.value));
     }
+    if (!preload.empty()) environment.push_back(std::string(kPreloadVariable) + "=" + preload);
     return environment;
 }
 

@@ -25,8 +25,14 @@ std::string dosboxConfiguration(const EmulatorFolders& folders);
 // A folder name the configuration can quote as it is.
 bool fitsDosboxConfiguration(std::string_view folder);
 
+// Whether the splash-skipping library can apply to the emulator file
+// `program`: dosbox 0.74, linked dynamically (a static one loads no
+// library) against SDL 1.2, whose splash surface is the one it refuses.
+bool fitsSplashSkip(std::string_view program);
+
 // The inherited environment with a private HOME and SDL's dummy drivers in
-// place of their inherited values.
+// place of their inherited values, and the start library preloaded first
+// when there is one.
 std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inherited,
                                            const EmulatorFolders& folders);
 

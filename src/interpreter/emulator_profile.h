@@ -14,6 +14,7 @@ struct EmulatorFolders {
     std::string game;  // drive C:, the current drive: the folder entered, as a descriptor's name
     std::string work;  // drive D:, with RUN.BAT and the program's copy
     std::string mirrorPort;  // COM1: the screen mirror's pseudo-terminal, "pts/N"
+    std::string preload;     // the start library, as a descriptor's name; empty: none
 };
 
 struct EmulatorProfile {
@@ -22,6 +23,10 @@ struct EmulatorProfile {
     std::string_view configurationFile;  // written into the private folder
     std::string_view logFile;            // its standard output and error, in the private folder
     std::string_view shell;              // its DOS command shell, by absolute DOS name
+    // A library of ours, preloaded to shorten the emulator's start, and
+    // whether the emulator's file (its bytes) is one it is made for.
+    std::string_view startLibrary;
+    bool (*startLibraryFits)(std::string_view program);
     // Whether a folder's name can stand in the configuration as it is.
     bool (*fitsConfiguration)(std::string_view folder);
     // The configuration: mounts C: and D:, runs D:\RUN.BAT and ends.

@@ -16,6 +16,7 @@ from test_dos_programs import DOS_TIMEOUT, DosTestCase
 
 DOC = "usr/share/doc/vorskutil"
 EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd", "usr/lib/vorskutil/vmirror.com",
+                  "usr/lib/vorskutil/dosbox-splash-skip.so",
                   "usr/share/man/man1/vorskutil.1.gz", "usr/share/man/man1/vorskcmd.1.gz",
                   f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz",
                   "usr/share/lintian/overrides/vorskutil"]
@@ -62,7 +63,13 @@ class PackageTest(E2ETestCase):
         for name in ("Section", "Priority", "Maintainer", "Description"):
             self.assertNotEqual(self.field(name), "", name)
         # Static programs load no library to depend on; what they carry is named.
-        self.assertEqual(self.field("Depends"), "")
+        # The one dependency is the C library of the library preloaded into
+        # the emulator, which loads that C library anyway.
+        self.assertRegex(self.field("Depends"), r"^libc6 \(>= [0-9.]+\)$")
+        described = subprocess.run(["file", "-b", self.unpacked("usr/lib/vorskutil/dosbox-splash-skip.so")],
+                                   check=True, capture_output=True, text=True).stdout
+        self.assertIn("shared object", described)
+        self.assertIn(", stripped", described)
         for source in ("glibc (= ", "ncurses (= "):
             self.assertIn(source, self.field("Built-Using"))
         # The game's DOS tools run in it; the programs work without it.
@@ -104,7 +111,8 @@ class InstallTest(E2ETestCase):
                        capture_output=True)
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
-        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/vmirror.com",
+        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/dosbox-splash-skip.so",
+                                     "lib/vorskutil/vmirror.com",
                                      "share/doc/vorskutil/README.md",
                                      "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"])
         for program in ("vorskutil", "vorskcmd"):
