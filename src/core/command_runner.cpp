@@ -16,13 +16,6 @@ namespace vorsk {
 namespace {
 constexpr const char* kRunOnceSwitch = "/C";
 
-// The interpreter runs one command and ends; with no command it is started
-// for interactive use.
-std::vector<std::string> interpreterArguments(const std::string& path, std::string_view command) {
-    if (command.empty()) return {path};
-    return {path, kRunOnceSwitch, std::string(command)};
-}
-
 // The command has the cursor where our output stopped, so that its output
 // and any typing start there.
 void stepAside(Console& console) {
@@ -52,6 +45,12 @@ void runInterpreted(Console& console, CommandExecutor& executor, std::string_vie
         raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
 }
 }  // namespace
+
+// With no command the interpreter is started for interactive use.
+std::vector<std::string> interpreterArguments(const std::string& path, std::string_view command) {
+    if (command.empty()) return {path};
+    return {path, kRunOnceSwitch, std::string(command)};
+}
 
 void runCommand(AppContext& app, std::string_view command) {
     runCommand(app.console, app.executor, command, processEnvironment());

@@ -3,12 +3,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorsk {
 
 struct AppContext;
 class CommandExecutor;
 class Console;
+
+// The interpreter's words for running `command` once and ending.
+std::vector<std::string> interpreterArguments(const std::string& path, std::string_view command);
 
 // Raises "Illegal function call" for a command too long for the tail or an
 // interpreter that cannot be started, "Out of memory" when the system lacks

@@ -15,7 +15,6 @@ namespace vorsk {
 namespace {
 constexpr std::string_view kDirectoryQuestion = "Lord II Directory?";
 constexpr std::string_view kDirectoryPrompt = "->";
-constexpr std::string_view kPathNotFound = "Path not found";
 constexpr std::string_view kUninstalling = "Uninstalling....";
 constexpr std::string_view kResettingQuest = "Reseting quest...";
 constexpr std::string_view kUninstallDone = "Complete...";
@@ -50,28 +49,27 @@ constexpr CommandLine kResetQuestCommands[] = {
 };
 
 template <std::size_t N>
-void runAll(AppContext& app, const CommandLine (&lines)[N]) {
+std::vector<std::string> joined(const CommandLine (&lines)[N]) {
     std::vector<std::string> commands;
     commands.reserve(N);
     for (const CommandLine& line : lines)
         commands.push_back(std::string(line.text) + std::string(line.suffix));
-    runCommands(app, commands);
+    return commands;
 }
 
 // Asks for the game directory, makes it current and shows `working`, then
 // runs `lines` there. A directory another account could change is named
 // where the commands' output would be, and nothing runs.
-template <std::size_t N>
-void inGameDirectory(AppContext& app, std::string_view working, const CommandLine (&lines)[N]) {
+void inGameDirectory(AppContext& app, MaintenanceOperation operation) {
     Console& console = app.console;
     console.printText(kDirectoryQuestion, LineEnd::NewLine);
     const std::string answer = LineInput(console, kDirectoryPrompt);
     std::string refusal;
     if (makeGameDirectoryCurrent(answer, console.port().inputIsConsole(), refusal)) {
-        console.printText(working, LineEnd::NewLine);
-        runAll(app, lines);
+        console.printText(workingText(operation), LineEnd::NewLine);
+        runCommands(app, maintenanceLines(operation));
     } else if (!refusal.empty()) {
-        console.printText(working, LineEnd::NewLine);
+        console.printText(workingText(operation), LineEnd::NewLine);
         console.printText(refusal, LineEnd::NewLine);
     } else {
         console.printText(kPathNotFound, LineEnd::NewLine);
@@ -79,23 +77,45 @@ void inGameDirectory(AppContext& app, std::string_view working, const CommandLin
 }
 }  // namespace
 
+std::vector<std::string> maintenanceLines(MaintenanceOperation operation) {
+    switch (operation) {
+        case MaintenanceOperation::Uninstall: return joined(kUninstallCommands);
+        case MaintenanceOperation::ResetQuest: return joined(kResetQuestCommands);
+        case MaintenanceOperation::Reindex: break;
+    }
+    return {std::string(kReindexCommand)};
+}
+
+std::string_view workingText(MaintenanceOperation operation) {
+    switch (operation) {
+        case MaintenanceOperation::Uninstall: return kUninstalling;
+        case MaintenanceOperation::ResetQuest: return kResettingQuest;
+        case MaintenanceOperation::Reindex: break;
+    }
+    return {};
+}
+
+bool needsGameDirectory(MaintenanceOperation operation) {
+    return operation != MaintenanceOperation::Reindex;
+}
+
 void uninstall(AppContext& app) {
     Console& console = app.console;
     console.clearScreen();
-    inGameDirectory(app, kUninstalling, kUninstallCommands);
+    inGameDirectory(app, MaintenanceOperation::Uninstall);
     console.printText("", LineEnd::NewLine);
     LineInput(console, kUninstallDone);
 }
 
 void reindex(AppContext& app) {
     app.console.clearScreen();
-    runCommand(app, kReindexCommand);
+    runCommands(app, maintenanceLines(MaintenanceOperation::Reindex));
 }
 
 void resetQuest(AppContext& app) {
     Console& console = app.console;
     console.clearScreen();
-    inGameDirectory(app, kResettingQuest, kResetQuestCommands);
+    inGameDirectory(app, MaintenanceOperation::ResetQuest);
     LineInput(console, kResetQuestDone);
 }
 

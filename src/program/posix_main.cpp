@@ -14,8 +14,11 @@
 #include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_keys.h"
 #include "platform/posix/terminfo_reader.h"
+#include "platform/posix/unattended_command.h"
 #include "program/program_arguments.h"
 #include "program/start_up.h"
+#include "program/unattended_start.h"
+#include "system/standard_streams.h"
 
 namespace {
 
@@ -28,6 +31,10 @@ constexpr std::string_view kNoTerminal =
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
+    if (answer.unattended) {
+        vorsk::openMissingStandardStreams(vorsk::MissingOutput::Discarded);
+        return vorsk::startUnattended(*answer.unattended, vorsk::runOnOwnStreams);
+    }
     if (!answer.runProgram) return vorsk::answerOnStandardStreams(answer);
 
     // UTF-8 glyphs and keys follow the locale; without it the C locale stays, with ASCII ones.
@@ -36,7 +43,7 @@ int main(int argc, char** argv) {
     vorsk::TerminalSetup setup = vorsk::findTerminal();
     if (setup.screenFd < 0)
         return vorsk::answerOnStandardStreams(
-            {false, {}, std::string(kNoTerminal), vorsk::kRefusedStartStatus});
+            {false, {}, std::string(kNoTerminal), vorsk::kRefusedStartStatus, {}});
     const vorsk::TerminfoEntry terminfo = vorsk::readTerminfo(setup.screenFd);
     const vorsk::TerminalCapabilities caps = vorsk::capabilitiesFromTerminfo(terminfo);
     vorsk::KeyDecoderConfig keys;

@@ -1,9 +1,13 @@
 #pragma once
 // The command line: no arguments starts the program; --help (or /?) and
-// --version answer and end; anything else is refused before the terminal is touched.
+// --version answer and end; --uninstall, --reset-quest and --reindex run
+// that operation without the screen; anything else is refused before the terminal is touched.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "operations/unattended_maintenance.h"
 
 namespace vorsk {
 
@@ -16,6 +20,8 @@ struct ArgumentAnswer {
     std::string out;  // for standard output
     std::string err;  // for standard error
     int status = 0;   // the exit status when the program does not run
+    // --uninstall DIR, --reset-quest DIR or --reindex: run that, without the screen.
+    std::optional<UnattendedRequest> unattended;
 };
 
 // `arguments` are those after the program's name.

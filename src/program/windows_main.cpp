@@ -6,10 +6,12 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/console.h"
+#include "platform/windows/unattended_command.h"
 #include "platform/windows/windows_command_executor.h"
 #include "platform/windows/windows_console.h"
 #include "program/program_arguments.h"
 #include "program/start_up.h"
+#include "program/unattended_start.h"
 
 namespace {
 
@@ -22,13 +24,15 @@ constexpr std::string_view kNoConsole =
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
+    if (answer.unattended)
+        return vorsk::startUnattended(*answer.unattended, vorsk::runOnOwnStreams);
     if (!answer.runProgram) return vorsk::answerOnStandardStreams(answer);
 
     vorsk::SystemClock clock;
     vorsk::ConsoleSetup setup = vorsk::findConsole();
     if (setup.screen == INVALID_HANDLE_VALUE)
         return vorsk::answerOnStandardStreams(
-            {false, {}, std::string(kNoConsole), vorsk::kRefusedStartStatus});
+            {false, {}, std::string(kNoConsole), vorsk::kRefusedStartStatus, {}});
     vorsk::WindowsConsole port(clock, std::move(setup));
     vorsk::Console console(port, clock);
     vorsk::WindowsCommandExecutor executor(port);

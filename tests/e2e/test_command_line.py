@@ -34,9 +34,9 @@ class CommandLineTest(E2ETestCase):
         result = run("--help")
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         lines = result.stdout.splitlines()
-        self.assertEqual(lines[0], "Usage: vorskutil [--help | --version]")
+        self.assertEqual(lines[0], "Usage: vorskutil [--uninstall DIR | --reset-quest DIR | --reindex]")
         self.assertLess(len(lines), 24)
-        for option in ("--help", "--version"):
+        for option in ("--help", "/?", "--version", "--uninstall", "--reset-quest", "--reindex"):
             self.assertIn(option, result.stdout)
 
     def test_without_a_terminal_it_says_so_and_runs_nothing(self):

@@ -3,8 +3,9 @@ scratch game directory: the add-on's files go whatever their case, decoys
 stay, a directory that cannot be made current (or an answer that lost a
 character) runs nothing, and keys typed during a command are not lost."""
 import os
+import subprocess
 
-from wine_harness import TIMEOUT, WineTestCase, windows_path
+from wine_harness import EXE, START_TIMEOUT, TIMEOUT, WineTestCase, windows_path
 
 ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
                "Vorskl.DAT", "vorskl.sav", "vorhot.ref", "VORGOOD.idf", "vorbath.IDF"]
@@ -171,3 +172,29 @@ class WindowsMaintenanceTest(WineTestCase):
         self.assertEqual(self.log_lines(), ["read abc"])
         s.send("Enter")
         self.wait_option_screen(s)
+
+
+class WindowsUnattendedTest(WindowsMaintenanceTest):
+    """--uninstall DIR, --reset-quest DIR and --reindex without the screen."""
+
+    def run_form(self, *arguments):
+        result = subprocess.run(["wine", EXE, *arguments], cwd=self.work, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=START_TIMEOUT)
+        return result.returncode, result.stdout.decode(errors="replace").splitlines()
+
+    def test_each_form_and_a_missing_folder(self):
+        game = windows_path(self.game)
+        self.assertEqual(self.run_form("--reset-quest", game), (0, ["Reseting quest..."]))
+        self.assertEqual(self.remaining(), (set(ADDON_FILES) - QUEST_FILES) | set(DECOYS) | set(STAND_INS))
+        # cmd.exe's own errors come on standard output too: the quest files are gone already.
+        gone = [f"{name}: File Not Found" for name in ("Vorskl1.Idf", "Vorskl2.Idf", "VorGood.Idf", "VorBath.Idf")]
+        self.assertEqual(self.run_form("--uninstall", game), (0, ["Uninstalling...."] + gone))
+        self.assertEqual(self.remaining(), set(DECOYS) | set(STAND_INS))
+        self.assertEqual(self.log_lines(), [f"Igm Vorskl @ {game}"])
+        missing = game + "-gone"
+        self.assertEqual(self.run_form("--uninstall", missing), (1, [f"Path not found: {missing}"]))
+        self.assertEqual(self.remaining(), set(DECOYS) | set(STAND_INS))
+        self.assertTrue(os.path.exists(self.outside))
+        # INDEXALL is looked for where the run started, and is not there.
+        status, out = self.run_form("--reindex")
+        self.assertEqual(status, 1, out)

@@ -31,7 +31,10 @@ TEST(ProgramArguments, OptionsAnswerOnStandardOutput) {
     EXPECT_EQ(answerFor({"/?"}).out, help.out);
     EXPECT_FALSE(help.runProgram);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorskutil [--help | --version]\n", 0), 0u) << help.out;
+    EXPECT_EQ(
+        help.out.rfind("Usage: vorskutil [--uninstall DIR | --reset-quest DIR | --reindex]\n", 0),
+        0u)
+        << help.out;
     EXPECT_EQ(help.err, "");
     // A short text: it fits a terminal of 80x25 without scrolling.
     std::size_t lines = 0;
@@ -44,6 +47,32 @@ TEST(ProgramArguments, OptionsAnswerOnStandardOutput) {
     }
     EXPECT_LT(lines, 24u);
     EXPECT_LE(widest, 79u);
+}
+
+TEST(ProgramArguments, UnattendedFormsNameTheOperationAndItsDirectory) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        MaintenanceOperation operation;
+        std::string directory;
+    };
+    const Case cases[] = {
+        {{"--uninstall", "/srv/lord2"}, MaintenanceOperation::Uninstall, "/srv/lord2"},
+        {{"--reset-quest", "~/lord2"}, MaintenanceOperation::ResetQuest, "~/lord2"},
+        {{"--uninstall", "--help"}, MaintenanceOperation::Uninstall, "--help"},
+        {{"--reindex"}, MaintenanceOperation::Reindex, ""},
+    };
+    for (const Case& c : cases) {
+        const ArgumentAnswer answer = answerFor(c.arguments);
+        ASSERT_TRUE(answer.unattended) << c.arguments[0];
+        EXPECT_FALSE(answer.runProgram);
+        EXPECT_EQ(answer.unattended->operation, c.operation);
+        EXPECT_EQ(answer.unattended->directory, c.directory);
+        EXPECT_EQ(answer.out + answer.err, "");
+    }
+    const ArgumentAnswer bare = answerFor({"--reset-quest"});
+    EXPECT_FALSE(bare.unattended);
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, "vorskutil: --reset-quest needs a directory (try 'vorskutil --help')\n");
 }
 
 // Every refusal is one line on standard error that names the argument and
@@ -63,6 +92,9 @@ TEST(ProgramArguments, RefusesAnythingElseNamingIt) {
         {{"x", "--help"}, "'x'"},
         {{"--help", "x"}, "'x'"},
         {{"--version", "--version"}, "'--version'"},
+        {{"--reindex", "/srv/lord2"}, "'/srv/lord2'"},
+        {{"--uninstall", "a", "b"}, "'b'"},
+        {{"--Uninstall", "a"}, "'--Uninstall'"},
         {{"\x1b[2J\x7f"}, "'\\x1b[2J\\x7f'"},
         {{"caf\xc3\xa9"}, "'caf\xc3\xa9'"},
     };

@@ -1,0 +1,51 @@
+#include "platform/windows/unattended_command.h"
+
+#include <windows.h>
+
+#include "platform/windows/owned_handle.h"
+#include "platform/windows/text_conversion.h"
+#include "platform/windows/windows_command_executor.h"
+
+namespace vorsk {
+
+namespace {
+constexpr std::string_view kNotStarted = ": cannot be started (error ";
+
+// A copy of one of our standard handles that the program inherits.
+HANDLE inheritableStandard(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    HANDLE copy = nullptr;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+}  // namespace
+
+UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std::string>& args) {
+    const std::wstring program = wideFromUtf8(path);
+    std::wstring line = wideFromUtf8(commandLineFor(path, args));
+    const OwnedHandle input(inheritableStandard(STD_INPUT_HANDLE));
+    const OwnedHandle output(inheritableStandard(STD_OUTPUT_HANDLE));
+    const OwnedHandle errors(inheritableStandard(STD_OUTPUT_HANDLE));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = errors.get();
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return {std::nullopt,
+                path + std::string(kNotStarted) + std::to_string(GetLastError()) + ")"};
+    const OwnedHandle thread(process.hThread);
+    const OwnedHandle child(process.hProcess);
+    WaitForSingleObject(child.get(), INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(child.get(), &status);
+    return {static_cast<int>(status), {}};
+}
+
+}  // namespace vorsk
