@@ -124,8 +124,7 @@ bool Console::keyWaiting() {
 
 bool Console::waitForKeyUntil(MonoTime deadline) {
     while (keys_.empty() && !endOfInput_) {
-        takeInput(deadline);
-        if (clock_.now() >= deadline) break;
+        if (takeInput(deadline).sightChanged || clock_.now() >= deadline) break;
     }
     return !keys_.empty();
 }
@@ -137,6 +136,10 @@ bool Console::waitForNewKeyUntil(MonoTime deadline) {
         if (clock_.now() >= deadline) break;
     }
     return keys_.size() > waiting;
+}
+
+void Console::waitWhileHidden() {
+    while (keys_.empty() && !endOfInput_ && port_.screenHidden()) takeInput(std::nullopt);
 }
 
 void Console::sleepUntil(MonoTime deadline) {

@@ -53,6 +53,11 @@ public:
     bool waitForNewKeyUntil(MonoTime deadline);
     // Sleeps until the deadline; keys that arrive meanwhile stay buffered.
     void sleepUntil(MonoTime deadline);
+    // Whether the screen is hidden from the operator (the too-small notice).
+    bool screenHidden() const { return port_.screenHidden(); }
+    // Waits until the screen can be seen again, or a key or the end of
+    // redirected input comes.
+    void waitWhileHidden();
     void discardTypeahead();
     bool endOfInputSeen() const { return endOfInput_; }
     // How many times the port has thrown typed keys away so far.

@@ -25,6 +25,8 @@ struct InputResult {
     bool keysThrownAway = false;
     // The operator asked to leave where the screen cannot be seen.
     bool leave = false;
+    // The screen was hidden by the too-small notice, or shown again.
+    bool sightChanged = false;
 };
 
 class TerminalPort {
@@ -53,6 +55,10 @@ public:
     }
 
     virtual void bell() = 0;
+
+    // Whether the too-small notice hides the screen now: what is drawn
+    // meanwhile is not seen. waitInput returns when this changes.
+    virtual bool screenHidden() const { return false; }
 
     // Whether standard input and standard output are the terminal.
     virtual bool inputIsConsole() const = 0;

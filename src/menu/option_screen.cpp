@@ -97,16 +97,26 @@ void drawOptionScreen(Console& console) {
 MenuChoice waitForChoice(Console& console) {
     for (;;) {
         console.pollKey();  // one typed-ahead key is thrown away
-        const float waitStart = console.clockSeconds();
+        float waitStart = console.clockSeconds();
+        // Idle seconds counted before the too-small notice hid the screen:
+        // nothing counts unseen, so the count stands while it shows and goes
+        // on from there once the screen is seen.
+        float counted = 0;
         for (;;) {
             const float reading = console.clockSeconds();
-            const float elapsed = idleElapsed(reading, waitStart);
+            const float measured = idleElapsed(reading, waitStart);
+            const float elapsed = counted + measured;
             showCountdown(console, elapsed);
-            if (elapsed >= static_cast<float>(kIdleLimit)) {
+            if (console.screenHidden()) {
+                console.waitWhileHidden();
+                counted = elapsed;
+                waitStart = console.clockSeconds();
+            } else if (elapsed >= static_cast<float>(kIdleLimit)) {
                 console.present();  // the 0 shows for an instant before the saver
                 return MenuChoice::ScreenSaver;
+            } else {
+                console.waitForKeyUntil(nextSecond(console, reading, waitStart, measured));
             }
-            console.waitForKeyUntil(nextSecond(console, reading, waitStart, elapsed));
             const std::string key = console.pollKey();
             if (key.empty()) continue;
             if (auto choice = choiceFor(key)) return *choice;

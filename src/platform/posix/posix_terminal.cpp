@@ -338,6 +338,7 @@ void PosixTerminal::returnTypedBytes(const std::vector<TypedBytes>& typed) {
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
+    const bool hiddenBefore = tooSmall_;
     InputResult result;
     reader_.takeGivenBack(keys);
     for (;;) {
@@ -345,7 +346,8 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
         tendNotice();
         reader_.expire(clock_.now(), keys);
         refuseWhileTooSmall(keys, before, result);
-        if (result.leave || keys.size() > before) return result;
+        result.sightChanged = tooSmall_ != hiddenBefore;
+        if (result.leave || result.sightChanged || keys.size() > before) return result;
         if (endOfInput_) {
             result.endOfInput = true;
             return result;

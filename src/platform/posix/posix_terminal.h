@@ -58,6 +58,7 @@ public:
     void discardInput() override;
     std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) override;
     void bell() override;
+    bool screenHidden() const override { return tooSmall_; }
     bool inputIsConsole() const override { return setup_.inputIsConsole; }
     bool outputIsConsole() const override { return setup_.outputIsConsole; }
     void writeRedirectedOutput(std::string_view bytes) override;

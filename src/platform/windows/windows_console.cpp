@@ -340,6 +340,7 @@ void WindowsConsole::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t fro
 
 InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
+    const bool hiddenBefore = tooSmall_;
     InputResult result;
     for (;;) {
         takeBreakKeys(keys);
@@ -355,7 +356,8 @@ InputResult WindowsConsole::waitInput(std::optional<MonoTime> deadline, std::vec
             raiseFailure(FailureCode::DeviceIoError, FailureSite::ReadInput);
         takeBreakKeys(keys);
         refuseWhileTooSmall(keys, before, result);
-        if (result.leave || keys.size() > before) return result;
+        result.sightChanged = tooSmall_ != hiddenBefore;
+        if (result.leave || result.sightChanged || keys.size() > before) return result;
         if (deadline && clock_.now() >= *deadline) return result;
     }
 }

@@ -48,6 +48,7 @@ public:
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
     void discardInput() override;
     void bell() override;
+    bool screenHidden() const override { return tooSmall_; }
     bool inputIsConsole() const override { return setup_.inputIsConsole; }
     bool outputIsConsole() const override { return setup_.outputIsConsole; }
     void writeRedirectedOutput(std::string_view bytes) override;

@@ -187,6 +187,72 @@ TEST_F(OptionScreenTest, MissedSecondStillStartsTheSaver) {
     EXPECT_EQ(countdownShown(fake).back().first, "ScrSaver: 0");
 }
 
+// The count stands while the too-small notice hides the screen: started
+// small and grown later, the first count seen is 60; hidden in the middle,
+// it goes on from where it stood. Nothing runs unseen.
+struct HiddenCase {
+    const char* name;
+    Duration hiddenFrom, hiddenUntil;
+    int standing;            // the count while hidden
+    Duration saverExpected;  // when the saver starts
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenCountTest : public OptionScreenTest,
+                        public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenCountTest, StandsWhileTheNoticeShows) {
+    const HiddenCase& c = GetParam();
+    fake.recordFrames = true;
+    fake.hideBetween(c.hiddenFrom, c.hiddenUntil);
+    EXPECT_EQ(drawAndWait(), MenuChoice::ScreenSaver);
+    EXPECT_GE(fake.now(), c.saverExpected);
+    EXPECT_LT(fake.now(), c.saverExpected + 100ms);
+    // What the operator sees: the frames outside the notice, and, when it
+    // goes, the last one drawn before (the port draws it again then).
+    std::vector<std::pair<std::string, Duration>> seen;
+    std::string lastDrawn;
+    bool redrawn = false;
+    for (const auto& frame : fake.frames) {
+        const std::string row = rowTrimmed(frame.screen, 2);
+        if (row.empty()) continue;
+        if (frame.at >= c.hiddenUntil && !redrawn) {
+            redrawn = true;
+            seen.emplace_back(lastDrawn, c.hiddenUntil);
+        }
+        lastDrawn = row;
+        if (frame.at >= c.hiddenFrom && frame.at < c.hiddenUntil) {
+            EXPECT_EQ(row, "ScrSaver: " + std::to_string(c.standing));
+            continue;
+        }
+        if (seen.empty() || seen.back().first != row) seen.emplace_back(row, frame.at);
+    }
+    std::vector<std::string> expected;
+    if (c.hiddenFrom > 0s)
+        for (int count = 60; count >= c.standing; --count)
+            expected.push_back("ScrSaver: " + std::to_string(count));
+    for (int count = c.standing; count >= 0; --count)
+        expected.push_back("ScrSaver: " + std::to_string(count));
+    std::vector<std::string> rows;
+    for (const auto& shown : seen) rows.push_back(shown.first);
+    EXPECT_EQ(rows, expected);
+    // Seen again, the count goes on a whole second later.
+    const auto back = std::find_if(
+        seen.begin(), seen.end(), [&](const auto& shown) { return shown.second >= c.hiddenUntil; });
+    ASSERT_TRUE(back != seen.end() && back + 1 != seen.end());
+    EXPECT_EQ(back->first, "ScrSaver: " + std::to_string(c.standing));
+    EXPECT_GE((back + 1)->second, c.hiddenUntil + 1s);
+    EXPECT_LT((back + 1)->second, c.hiddenUntil + 1s + 100ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notice, HiddenCountTest,
+    ::testing::Values(HiddenCase{"GrownAfterFiveSeconds", 0s, 5s, 60, 65s},
+                      HiddenCase{"GrownAfterSixtySixSeconds", 0s, 66s, 60, 126s},
+                      HiddenCase{"ShrunkForAWhileMidCount", 20s + 300ms, 50s, 40, 90s}),
+    caseName<HiddenCase>);
+
 // ---------------------------------------------------------------------------
 // Keys.
 

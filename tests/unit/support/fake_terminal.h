@@ -44,6 +44,11 @@ public:
         outputIsConsole_ = output;
     }
     void advance(Duration d) { now_ += d; }
+    // The too-small notice hides the screen from `from` until `until`.
+    void hideBetween(MonoTime from, MonoTime until) {
+        hiddenFrom_ = from;
+        hiddenUntil_ = until;
+    }
     // From this moment of the fake clock on, input ends: a test whose code
     // would wait for ever ends instead.
     void giveUpAt(MonoTime at) { giveUpAt_ = at; }
@@ -70,8 +75,19 @@ public:
         ++presentCount;
         if (recordFrames) frames.push_back({now_, screen, cursor});
     }
+    bool screenHidden() const override {
+        return hiddenFrom_ && now_ >= *hiddenFrom_ && now_ < *hiddenUntil_;
+    }
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override {
         ++waitCount;
+        // A wait ends where the screen is hidden or shown again.
+        const bool hidden = screenHidden();
+        if (const std::optional<MonoTime> change = nextSightChange();
+            change && (!deadline || *change < *deadline)) {
+            InputResult result = scriptedInput(*change, keys);
+            result.sightChanged = screenHidden() != hidden;
+            return result;
+        }
         const InputResult result = scriptedInput(deadline, keys);
         if (holdUpAt_ && now_ >= *holdUpAt_) {
             now_ += holdUpBy_;
@@ -143,8 +159,17 @@ private:
         return {};
     }
 
+    std::optional<MonoTime> nextSightChange() const {
+        if (!hiddenFrom_) return std::nullopt;
+        if (now_ < *hiddenFrom_) return hiddenFrom_;
+        if (now_ < *hiddenUntil_) return hiddenUntil_;
+        return std::nullopt;
+    }
+
     long start_;
     MonoTime now_{0};
+    std::optional<MonoTime> hiddenFrom_;
+    std::optional<MonoTime> hiddenUntil_;
     std::vector<Scheduled> script_;
     std::optional<MonoTime> holdUpAt_;
     std::optional<MonoTime> giveUpAt_;
