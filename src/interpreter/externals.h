@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/dos_program_kind.h"
+#include "interpreter/dos/dos_program_kind.h"
 #include "interpreter/session.h"
 #include "process/program_trust.h"
 

@@ -2,8 +2,8 @@
 
 #include "interpreter/builtins.h"
 #include "interpreter/command_line.h"
-#include "interpreter/dos_runner.h"
-#include "interpreter/dosbox_profile.h"
+#include "interpreter/dos/dos_runner.h"
+#include "interpreter/dos/dosbox_profile.h"
 #include "interpreter/externals.h"
 #include "interpreter/output.h"
 #include "interpreter/redirections.h"

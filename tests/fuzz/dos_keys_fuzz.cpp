@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/dos_keys.h"
+#include "interpreter/dos/dos_keys.h"
 #include "terminal/key_decoder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "interpreter/mirror_frames.h"
+#include "interpreter/dos/mirror_frames.h"
 
 // First byte: where the bytes are split.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/terminal_port.h"
+#include "platform/posix/terminal_setup.h"
 #include "platform/posix/terminal_signal_path.h"
-#include "system/unique_descriptor.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_reader.h"
 #include "terminal/terminal_inquiry.h"
@@ -24,26 +24,6 @@
 #include "terminal/window_growth.h"
 
 namespace vorsk {
-
-// The descriptors the port works with. Plain numbers are borrowed and
-// never closed here.
-struct TerminalSetup {
-    int inputFd = 0;           // keys come from here
-    int screenFd = -1;         // the terminal the screen goes to; -1: none
-    int standardOutputFd = 1;  // where redirected output goes
-    // Holds screenFd when it was opened for the port, which closes it last,
-    // after the terminal is given back.
-    UniqueDescriptor openedScreen;
-    bool inputIsConsole = false;
-    bool outputIsConsole = false;
-    std::chrono::milliseconds escDelay{25};  // a lone ESC is Esc after this
-};
-
-// The process's own setup: the screen on standard output when it is a
-// terminal, else on /dev/tty when that opens, else nowhere; ESCDELAY from
-// the environment. A closed standard descriptor is first opened on
-// /dev/null: closed standard input reads as input that has run out.
-TerminalSetup findTerminal();
 
 class PosixTerminal final : public TerminalPort {
 public:
@@ -83,6 +63,8 @@ public:
     void returnTypedBytes(const std::vector<TypedBytes>& typed);
 
 private:
+    static constexpr std::size_t kReadChunk = 256;
+
     void enterRawMode();
     void ask(bool askColours);
     void handleSignalFlags();

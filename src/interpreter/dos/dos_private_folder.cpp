@@ -1,0 +1,153 @@
+#include "interpreter/dos/dos_private_folder.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "interpreter/directory_listing.h"
+#include "interpreter/output.h"
+#include "system/file_bytes.h"
+#include "system/linux/linux_calls.h"
+
+namespace vorsk::cmd {
+namespace {
+
+constexpr std::string_view kFallbackTemporary = "/tmp";
+constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
+constexpr mode_t kPrivateMode = 0700;
+constexpr mode_t kFileMode = 0600;
+// A folder the program makes inside D: is removed with the rest, this deep.
+constexpr int kDeepestRemoval = 64;
+
+// The temporary folder `name` opened, or why it may not hold ours.
+std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
+                                                       const Operator& op) {
+    UniqueDescriptor folder = openDirectoryHandle(AT_FDCWD, name.c_str());
+    if (!folder.valid()) return {UniqueDescriptor(), "not readable"};
+    // Others may add their own entries to a sticky folder, but not touch ours.
+    std::string problem = folderProblem(folder.get(), name, op, Place::Ancestor);
+    if (!problem.empty()) folder.reset();
+    return {std::move(folder), problem};
+}
+
+// Everything inside `folder`, through descriptors only: a link is removed,
+// never followed.
+void removeContents(int folder, int depth) {
+    const auto names = listDirectory(folder);
+    if (!names) return;
+    for (const std::string& name : *names) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0 || depth >= kDeepestRemoval) continue;
+        const UniqueDescriptor inner(
+            ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!inner.valid()) continue;
+        removeContents(inner.get(), depth + 1);
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+}  // namespace
+
+std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
+    const EntryFacts folder{owner, group, mode, writersOf(group, mode)};
+    return verdictText(entryVerdict(folder, op, Place::Ancestor));
+}
+
+PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::string_view)) {
+    Made made;
+    std::vector<std::string> candidates;
+    const char* chosen = std::getenv("TMPDIR");
+    if (chosen != nullptr && *chosen == '/') candidates.emplace_back(chosen);
+    if (candidates.empty() || candidates.front() != kFallbackTemporary)
+        candidates.emplace_back(kFallbackTemporary);
+    for (const std::string& candidate : candidates) {
+        auto [temporary, problem] = openTemporary(candidate, op);
+        if (!temporary.valid()) {
+            made.skipped.push_back(
+                std::string("Skipped ").append(candidate).append(": ").append(problem));
+            continue;
+        }
+        // The emulator takes names: the folder's own, every part of which
+        // the rule has just judged, never the one given, whose links another
+        // account could re-point meanwhile.
+        const std::string real = directoryName(temporary.get(), "");
+        if (real.empty() || !fits(real)) continue;
+        std::string name(kFolderTemplate);
+        // The template's random part is made from the temporary folder's
+        // descriptor, never a name looked up again.
+        std::string pattern = descriptorPath(temporary.get()) + "/" + name;
+        if (::mkdtemp(pattern.data()) == nullptr) continue;  // made 0700
+        name = pattern.substr(pattern.rfind('/') + 1);
+        UniqueDescriptor folder(::openat(temporary.get(), name.c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid()) continue;
+        made.folder.emplace(PrivateFolder(std::move(temporary), real, name, std::move(folder)));
+        return made;
+    }
+    return made;
+}
+
+PrivateFolder::PrivateFolder(UniqueDescriptor temporary, std::string temporaryName,
+                             std::string name, UniqueDescriptor folder)
+    : temporary_(std::move(temporary)),
+      temporaryName_(std::move(temporaryName)),
+      name_(std::move(name)),
+      folder_(std::move(folder)) {}
+
+PrivateFolder::~PrivateFolder() {
+    if (!folder_.valid()) return;  // moved from
+    removeContents(folder_.get(), 0);
+    ::unlinkat(temporary_.get(), name_.c_str(), AT_REMOVEDIR);
+}
+
+std::string PrivateFolder::path(std::string_view relative) const {
+    std::string path = temporaryName_;
+    if (!path.ends_with('/')) path += '/';
+    path += name_;
+    if (!relative.empty()) path += "/" + std::string(relative);
+    return path;
+}
+
+std::pair<UniqueDescriptor, std::string> PrivateFolder::locate(std::string_view relative) const {
+    const std::size_t slash = relative.find('/');
+    if (slash == std::string_view::npos)
+        return {UniqueDescriptor(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0)),
+                std::string(relative)};
+    const std::string inner(relative.substr(0, slash));
+    return {openFolderNotLink(folder_.get(), inner.c_str()),
+            std::string(relative.substr(slash + 1))};
+}
+
+bool PrivateFolder::makeFolder(std::string_view name) const {
+    return ::mkdirat(folder_.get(), std::string(name).c_str(), kPrivateMode) == 0;
+}
+
+UniqueDescriptor PrivateFolder::createFile(std::string_view relative) const {
+    const auto [folder, leaf] = locate(relative);
+    if (!folder.valid()) return {};
+    return UniqueDescriptor(::openat(folder.get(), leaf.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     kFileMode));
+}
+
+bool PrivateFolder::writeFile(std::string_view relative, std::string_view text) const {
+    const UniqueDescriptor file = createFile(relative);
+    return file.valid() && writeText(file.get(), text);
+}
+
+UniqueDescriptor PrivateFolder::openFile(std::string_view relative) const {
+    const auto [folder, leaf] = locate(relative);
+    if (!folder.valid()) return {};
+    return UniqueDescriptor(
+        ::openat(folder.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+std::optional<std::string> PrivateFolder::readFile(std::string_view relative) const {
+    const UniqueDescriptor file = openFile(relative);
+    if (!file.valid()) return std::nullopt;
+    return readWholeFile(file.get());
+}
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,66 @@
+#pragma once
+// What DOS makes of a program's run, whatever runs DOS: its command tail,
+// its 8.3 name, the batch file that runs it and records its exit code, and
+// reading back what the run left (CR LF text, the recorded code). Pure.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interpreter/dos/dos_program_kind.h"
+
+namespace vorsk::cmd {
+
+// The private work folder, which DOS sees as drive D:.
+inline constexpr std::string_view kWorkDrive = "D:";
+inline constexpr std::string_view kRunBatchFile = "RUN.BAT";
+inline constexpr std::string_view kOutputFile = "OUT.TXT";
+inline constexpr std::string_view kStatusFile = "STATUS.TXT";
+// The DOS-side half of the screen mirror, and the screen it starts with.
+inline constexpr std::string_view kMirrorFile = "VMIRROR.COM";
+inline constexpr std::string_view kScreenFile = "SCREEN.BIN";
+
+// Where the program's DOS standard output goes.
+enum class DosOutput {
+    Screen,     // onto its screen, as on a PC without redirection
+    Discarded,  // NUL
+    File,       // D:\OUT.TXT, handed on once it has ended
+};
+
+enum class TailProblem {
+    None,
+    TooLong,    // DOS keeps at most 126 characters
+    Character,  // <, >, |, an unpaired quote or a control character
+};
+
+struct DosTail {
+    std::string text;  // as DOS passes it: a space, then the words; empty for none
+    TailProblem problem = TailProblem::None;
+};
+
+// `words`: the line after the command word, redirections cut out and the
+// ends trimmed, quotes kept.
+DosTail dosTail(std::string_view words);
+std::string_view tailProblemText(TailProblem problem);
+
+// The copy's name on drive D:: the name it was found by in capitals when DOS
+// can hold it (8.3) and the runner does not use it itself, otherwise PROGRAM
+// with the ending its kind needs.
+std::string dosFileName(std::string_view foundName, ProgramKind kind);
+
+// Starts the screen mirror on D:\SCREEN.BIN, runs D:\`programFile` with
+// `tail` (checked by dosTail) and its output where `output` says, then has
+// the mirror write the exit code to D:\STATUS.TXT and finish. A DOS batch
+// file runs in a second command shell, the only way its output can be
+// caught; its status is then that shell's. `shell` is that shell's absolute
+// DOS name, so that no file of that name on the current drive is taken
+// instead.
+std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+                     DosOutput output, std::string_view shell);
+
+// The exit code written by RUN.BAT; none when the run never got that far.
+std::optional<int> readStatus(std::string_view recorded);
+
+// DOS text to this host's: CR LF becomes LF.
+std::string fromDosText(std::string_view text);
+
+}  // namespace vorsk::cmd

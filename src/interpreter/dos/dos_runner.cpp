@@ -1,0 +1,376 @@
+#include "interpreter/dos/dos_runner.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "interpreter/directory_listing.h"
+#include "interpreter/dos/dos_destinations.h"
+#include "interpreter/dos/dos_private_folder.h"
+#include "interpreter/dos/dos_program_kind.h"
+#include "interpreter/dos/dos_rules.h"
+#include "interpreter/dos/emulator_start_library.h"
+#include "interpreter/dos/helper_files.h"
+#include "interpreter/dos/mirror_channel.h"
+#include "interpreter/dos/mirror_session.h"
+#include "interpreter/dos/screen_painter.h"
+#include "interpreter/dos_names.h"
+#include "interpreter/externals.h"
+#include "interpreter/output.h"
+#include "process/child_start.h"
+#include "process/trust_rule.h"
+#include "process/word_list.h"
+#include "system/file_bytes.h"
+#include "system/linux/linux_calls.h"
+
+namespace vorsk::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHomeFolder = "home";
+constexpr std::string_view kWorkFolder = "work";
+constexpr std::string_view kDosProgram = " is a DOS program; ";
+constexpr std::string_view kInstall = "install ";
+constexpr std::string_view kToRunIt = " to run it";
+constexpr std::string_view kEmulatorMissing = " was not found";
+constexpr std::string_view kEmulatorRefused = " was refused";
+constexpr std::string_view kNotRun = " could not be run in ";
+constexpr std::string_view kNotStarted = "Cannot start ";
+constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
+constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
+constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
+constexpr std::string_view kNotRunThere = " not run: ";
+constexpr std::string_view kNoMirror = "Cannot use vmirror.com: ";
+constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
+// The DOS-side half of the screen mirror (helper_files.h says where it is).
+constexpr std::string_view kInstalledMirror = "vmirror.com";
+// The emulator finds the game folder as a descriptor it inherits, so that
+// C: is the folder entered, not whatever its name leads to later.
+constexpr int kFirstFreeDescriptor = 3;
+constexpr int kInterruptedStatus = 128 + SIGINT;
+
+// The checked file's bytes, read from its descriptor, never by its name.
+bool copyProgram(int from, const PrivateFolder& folder, const std::string& to) {
+    const std::optional<std::string> bytes = readWholeFile(from);
+    return bytes && folder.writeFile(to, *bytes);
+}
+
+// The emulator found, or why there is none (to follow "X is a DOS program; ").
+struct EmulatorSearch {
+    std::optional<ExternalProgram> program;
+    std::string problem;
+};
+
+// The emulator must be a program this host runs, trusted like any other:
+// the one the variable names, else the profile's along the search path
+// (never the current directory, which is the game's).
+EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& session,
+                            const Streams& streams) {
+    std::vector<std::string> names;
+    const char* chosen = std::getenv(std::string(emulator.variable).c_str());
+    const std::string wanted =
+        chosen != nullptr && *chosen != '\0' ? chosen : std::string(emulator.program);
+    const bool named = wanted.find('/') != std::string::npos;
+    if (named) {
+        names.push_back(wanted);
+    } else {
+        // Only absolute entries: a relative one would lead into the game's folder.
+        for (const std::string& entry : searchPathEntries(session)) {
+            if (entry.starts_with('/')) names.push_back((fs::path(entry) / wanted).string());
+        }
+    }
+    bool refused = false;
+    for (const std::string& name : names) {
+        Lookup lookup = findExternal(name, session);
+        for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
+        refused = refused || !lookup.skipped.empty();
+        if (lookup.program && lookup.program->kind == ProgramKind::Native)
+            return {std::move(lookup.program), ""};
+    }
+    if (refused) return {std::nullopt, wanted + std::string(kEmulatorRefused)};
+    if (named) return {std::nullopt, wanted + std::string(kEmulatorMissing)};
+    return {std::nullopt,
+            std::string(kInstall) + std::string(emulator.program) + std::string(kToRunIt)};
+}
+
+// A DOS batch runs whatever it names from the current drive first: none of
+// the programs there may be one the trust rule refuses. The first refused
+// one, with why; empty when there is none.
+std::string refusedOnDrive(const Session& session) {
+    const auto names = listDirectory(session.directory.get());
+    if (!names) return session.directoryName + " is not readable";
+    for (const std::string& name : *names) {
+        if (!runnableUnderDos(name)) continue;
+        struct stat info {};
+        if (::fstatat(session.directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(info.st_mode))
+            continue;
+        const TrustCheck check = openTrusted(session.directory.get(), session.directoryName, name,
+                                             session.runner, ExecuteBit::NotNeeded);
+        if (!check.program) return shownPath(session, name) + ", " + check.problem;
+    }
+    return {};
+}
+
+// Where one run happens: its private folder, the folder entered held open
+// for the emulator to inherit, the mirror's line, and the start library
+// when it applies, also inherited.
+struct RunPlace {
+    PrivateFolder::Made made;
+    UniqueDescriptor game;
+    MirrorChannel channel;
+    UniqueDescriptor startLibrary;
+};
+
+EmulatorFolders foldersOf(const RunPlace& place) {
+    const PrivateFolder& folder = *place.made.folder;
+    return {folder.path(kHomeFolder), descriptorPath(place.game.get()), folder.path(kWorkFolder),
+            place.channel.port,
+            place.startLibrary.valid() ? descriptorPath(place.startLibrary.get()) : ""};
+}
+
+// What one run's emulator is given: its place, ready, and the mirror's ends.
+struct EmulatorSetting {
+    const RunPlace& place;
+    const MirrorIo& io;
+};
+
+// The emulator's end, or the system's word for why it did not start.
+using EmulatorRun = std::variant<EmulatorEnd, std::string>;
+
+// It starts in the private folder, whose files are the only ones it reads
+// as its own; the game folder it inherits, left open for it.
+EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+                        const EmulatorSetting& setting, TextScreen& screen) {
+    const PrivateFolder& folder = *setting.place.made.folder;
+    const std::string configuration = folder.path(profile.configurationFile);
+    const ProgramStart program =
+        planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
+    const WordList environment(profile.environment(ownEnvironment(), foldersOf(setting.place)));
+    const UniqueDescriptor log = folder.createFile(profile.logFile);
+    const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!log.valid() || !nothing.valid()) return std::string(std::strerror(errno));
+
+    const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
+    sigset_t saved;
+    ::sigprocmask(SIG_BLOCK, &signals, &saved);
+    ChildDescription description;
+    description.program = &program;
+    description.environment = environment.data();
+    description.streams = {nothing.get(), log.get(), log.get()};
+    description.directory = folder.descriptor();
+    description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    description.mask = saved;
+    auto started = startChild(description);
+    EmulatorRun run;
+    if (auto* child = std::get_if<Child>(&started))
+        run = superviseMirrored(*child, signals, setting.io, screen);
+    else
+        run = std::string(std::strerror(std::get<StartFailure>(started).error));
+    // Every ending signal still pending is taken, so that none strikes when
+    // they are unblocked.
+    discardPendingSignals(signals);
+    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+    return run;
+}
+
+std::string inWork(std::string_view name) {
+    return std::string(kWorkFolder) + "/" + std::string(name);
+}
+
+// The helper, opened once and trusted like a program, then copied from
+// that descriptor.
+std::string copyMirror(const PrivateFolder& folder, const Session& session) {
+    const TrustCheck check = openHelperFile(kInstalledMirror, session.runner);
+    if (!check.program) return check.problem;
+    if (!copyProgram(check.program->file.get(), folder, inWork(kMirrorFile)))
+        return "cannot copy it";
+    return {};
+}
+
+// The screen as the helper loads it: cells as video memory holds them,
+// then the cursor's column and row.
+std::string screenFile(const TextScreen& screen) {
+    std::string bytes;
+    bytes.reserve(kTextCells * 2 + 2);
+    for (const TextCell& cell : screen.cells) {
+        bytes += static_cast<char>(cell.code);
+        bytes += static_cast<char>(cell.attribute);
+    }
+    bytes += static_cast<char>(screen.column);
+    bytes += static_cast<char>(screen.row);
+    return bytes;
+}
+
+struct Preparation {
+    std::string_view copyName;
+    std::string_view tail;
+    DosOutput output;
+    const TextScreen& screen;
+};
+
+bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
+             const Preparation& preparation, const RunPlace& place) {
+    const PrivateFolder& folder = *place.made.folder;
+    return folder.makeFolder(kHomeFolder) && folder.makeFolder(kWorkFolder) &&
+           copyProgram(program.file, folder, inWork(preparation.copyName)) &&
+           folder.writeFile(inWork(kScreenFile), screenFile(preparation.screen)) &&
+           folder.writeFile(inWork(kRunBatchFile),
+                            runBatch(preparation.copyName, program.kind, preparation.tail,
+                                     preparation.output, emulator.shell)) &&
+           folder.writeFile(emulator.configurationFile, emulator.configuration(foldersOf(place)));
+}
+
+// DOS text to this host's as it streams past: CR LF becomes LF, also when
+// a read ends between the two.
+bool copyDosText(const UniqueDescriptor& file, int to) {
+    if (!file.valid()) return true;  // the program wrote nothing
+    std::array<char, 65536> block{};
+    bool carriageReturn = false;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        std::string text = carriageReturn ? "\r" : "";
+        text.append(block.data(), static_cast<std::size_t>(got));
+        carriageReturn = text.ends_with('\r');
+        if (carriageReturn) text.pop_back();
+        if (!writeText(to, fromDosText(text))) return false;
+    }
+    return !carriageReturn || writeText(to, "\r");
+}
+
+// What the program sent to a file, then without a terminal its last screen.
+bool handOnOutput(const Destinations& where, const PrivateFolder& folder, const TextScreen& screen,
+                  bool utf8, const Streams& streams) {
+    if (where.output == DosOutput::File &&
+        !copyDosText(folder.openFile(inWork(kOutputFile)), streams.out))
+        return false;
+    if (!where.linesAtEnd) return true;
+    for (const std::string& line : screenLines(screen, utf8))
+        if (!writeLine(streams.out, line)) return false;
+    return true;
+}
+
+// Ends the interpreter the way the signal meant, now that the folder is gone.
+void passOn(int ending) {
+    if (ending == 0) return;
+    // NOLINTNEXTLINE(cert-err33-c): the default action of a signal can always be set
+    ::signal(ending, SIG_DFL);
+    ::raise(ending);  // NOLINT(cert-err33-c): should it fail, the interpreter ends with its status
+                      // anyway
+}
+
+// Fills the place for the run; the line for the error stream when it cannot.
+std::string preparePlace(const EmulatorProfile& profile, const DosProgram& program,
+                         const Preparation& preparation, const Session& session, RunPlace& place) {
+    if (!openMirrorChannel(place.channel)) return std::string(kNoMirrorLine);
+    if (!place.game.valid() || !place.made.folder || !prepare(profile, program, preparation, place))
+        return std::string(kNoPrivateFolder) + std::string(profile.program);
+    if (const std::string problem = copyMirror(*place.made.folder, session); !problem.empty())
+        return std::string(kNoMirror) + problem;
+    return {};
+}
+
+// The exit code the mirror recorded, or 1 with a line when there is none.
+int recordedStatus(const EmulatorProfile& profile, const DosProgram& program,
+                   const PrivateFolder& folder, const Streams& streams) {
+    const auto recorded = folder.readFile(inWork(kStatusFile));
+    if (const auto status = recorded ? readStatus(*recorded) : std::nullopt) return *status;
+    writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
+    return 1;
+}
+
+int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const DosTail& tail,
+                const ExternalProgram& emulator, Session& session, const Streams& streams,
+                int& ending) {
+    // The folder entered, held open, for the emulator to inherit: left open
+    // across its start, and above the standard streams the start takes over.
+    RunPlace place{
+        PrivateFolder::make(session.runner, profile.fitsConfiguration),
+        UniqueDescriptor(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor)),
+        {},
+        openStartLibrary(profile, emulator, session)};
+    for (const std::string& skipped : place.made.skipped) writeLine(streams.err, skipped);
+    const Destinations where = destinationsFor(streams);
+    TextScreen screen = session.dosScreen.value_or(TextScreen{});
+    const std::string copyName = dosFileName(program.name, program.kind);
+    if (const std::string problem = preparePlace(
+            profile, program, {copyName, tail.text, where.output, screen}, session, place);
+        !problem.empty()) {
+        writeLine(streams.err, problem);
+        return 1;
+    }
+    // Under the program that handed its screen over, the display is its
+    // screen model, which reads UTF-8; alone, ours starts blank.
+    const MirrorIo io{.line = place.channel.master.get(),
+                      .keys = streams.in,
+                      .display = where.display,
+                      .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
+                      .clearFirst = !session.dosScreen.has_value()};
+    const EmulatorRun run = runEmulator(profile, emulator, {place, io}, screen);
+    if (const auto* problem = std::get_if<std::string>(&run)) {
+        writeLine(streams.err, std::string(kNotStarted) + emulator.path.string() + ": " + *problem);
+        return 1;
+    }
+    const EmulatorEnd& end = std::get<EmulatorEnd>(run);
+    if (session.dosScreen) session.dosScreen = screen;
+    ending = end.ending;
+    const PrivateFolder& folder = *place.made.folder;
+    if (!handOnOutput(where, folder, screen, io.utf8, streams)) {
+        writeLine(streams.err, writeErrorMessage(errno));
+        return 1;
+    }
+    if (end.interrupt != 0 || end.ending != 0) return kInterruptedStatus;
+    return recordedStatus(profile, program, folder, streams);
+}
+
+// What keeps the program from running at all; empty when nothing does.
+std::string refusal(const DosProgram& program, const DosTail& tail, const Session& session) {
+    if (tail.problem != TailProblem::None) return std::string(tailProblemText(tail.problem));
+    if (isDosDeviceName(program.name)) return program.name + std::string(kDeviceName);
+    // C: is where the program writes, by names another account could
+    // otherwise lead elsewhere with a link.
+    if (const std::string drive =
+            folderProblem(session.directory.get(), session.directoryName, session.runner);
+        !drive.empty())
+        return program.name + std::string(kNotRunThere) + drive;
+    if (program.kind != ProgramKind::DosBatch) return {};
+    const std::string refused = refusedOnDrive(session);
+    return refused.empty() ? refused : program.name + std::string(kRefusedOnDrive) + refused;
+}
+
+}  // namespace
+
+int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
+                  Session& session, const Streams& streams) {
+    const DosTail tail = dosTail(words);
+    if (const std::string refused = refusal(program, tail, session); !refused.empty()) {
+        writeLine(streams.err, refused);
+        return 1;
+    }
+    EmulatorSearch emulator = findEmulator(profile, session, streams);
+    if (!emulator.program) {
+        writeLine(streams.err, program.name + std::string(kDosProgram) + emulator.problem);
+        return 1;
+    }
+    int ending = 0;
+    const int status =
+        runInFolder(profile, program, tail, *emulator.program, session, streams, ending);
+    passOn(ending);
+    return status;
+}
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,39 @@
+#pragma once
+// dosbox as the emulator of DOS programs: headless, silent, its own HOME.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/dos/emulator_profile.h"
+
+namespace vorsk::cmd {
+
+// The environment variable that names the emulator; without it, dosbox is
+// looked for along the search path.
+inline constexpr std::string_view kEmulatorVariable = "VORSK_DOSBOX";
+
+const EmulatorProfile& dosboxProfile();
+
+// The parts of the profile, for their tests.
+
+// No window, sound or joystick, COM1 on the mirror's line and no other
+// port, and an autoexec that mounts the game
+// folder as C: (made current) and the work folder as D:, runs RUN.BAT and
+// ends the emulator.
+std::string dosboxConfiguration(const EmulatorFolders& folders);
+
+// A folder name the configuration can quote as it is.
+bool fitsDosboxConfiguration(std::string_view folder);
+
+// Whether the splash-skipping library can apply to the emulator file
+// `program`: dosbox 0.74, linked dynamically (a static one loads no
+// library) against SDL 1.2, whose splash surface is the one it refuses.
+bool fitsSplashSkip(std::string_view program);
+
+// The inherited environment with a private HOME and SDL's dummy drivers in
+// place of their inherited values, and the start library preloaded first
+// when there is one.
+std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inherited,
+                                           const EmulatorFolders& folders);
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,95 @@
+#include "interpreter/dos/screen_painter.h"
+
+#include <array>
+#include <string_view>
+
+#include "base/cp437.h"
+
+namespace vorsk::cmd {
+namespace {
+
+// PC colour number (blue is bit 0) to the terminal's (red is bit 0).
+constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kForeground = 30;
+constexpr int kBackground = 40;
+constexpr int kBright = 0x08;
+constexpr int kBlink = 0x80;
+constexpr std::string_view kReset = "\x1b[0m";
+
+void appendGlyph(std::string& out, std::uint8_t code, bool utf8) {
+    if (utf8)
+        out += cp437ToUtf8(code);
+    else
+        out += cp437ToAscii(code);
+}
+
+}  // namespace
+
+ScreenPainter::ScreenPainter(const TextScreen& shown, bool utf8) : shown_(shown), utf8_(utf8) {}
+
+void ScreenPainter::moveTo(std::string& out, int row, int column) {
+    const int at = row * kTextColumns + column;
+    if (cursor_ == at) return;
+    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    cursor_ = at;
+}
+
+void ScreenPainter::colours(std::string& out, std::uint8_t attribute) {
+    if (attribute_ == attribute) return;
+    out += "\x1b[0;" + std::to_string(kForeground + kTerminalColour[attribute & 0x07]) + ";" +
+           std::to_string(kBackground + kTerminalColour[(attribute >> 4) & 0x07]);
+    if (attribute & kBright) out += ";1";
+    if (attribute & kBlink) out += ";5";
+    out += "m";
+    attribute_ = attribute;
+}
+
+void ScreenPainter::character(std::string& out, std::uint8_t code) {
+    appendGlyph(out, code, utf8_);
+    // After the last column the terminal's cursor is somewhere of its own.
+    const int next = *cursor_ + 1;
+    cursor_ = next % kTextColumns == 0 ? std::nullopt : std::optional<int>(next);
+}
+
+std::string ScreenPainter::paint(const TextScreen& screen) {
+    std::string out;
+    for (std::size_t i = 0; i < kTextCells; ++i) {
+        const TextCell& cell = screen.cells[i];
+        if (cell == shown_.cells[i]) continue;
+        const int index = static_cast<int>(i);
+        moveTo(out, index / kTextColumns, index % kTextColumns);
+        colours(out, cell.attribute);
+        character(out, cell.code);
+        shown_.cells[i] = cell;
+    }
+    if (!out.empty() || screen.row != shown_.row || screen.column != shown_.column) {
+        cursor_.reset();  // the tool's cursor is placed even where ours already is
+        moveTo(out, screen.row, screen.column);
+        shown_.row = screen.row;
+        shown_.column = screen.column;
+    }
+    return out;
+}
+
+std::string_view ScreenPainter::finish() { return kReset; }
+
+std::vector<std::string> screenLines(const TextScreen& screen, bool utf8) {
+    std::vector<std::string> lines;
+    std::size_t used = 0;
+    for (int row = 0; row < kTextRows; ++row) {
+        std::string line;
+        std::size_t kept = 0;
+        for (int column = 0; column < kTextColumns; ++column) {
+            const std::uint8_t code = screen.cells[row * kTextColumns + column].code;
+            appendGlyph(line, code, utf8);
+            if (code != ' ' && code != 0) kept = line.size();
+        }
+        line.resize(kept);
+        lines.push_back(line);
+        if (!line.empty()) used = lines.size();
+    }
+    lines.resize(used);
+    return lines;
+}
+
+}  // namespace vorsk::cmd

@@ -1,0 +1,98 @@
+#include "platform/posix/commands/posix_command_executor.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/screen_handover.h"
+#include "core/console.h"
+#include "platform/posix/commands/command_io_loop.h"
+#include "platform/posix/commands/command_pty.h"
+#include "terminal/unread_tail.h"
+
+namespace vorsk {
+
+namespace {
+
+// The screen as a DOS program finds it: with a wrap pending, the cursor
+// is already at the start of the next row.
+TextScreen screenToHand(const Screen& screen) {
+    TextScreen handed;
+    for (std::size_t i = 0; i < kCells; ++i)
+        handed.cells[i] = {screen.cells()[i].code, screen.cells()[i].attribute};
+    handed.row = screen.row() - 1;
+    handed.column = screen.column() - 1;
+    if (handed.column >= kColumns) {
+        handed.column = 0;
+        handed.row = std::min(handed.row + 1, kRows - 1);
+    }
+    return handed;
+}
+
+// Our environment, with the screen handed to the command.
+std::vector<std::string> childEnvironment(const Screen& screen) {
+    std::vector<std::string> entries = inheritedEnvironment();
+    entries.push_back(std::string(kHandedScreenVariable) + "=" +
+                      encodeHandedScreen(screenToHand(screen)));
+    return entries;
+}
+
+// The keys the program left unread, then those read from the operator but
+// not yet passed on, which came after them: given back as they were typed.
+void giveBack(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
+              const PseudoTerminal& pty, const CommandRun& run) {
+    if (!returnUnreadKeys) return;
+    const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
+    if (!left.empty()) returnUnreadKeys(unreadTail(run.typed, left));
+}
+
+}  // namespace
+
+PosixCommandExecutor::PosixCommandExecutor(
+    int inputDescriptor, std::function<void(pid_t)> noteChildGroup, TerminalEvents events,
+    std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys)
+    : inputDescriptor_(inputDescriptor),
+      noteChildGroup_(std::move(noteChildGroup)),
+      events_(std::move(events)),
+      returnUnreadKeys_(std::move(returnUnreadKeys)) {}
+
+StartResult PosixCommandExecutor::execute(const std::string& path,
+                                          const std::vector<std::string>& args, Console& console) {
+    // Before any start, so that no end or stop of the program goes unseen.
+    const ChildSignals childSignals;
+    auto started = startOnPty({.path = path,
+                               .args = args,
+                               .environment = childEnvironment(console.screen()),
+                               .keys = inputDescriptor_});
+    if (const auto* result = std::get_if<StartResult>(&started)) return *result;
+    auto& command = std::get<CommandOnPty>(started);
+    if (noteChildGroup_) noteChildGroup_(command.child.pid());  // it leads its own group
+    runStarted(command, console, childSignals);
+    if (noteChildGroup_) noteChildGroup_(0);
+    return StartResult::Started;
+}
+
+void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
+                                      const ChildSignals& childSignals) {
+    const bool terminalInput = command.terminalInput;
+    // Keys typed ahead of the command are its first, in order.
+    std::vector<TypedBytes> typedAhead;
+    if (terminalInput) typedAhead = console.handOverTypedAhead();
+    std::string aheadBytes;
+    for (const TypedBytes& chunk : typedAhead) aheadBytes += chunk.bytes;
+    CommandRun run{.console = console,
+                   .output = ChildOutput(console.attribute().cellByte()),
+                   .child = command.child,
+                   .master = command.pty.master.get(),
+                   .keys = terminalInput ? inputDescriptor_ : -1,
+                   .childSignals = childSignals,
+                   .events = events_,
+                   .pendingKeys = std::move(aheadBytes),
+                   .typed = std::move(typedAhead)};
+    runCommandLoop(run);
+    if (terminalInput) giveBack(returnUnreadKeys_, command.pty, run);
+}
+
+}  // namespace vorsk

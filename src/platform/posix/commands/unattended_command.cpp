@@ -1,0 +1,40 @@
+#include "platform/posix/commands/unattended_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <variant>
+
+#include "platform/posix/commands/command_on_pty.h"
+#include "process/child_start.h"
+#include "process/program_trust.h"
+#include "process/word_list.h"
+#include "system/signal_set.h"
+
+namespace vorsk {
+
+UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std::string>& args) {
+    const char* searchPath = std::getenv("PATH");
+    const TrustCheck checked =
+        openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
+    if (!checked.program) return {std::nullopt, path + ": " + checked.problem};
+    const ProgramStart planned = planStart(*checked.program, args);
+    const WordList environment(inheritedEnvironment());
+    ChildDescription description;
+    description.program = &planned;
+    description.environment = environment.data();
+    description.streams = {STDIN_FILENO, STDOUT_FILENO, STDOUT_FILENO};
+    sigfillset(&description.defaultSignals);
+    description.mask = signalSet({});
+    description.closeOthers = true;
+    auto started = startChild(description);
+    if (const auto* failure = std::get_if<StartFailure>(&started))
+        return {std::nullopt, path + ": " + std::strerror(failure->error)};
+    Child child = std::move(std::get<Child>(started));
+    return {child.wait().status, {}};
+}
+
+}  // namespace vorsk

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interpreter/dos/dos_rules.h"
+
+namespace vorsk::cmd {
+namespace {
+
+struct TailCase {
+    std::string words;
+    std::string tail;
+    TailProblem problem;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.words); }
+
+class DosTailOf : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(DosTailOf, IsWhatDosWouldPassOrRefused) {
+    const DosTail tail = dosTail(GetParam().words);
+    EXPECT_EQ(tail.problem, GetParam().problem);
+    EXPECT_EQ(tail.text, GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, DosTailOf,
+    ::testing::Values(TailCase{"", "", TailProblem::None},
+                      TailCase{"Vorskl", " Vorskl", TailProblem::None},
+                      TailCase{"/Q  two\twords", " /Q  two\twords", TailProblem::None},
+                      TailCase{"50% \"quoted words\"", " 50% \"quoted words\"", TailProblem::None},
+                      TailCase{std::string(125, 'x'), " " + std::string(125, 'x'),
+                               TailProblem::None},
+                      TailCase{std::string(126, 'x'), "", TailProblem::TooLong},
+                      TailCase{"\"a|b\"", "", TailProblem::Character},
+                      TailCase{"\"a>b\"", "", TailProblem::Character},
+                      TailCase{"\"<b\"", "", TailProblem::Character},
+                      TailCase{"\"unpaired", "", TailProblem::Character},
+                      TailCase{"bell\x07", "", TailProblem::Character}));
+
+TEST(RunBatch, RunsTheCopyWithItsTailThenTheMirrorRecordsItsExitCode) {
+    const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%",
+                                       DosOutput::File, "Z:\\COMMAND.COM");
+    // Nothing between the program and the mirror's last run, which takes
+    // the code DOS keeps of the program that ended last.
+    EXPECT_EQ(batch,
+              "@ECHO OFF\r\nD:\\VMIRROR.COM D:\\SCREEN.BIN\r\n"
+              "D:\\IGM.COM Vorskl 50%%>D:\\OUT.TXT\r\n"
+              "D:\\VMIRROR.COM /S D:\\STATUS.TXT\r\n");
+}
+
+TEST(RunBatch, StandardOutputGoesWhereItWouldOnAPc) {
+    const std::vector<std::pair<DosOutput, std::string>> cases = {
+        {DosOutput::Screen, "D:\\IGM.COM\r\n"},
+        {DosOutput::Discarded, "D:\\IGM.COM>NUL\r\n"},
+        {DosOutput::File, "D:\\IGM.COM>D:\\OUT.TXT\r\n"},
+    };
+    for (const auto& [output, line] : cases) {
+        const std::string batch =
+            runBatch("IGM.COM", ProgramKind::DosExecutable, "", output, "Z:\\COMMAND.COM");
+        EXPECT_NE(batch.find("SCREEN.BIN\r\n" + line), std::string::npos) << line;
+    }
+}
+
+TEST(RunBatch, RunsABatchFileInASecondShellNamedInFullSoThatItsOutputIsCaught) {
+    // By its absolute name: a COMMAND.* on the current drive is never the shell.
+    const std::string batch =
+        runBatch("SETUP.BAT", ProgramKind::DosBatch, "", DosOutput::File, "Z:\\COMMAND.COM");
+    EXPECT_NE(batch.find("\r\nZ:\\COMMAND.COM /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"), std::string::npos)
+        << batch;
+}
+
+TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
+    const std::vector<std::tuple<std::string, ProgramKind, std::string>> cases = {
+        {"igm.com", ProgramKind::DosExecutable, "IGM.COM"},
+        {"Indexall.exe", ProgramKind::DosExecutable, "INDEXALL.EXE"},
+        {"setup.bat", ProgramKind::DosBatch, "SETUP.BAT"},
+        {"indexall2.exe", ProgramKind::DosExecutable, "PROGRAM.EXE"},
+        {"my tool.com", ProgramKind::DosExecutable, "PROGRAM.COM"},
+        {"a.b.EXE", ProgramKind::DosExecutable, "PROGRAM.EXE"},
+        {"long-batch-name.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        // The runner's own files keep their names.
+        {"run.bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        {"Run.Bat", ProgramKind::DosBatch, "PROGRAM.BAT"},
+        {"RUNS.BAT", ProgramKind::DosBatch, "RUNS.BAT"},
+    };
+    for (const auto& [found, kind, expected] : cases)
+        EXPECT_EQ(dosFileName(found, kind), expected) << found;
+}
+
+TEST(ReadStatus, TakesOnlyAWholeRecordedExitCode) {
+    EXPECT_EQ(readStatus("7\r\n"), 7);
+    EXPECT_EQ(readStatus("0\r\n"), 0);
+    EXPECT_EQ(readStatus("255 \r\n"), 255);
+    for (const char* broken : {"", "\r\n", "256\r\n", "-1\r\n", "7x\r\n", "x"}) {
+        EXPECT_EQ(readStatus(broken), std::nullopt)
+            << ::testing::PrintToString(std::string(broken));
+    }
+}
+
+TEST(FromDosText, TurnsLineEndsAndLeavesLoneCarriageReturns) {
+    EXPECT_EQ(fromDosText("one\r\ntwo\r\n"), "one\ntwo\n");
+    EXPECT_EQ(fromDosText("a\rb\n\r"), "a\rb\n\r");
+}
+
+}  // namespace
+}  // namespace vorsk::cmd

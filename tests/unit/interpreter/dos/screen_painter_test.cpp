@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/child_output.h"
+#include "core/screen.h"
+#include "interpreter/dos/screen_painter.h"
+
+namespace vorsk::cmd {
+namespace {
+
+// What the program's own applier makes of the painted bytes: the operator's
+// screen under the program.
+Screen applied(const std::string& bytes, const TextScreen& start) {
+    Screen screen;
+    for (std::size_t i = 0; i < kTextCells; ++i) {
+        const int row = static_cast<int>(i) / kTextColumns + 1;
+        const int column = static_cast<int>(i) % kTextColumns + 1;
+        screen.at(row, column) = Cell{start.cells[i].code, start.cells[i].attribute};
+    }
+    ChildOutput output(0x07);
+    output.apply(bytes, screen);
+    return screen;
+}
+
+void expectSame(const Screen& screen, const TextScreen& expected) {
+    for (std::size_t i = 0; i < kTextCells; ++i) {
+        const int row = static_cast<int>(i) / kTextColumns + 1;
+        const int column = static_cast<int>(i) % kTextColumns + 1;
+        const Cell& cell = screen.at(row, column);
+        ASSERT_EQ(cell.code, expected.cells[i].code) << row << "," << column;
+        ASSERT_EQ(cell.attribute, expected.cells[i].attribute) << row << "," << column;
+    }
+    EXPECT_EQ(screen.row(), expected.row + 1);
+    EXPECT_EQ(screen.column(), expected.column + 1);
+}
+
+TextScreen started() {
+    TextScreen screen;
+    const std::string text = "Lord II Directory? C:\\GAME";
+    for (std::size_t i = 0; i < text.size(); ++i)
+        screen.cells[80 + i] = {static_cast<std::uint8_t>(text[i]), 0x0E};
+    screen.row = 2;
+    return screen;
+}
+
+TEST(ScreenPainter, EveryColourAndGlyphArrivesCellForCell) {
+    const TextScreen start = started();
+    TextScreen tool = start;
+    // Every attribute once, bright and blinking ones included, in every
+    // corner, with code page glyphs and the last cell of the screen.
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        tool.cells[400 + attribute] = {static_cast<std::uint8_t>(0xB0 + attribute % 48),
+                                       static_cast<std::uint8_t>(attribute)};
+    }
+    tool.cells[0] = {0x01, 0x4F};
+    tool.cells[79] = {'R', 0x02};
+    tool.cells[kTextCells - 1] = {0xDB, 0x9C};
+    tool.row = 10;
+    tool.column = 3;
+    ScreenPainter painter(start, true);
+    expectSame(applied(painter.paint(tool), start), tool);
+}
+
+TEST(ScreenPainter, PaintsOnlyWhatChangedSinceLastTime) {
+    const TextScreen start = started();
+    ScreenPainter painter(start, true);
+    EXPECT_EQ(painter.paint(start), "");
+    TextScreen tool = start;
+    tool.cells[85] = {'X', 0x0E};
+    EXPECT_EQ(painter.paint(tool), "\x1b[2;6H\x1b[0;33;40;1mX\x1b[3;1H");
+    tool.row = 4;
+    EXPECT_EQ(painter.paint(tool), "\x1b[5;1H");
+    EXPECT_EQ(painter.paint(tool), "");
+}
+
+TEST(ScreenPainter, ScreenLinesCutTrailingBlanksAndEmptyRowsBelow) {
+    TextScreen screen = started();
+    screen.cells[3 * 80] = {0x81, 0x07};  // ü
+    screen.cells[3 * 80 + 1] = {0x00, 0x07};
+    screen.cells[3 * 80 + 2] = {'!', 0x07};
+    const std::vector<std::string> utf8 = screenLines(screen, true);
+    ASSERT_EQ(utf8.size(), 4u);
+    EXPECT_EQ(utf8[0], "");
+    EXPECT_EQ(utf8[1], "Lord II Directory? C:\\GAME");
+    EXPECT_EQ(utf8[3], "\xC3\xBC !");
+    EXPECT_EQ(screenLines(screen, false)[3], "u !");
+    EXPECT_TRUE(screenLines(TextScreen{}, true).empty());
+}
+
+}  // namespace
+}  // namespace vorsk::cmd
