@@ -4,6 +4,13 @@
 
 namespace vorsk {
 
+std::vector<std::string> tooSmallNoticeLines(int rows, int columns) {
+    return {std::string(kTooSmallNotice),
+            "This window has " + std::to_string(columns) + " columns by " + std::to_string(rows) +
+                " rows.",
+            std::string(kTooSmallHint)};
+}
+
 KeysUnderNotice refuseKeysUnderNotice(std::vector<Key>& keys, std::size_t from,
                                       InputResult& result) {
     if (keys.size() <= from) return KeysUnderNotice::None;

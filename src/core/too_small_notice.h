@@ -3,6 +3,7 @@
 // the program from there: those that quit the option screen, and the break
 // keys.
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,10 @@
 namespace vorsk {
 
 inline constexpr std::string_view kTooSmallHint = "Esc, Q or Ctrl+C quits.";
+
+// The notice's lines, top to bottom: what is needed, the window's present
+// size (80x24 is one row short, and easily taken for enough), the way out.
+std::vector<std::string> tooSmallNoticeLines(int rows, int columns);
 
 inline constexpr Key kNoticeLeavingKeys[] = {Key::character('q'), Key::character('Q'),
                                              Key::character(27), Key::character(3),

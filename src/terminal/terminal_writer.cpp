@@ -1,6 +1,8 @@
 #include "terminal/terminal_writer.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "core/too_small_notice.h"
@@ -309,19 +311,17 @@ std::string TerminalWriter::tooSmallNotice(int rows, int columns) {
     out += kAutowrapOff;
     out += kResetColours;
     out += kClearAll;
-    // Cut to the width so that even a tiny terminal does not wrap it.
-    const std::string_view notice =
-        kTooSmallNotice.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
-    const int width = static_cast<int>(notice.size());
-    const int row = std::max(1, (rows + 1) / 2);
-    out += moveTo(row, std::max(1, (columns - width) / 2 + 1));
-    out += notice;
-    if (rows > row) {
-        const std::string_view hint =
-            kTooSmallHint.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
-        const int hintWidth = static_cast<int>(hint.size());
-        out += moveTo(row + 1, std::max(1, (columns - hintWidth) / 2 + 1));
-        out += hint;
+    // Centred from the middle row down as far as the window goes, each
+    // line cut to the width so that even a tiny terminal does not wrap it.
+    const int top = std::max(1, (rows + 1) / 2 - 1);
+    const std::vector<std::string> lines = tooSmallNoticeLines(rows, columns);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int row = top + static_cast<int>(i);
+        if (row > std::max(rows, 1)) break;
+        const std::string_view line =
+            std::string_view(lines[i]).substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+        out += moveTo(row, std::max(1, (columns - static_cast<int>(line.size())) / 2 + 1));
+        out += line;
     }
     at_ = Position{};
     colours_.reset();

@@ -38,6 +38,8 @@ KEY_PROMPT = b"system"
 # program had already given the terminal back.
 TRAILING = re.compile(rb"[\r\nk]*\Z")
 NOTICE_HINT = b"Esc, Q or Ctrl+C quits."
+# PuTTY's default window is one row short, which is easily missed.
+NOTICE_SIZE = b"This window has 80 columns by 24 rows."
 STRING_QUERY = b"\x1bP"
 # The questions a client answers, as it answers them.
 QUESTION = re.compile(rb"\x1b\[>c|\x1b\[c|\x1bP\$q q\x1b\\|\x1b\]4;255;\?\x07")
@@ -289,7 +291,7 @@ class WindowSizeTest(unittest.TestCase):
                 ("silent", b"q", [], False), ("VTE, not growing", b"\x1b", [GROW], True)):
             with self.subTest(client):
                 t = self.terminal(client=client)
-                shown = t.read_until(NOTICE_HINT, t.read_until(NOTICE))
+                shown = t.read_until(NOTICE_HINT, t.read_until(NOTICE_SIZE, t.read_until(NOTICE)))
                 t.type(key)
                 self.assertEqual(t.wait_exit(), 0, "left quietly")
                 self.assertEqual(ANY_REQUEST.findall(t.output), requests, "asked to grow")

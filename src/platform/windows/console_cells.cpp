@@ -1,6 +1,9 @@
 #include "platform/windows/console_cells.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/cp437.h"
 #include "core/too_small_notice.h"
@@ -85,9 +88,11 @@ std::vector<CHAR_INFO> tooSmallNotice(int rows, int columns) {
             cells[static_cast<std::size_t>(row * columns + column) + i].Char.UnicodeChar =
                 static_cast<wchar_t>(text[i]);
     };
-    const int row = (rows + 1) / 2 - 1;
-    centre(kTooSmallNotice, row);
-    if (row + 1 < rows) centre(kTooSmallHint, row + 1);
+    // From the row above the middle down, as far as the window goes.
+    const int top = std::max(0, (rows + 1) / 2 - 2);
+    const std::vector<std::string> lines = tooSmallNoticeLines(rows, columns);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i)
+        centre(lines[i], top + static_cast<int>(i));
     return cells;
 }
 

@@ -309,12 +309,14 @@ TEST(TerminalWriterRedraw, TooSmallNoticeThenFullRedraw) {
     const std::string notice = writer.tooSmallNotice(10, 50);
     EXPECT_NE(notice.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(notice.find("80 columns by 25 rows"), std::string::npos);
-    EXPECT_NE(notice.find("\x1b[5;12H"), std::string::npos);  // centred in 50x10
+    EXPECT_NE(notice.find("\x1b[4;12HNeeds"), std::string::npos);  // centred in 50x10
+    EXPECT_NE(notice.find("\x1b[5;7HThis window has 50 columns by 10 rows."), std::string::npos);
     EXPECT_NE(notice.find("\x1b[6;14HEsc, Q or Ctrl+C quits."), std::string::npos);
     EXPECT_EQ(writer.tooSmallNotice(1, 50).find("quits"), std::string::npos) << "no row for it";
     // Never wider than the terminal, so nothing wraps or scrolls.
     const std::string tiny = writer.tooSmallNotice(3, 10);
-    EXPECT_NE(tiny.find("\x1b[2;1HNeeds 80 c"), std::string::npos);
+    EXPECT_NE(tiny.find("\x1b[1;1HNeeds 80 c"), std::string::npos);
+    EXPECT_NE(tiny.find("\x1b[2;1HThis windo"), std::string::npos);
     EXPECT_EQ(tiny.find("Needs 80 co"), std::string::npos);
     // The cursor is hidden already; the next frame clears and draws all.
     const std::string redraw = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";

@@ -106,17 +106,21 @@ TEST(ConsoleWindowSize, NoticeWhileSmallerThan80By25) {
 
     const std::vector<CHAR_INFO> notice = tooSmallNotice(24, 60);
     ASSERT_EQ(notice.size(), 24u * 60u);
-    EXPECT_EQ(rowText(notice, 60, 11),
+    EXPECT_EQ(rowText(notice, 60, 10),
               std::wstring(16, L' ') + L"Needs 80 columns by 25 rows." + std::wstring(16, L' '));
+    EXPECT_EQ(rowText(notice, 60, 11), std::wstring(11, L' ') +
+                                           L"This window has 60 columns by 24 rows." +
+                                           std::wstring(11, L' '));
     EXPECT_EQ(rowText(notice, 60, 12),
               std::wstring(18, L' ') + L"Esc, Q or Ctrl+C quits." + std::wstring(19, L' '));
-    for (int row : {0, 10, 13, 23})
+    for (int row : {0, 9, 13, 23})
         EXPECT_EQ(rowText(notice, 60, row), std::wstring(60, L' ')) << row;
     for (const CHAR_INFO& cell : notice) EXPECT_EQ(cell.Attributes, 0x07);
 
     // Narrower than the notice: cut, never wrapped.
     const std::vector<CHAR_INFO> narrow = tooSmallNotice(3, 10);
-    EXPECT_EQ(rowText(narrow, 10, 1), L"Needs 80 c");
+    EXPECT_EQ(rowText(narrow, 10, 0), L"Needs 80 c");
+    EXPECT_EQ(rowText(narrow, 10, 1), L"This windo");
     EXPECT_EQ(rowText(narrow, 10, 2), L"Esc, Q or ");
     // One row: the notice alone.
     const std::vector<CHAR_INFO> flat = tooSmallNotice(1, 40);
