@@ -8,7 +8,14 @@ namespace vorsk {
 
 class Console;
 
-enum class StartResult { Started, OutOfMemory, Failed };
+enum class StartResult {
+    Started,
+    OutOfMemory,
+    Failed,
+    // Started and ended, and the interpreter said that the line's program
+    // cannot run on this host at all (a DOS program without an emulator).
+    CannotRunHere,
+};
 
 class CommandExecutor {
 public:
@@ -16,7 +23,8 @@ public:
 
     // Runs `path` with `args` (args[0] included) with the console as its
     // screen and keyboard. Returns once the program has ended and all of its
-    // output is on the console; its exit status is not reported.
+    // output is on the console; its exit status is not reported, only
+    // whether its interpreter could not run the line's program here.
     virtual StartResult execute(const std::string& path, const std::vector<std::string>& args,
                                 Console& console) = 0;
 };

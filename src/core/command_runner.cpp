@@ -31,8 +31,8 @@ void takeBack(Console& console) {
 }
 
 // `directory`: where the running program lives, looked up once for a run
-// of lines.
-void runInterpreted(Console& console, CommandExecutor& executor, std::string_view command,
+// of lines. False when the line's program cannot run on this host.
+bool runInterpreted(Console& console, CommandExecutor& executor, std::string_view command,
                     const char* const* environment, const std::string& directory) {
     buildCommandTail(command);  // refuses a command too long before anything is started
     const std::string path = interpreterPath(environment, directory);
@@ -43,6 +43,7 @@ void runInterpreted(Console& console, CommandExecutor& executor, std::string_vie
         raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
     if (result == StartResult::Failed)
         raiseFailure(FailureCode::IllegalFunctionCall, FailureSite::CommandStart);
+    return result != StartResult::CannotRunHere;
 }
 }  // namespace
 
@@ -61,15 +62,17 @@ void runCommand(Console& console, CommandExecutor& executor, std::string_view co
     runInterpreted(console, executor, command, environment, runningExecutableDirectory());
 }
 
-void runCommands(AppContext& app, std::span<const std::string> commands) {
-    runCommands(app.console, app.executor, commands, processEnvironment());
+bool runCommands(AppContext& app, std::span<const std::string> commands) {
+    return runCommands(app.console, app.executor, commands, processEnvironment());
 }
 
-void runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
+bool runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
                  const char* const* environment) {
     const std::string directory = runningExecutableDirectory();
-    for (const std::string& command : commands)
-        runInterpreted(console, executor, command, environment, directory);
+    for (const std::string& command : commands) {
+        if (!runInterpreted(console, executor, command, environment, directory)) return false;
+    }
+    return true;
 }
 
 }  // namespace vorsk

@@ -25,11 +25,12 @@ void runCommand(AppContext& app, std::string_view command);
 void runCommand(Console& console, CommandExecutor& executor, std::string_view command,
                 const char* const* environment);
 
-// Runs `commands` one after the other, each as runCommand does. While one
-// runs, the bundled interpreter may be got ready for the next, which starts
-// its line only once the one before it has ended.
-void runCommands(AppContext& app, std::span<const std::string> commands);
-void runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
+// Runs `commands` one after the other, each as runCommand does, and stops
+// after a line whose program cannot run on this host at all: on the PC it
+// would have run, so the lines after it (which remove what it works on) must
+// not. False when it stopped that way.
+bool runCommands(AppContext& app, std::span<const std::string> commands);
+bool runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
                  const char* const* environment);
 
 }  // namespace vorsk

@@ -28,4 +28,8 @@ std::string interpreterPath(const char* const* environment, std::string_view exe
     return bundledPath(executableDirectory);
 }
 
+bool isBundledInterpreter(std::string_view path, std::string_view executableDirectory) {
+    return !executableDirectory.empty() && path == bundledPath(executableDirectory);
+}
+
 }  // namespace vorsk

@@ -15,4 +15,8 @@ inline constexpr std::string_view kBundledInterpreter = "vorskcmd";
 // `executableDirectory` is where the running program lives ("" if unknown).
 std::string interpreterPath(const char* const* environment, std::string_view executableDirectory);
 
+// Whether `path` is the bundled interpreter beside the running program, the
+// one program that is handed the pipe it reports back on.
+bool isBundledInterpreter(std::string_view path, std::string_view executableDirectory);
+
 }  // namespace vorsk

@@ -12,6 +12,9 @@ namespace vorsk {
 struct UnattendedOutcome {
     std::optional<int> status;  // its exit status, when it ran
     std::string problem;        // why it did not run, naming the program
+    // It ran, and its interpreter said that the line's program cannot run
+    // on this host at all.
+    bool cannotRunHere = false;
 };
 
 // Runs `path` with `args` (args[0] included), its output and errors on our

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "base/screen_handover.h"
+#include "interpreter/host_report.h"
 #include "interpreter/invocation.h"
 #include "interpreter/line_reading.h"
 #include "interpreter/line_runner.h"
@@ -33,6 +34,7 @@ Session startSession() {
         session.dosScreen = vorsk::decodeHandedScreen(screen);
         ::unsetenv(handed.c_str());
     }
+    session.hostReport = takeHostReport();
     return session;
 }
 

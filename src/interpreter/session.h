@@ -37,6 +37,9 @@ struct Session {
     // handed over, then as the last DOS program left it. None when we were
     // started without one, and DOS programs start on a blank screen.
     std::optional<TextScreen> dosScreen;
+    // The pipe to the program that started us, on which we say that a
+    // line's program cannot run on this host; invalid when there is none.
+    UniqueDescriptor hostReport;
 };
 
 // A session in the directory `path` names (or the working directory for ".").

@@ -67,7 +67,8 @@ void inGameDirectory(AppContext& app, MaintenanceOperation operation) {
     std::string refusal;
     if (makeGameDirectoryCurrent(answer, console.port().inputIsConsole(), refusal)) {
         console.printText(workingText(operation), LineEnd::NewLine);
-        runCommands(app, maintenanceLines(operation));
+        if (!runCommands(app, maintenanceLines(operation)))
+            console.printText(kStoppedBeforeRemoving, LineEnd::NewLine);
     } else if (!refusal.empty()) {
         console.printText(workingText(operation), LineEnd::NewLine);
         console.printText(refusal, LineEnd::NewLine);

@@ -28,4 +28,8 @@ bool needsGameDirectory(MaintenanceOperation operation);
 // Shown instead of the commands when the game directory cannot be entered.
 inline constexpr std::string_view kPathNotFound = "Path not found";
 
+// Shown after a line whose program this host cannot run at all (what is
+// missing is already on the screen): the lines after it did not run.
+inline constexpr std::string_view kStoppedBeforeRemoving = "Stopped: nothing was removed.";
+
 }  // namespace vorsk

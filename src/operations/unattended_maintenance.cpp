@@ -51,6 +51,10 @@ int runUnattended(const UnattendedRequest& request, const UnattendedCommand& run
             say(std::string(kNotRun) + outcome.problem);
             return kUnattendedRefused;
         }
+        if (outcome.cannotRunHere) {
+            say(kStoppedBeforeRemoving);
+            return kUnattendedRefused;
+        }
         if (i == 0 && *outcome.status != 0) result = kUnattendedRefused;
     }
     return result;

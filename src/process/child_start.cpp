@@ -72,6 +72,8 @@ int runChild(void* record) {
     if (child.directory >= 0 && fchdir(child.directory) != 0) fail(start, StartStep::Directory);
     if (!placeStreams(child)) fail(start, StartStep::Streams);
     if (child.closeOthers) closeOnStartFrom(3);
+    if (child.keptOpen >= 0 && fcntl(child.keptOpen, F_SETFD, 0) != 0)
+        fail(start, StartStep::Streams);
     sigprocmask(SIG_SETMASK, child.mask ? &*child.mask : &start.parentMask, nullptr);
     startProgram(*child.program, child.environment);
     fail(start, StartStep::Execute);

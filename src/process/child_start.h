@@ -30,6 +30,9 @@ struct ChildDescription {
     // Every descriptor of ours above the standard three closes at the start,
     // not only those marked close-on-exec.
     bool closeOthers = false;
+    // One descriptor of ours above the standard three that the program keeps
+    // under its own number (how it reports back); -1: none.
+    int keptOpen = -1;
 };
 
 // Where the child's side failed.

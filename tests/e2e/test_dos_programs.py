@@ -4,11 +4,12 @@ their output and exit code, Ctrl+C ends a DOS program that waits for ever,
 and nothing of the emulator is left behind."""
 import os
 import shutil
+import shlex
 import signal
 import subprocess
 
-from game_scratch import DECOY_DIRS, DECOYS, GameScratch
-from harness import BUILD_DIR, E2ETestCase, binary
+from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, GameScratch
+from harness import BUILD_DIR, E2ETestCase, binary, vorskutil_command
 from support import command_line, pids, process_state, wait, write_script
 
 DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
@@ -164,3 +165,33 @@ class DosProgramTest(DosTestCase):
         self.wait_option_screen(s)
         self.assertFalse(os.path.exists(os.path.join(world, "TAIL.TXT")), "the planted DOS program ran")
         self.assertNothingLeft()
+
+
+class NoEmulatorTest(E2ETestCase):
+    """The PC would have run the game's DOS Igm; a host without an emulator
+    cannot, so B stops before its Del lines and the add-on stays whole."""
+
+    def test_uninstall_stops_before_any_del_when_no_emulator_can_run_igm(self):
+        scratch = GameScratch(os.path.join(self.scratch_dir(), "scratch"))
+        igm = os.path.join(scratch.game, "IGM.COM")
+        with open(igm, "wb") as f:
+            f.write(b"\xb8\x00\x4c\xcd\x21")  # mov ax,4C00h; int 21h
+        os.chmod(igm, 0o644)
+        # Only the stand-ins' folder, for the program alone: no dosbox along it.
+        bin_dir = shlex.quote(os.path.join(scratch.root, "bin"))
+        s = self.session(f"PATH={bin_dir} {vorskutil_command()}")
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_row(1, "Lord II Directory?")
+        s.type(scratch.game)
+        s.send("Enter")
+        lines = s.wait_for(lambda lines: lines[6].rstrip() == "Complete...", what="Complete...")
+        self.assertEqual([line.rstrip() for line in lines[2:6]],
+                         ["Uninstalling....", "IGM.COM is a DOS program; install dosbox to run it",
+                          "Stopped: nothing was removed.", ""])
+        self.assertEqual(scratch.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS) | {"IGM.COM"})
+        self.assertEqual(scratch.log_lines(), [], "the stand-in Igm on PATH ran instead")
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)

@@ -81,6 +81,18 @@ class UnattendedTest(E2ETestCase):
         self.assertIn("writable by everyone", out[0])
         self.assertEqual(scratch.log_lines(), [])
 
+    def test_a_dos_igm_this_host_cannot_run_stops_before_the_deletions(self):
+        scratch = GameScratch(self.scratch_dir())
+        igm = os.path.join(scratch.game, "IGM.COM")
+        with open(igm, "wb") as f:
+            f.write(b"\xb8\x00\x4c\xcd\x21")  # a DOS program: mov ax,4C00h; int 21h
+        no_emulator = {"PATH": os.path.join(scratch.root, "bin")}
+        self.assertEqual(self.run_form(scratch, "--uninstall", scratch.game, env=no_emulator),
+                         (1, ["Uninstalling....", "IGM.COM is a DOS program; install dosbox to run it",
+                              "Stopped: nothing was removed."], ""))
+        self.assertEqual(scratch.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS) | {"IGM.COM"})
+        self.assertEqual(scratch.log_lines(), [])
+
     def test_a_missing_directory_or_an_extra_word_is_refused_before_anything(self):
         scratch = GameScratch(self.scratch_dir())
         cases = [

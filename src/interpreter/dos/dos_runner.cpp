@@ -27,6 +27,7 @@
 #include "interpreter/dos/screen_painter.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/externals.h"
+#include "interpreter/host_report.h"
 #include "interpreter/output.h"
 #include "process/child_start.h"
 #include "process/trust_rule.h"
@@ -311,6 +312,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
             profile, program, {copyName, tail.text, where.output, screen}, session, place);
         !problem.empty()) {
         writeLine(streams.err, problem);
+        reportCannotRunHere(session);
         return 1;
     }
     // Under the program that handed its screen over, the display is its
@@ -323,6 +325,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     const EmulatorRun run = runEmulator(profile, emulator, {place, io}, screen);
     if (const auto* problem = std::get_if<std::string>(&run)) {
         writeLine(streams.err, std::string(kNotStarted) + emulator.path.string() + ": " + *problem);
+        reportCannotRunHere(session);
         return 1;
     }
     const EmulatorEnd& end = std::get<EmulatorEnd>(run);
@@ -364,6 +367,7 @@ int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std
     EmulatorSearch emulator = findEmulator(profile, session, streams);
     if (!emulator.program) {
         writeLine(streams.err, program.name + std::string(kDosProgram) + emulator.problem);
+        reportCannotRunHere(session);
         return 1;
     }
     int ending = 0;

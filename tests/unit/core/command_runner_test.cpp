@@ -161,31 +161,40 @@ TEST_F(CommandRunnerTest, OutputLeftOnRow25ScrollsTheTextWindowOnce) {
 }
 
 // A run of lines starts each in turn; a line too long for the tail ends
-// the run before it is started.
-TEST_F(CommandRunnerTest, RunOfLinesStartsEachInTurnUntilOneIsTooLong) {
+// the run before it is started, and one whose program cannot run on this
+// host ends it after it.
+TEST_F(CommandRunnerTest, RunOfLinesStartsEachInTurnUntilOneIsTooLongOrCannotRunHere) {
     const std::string tooLong(kLongestCommand + 1, 'x');
     struct Case {
         const char* name;
         std::vector<std::string> lines;
         std::vector<std::string> run;
+        std::size_t cannotRunHere = 0;  // 1-based: the line that cannot run here
+        bool allRun = true;
     };
     const Case cases[] = {
         {"three lines",
          {"Igm Vorskl >nul", "Del a >nul", "Del b >nul"},
          {"Igm Vorskl >nul", "Del a >nul", "Del b >nul"}},
         {"one line", {"INDEXALL"}, {"INDEXALL"}},
-        {"a next line too long for the tail", {"A", tooLong, "B"}, {"A"}},
+        {"a next line too long for the tail", {"A", tooLong, "B"}, {"A"}, 0, false},
+        {"a first line that cannot run here", {"A", "B", "C"}, {"A"}, 1, false},
+        {"a last line that cannot run here", {"A", "B"}, {"A", "B"}, 2, false},
     };
     const char* environment[] = {"PATH=/bin", nullptr};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         executor = FakeExecutor{};
+        executor.failOnRun = c.cannotRunHere;
+        executor.failure = StartResult::CannotRunHere;
+        bool allRun = false;
         try {
-            runCommands(console, executor, c.lines, environment);
+            allRun = runCommands(console, executor, c.lines, environment);
         } catch (const ProgramEnd& end) {
             EXPECT_EQ(end.site, FailureSite::CommandTooLong);
         }
         EXPECT_EQ(executor.commands(), c.run);
+        EXPECT_EQ(allRun, c.allRun);
     }
 }
 

@@ -286,6 +286,18 @@ TEST_F(MaintenanceTest, FailedStartEndsTheOperationAndLeavesTheRestUnrun) {
         EXPECT_NE(rowTrimmed(console.screen(), row), "Complete...") << row;
 }
 
+// The PC would have run Igm: its files stay when this host cannot.
+TEST_F(MaintenanceTest, UninstallStopsBeforeTheDelLinesWhenIgmCannotRunHere) {
+    executor.failOnRun = 1;
+    executor.failure = StartResult::CannotRunHere;
+    terminal.type(game.string() + "\r\r");
+    uninstall(app);
+    EXPECT_EQ(executor.commands(), std::vector<std::string>{"Igm Vorskl >nul"});
+    EXPECT_EQ(rows(6), (std::vector<std::string>{
+                           "Lord II Directory?", "->" + game.string(), "Uninstalling....",
+                           "Stopped: nothing was removed.", "", "Complete..."}));
+}
+
 TEST_F(MaintenanceTest, CommandOutputShowsBetweenProgressTextAndClosingPrompt) {
     executor.whileRunning = [](Console& running) {
         Screen& screen = running.screenForUpdate();

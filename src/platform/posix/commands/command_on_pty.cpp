@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/host_report.h"
 #include "base/screen_handover.h"
 #include "platform/posix/commands/command_pty.h"
 #include "process/child_start.h"
@@ -30,7 +31,7 @@ bool isEntryOf(std::string_view entry, std::string_view name) {
 }
 
 ChildDescription onPty(const ProgramStart& start, char* const* environment, int slave,
-                       bool terminalInput) {
+                       bool terminalInput, int keptOpen) {
     ChildDescription child;
     child.program = &start;
     child.environment = environment;
@@ -39,6 +40,7 @@ ChildDescription onPty(const ProgramStart& start, char* const* environment, int 
     child.mask = signalSet({});
     child.controllingTerminal = slave;
     child.closeOthers = true;
+    child.keptOpen = keptOpen;
     return child;
 }
 
@@ -53,8 +55,9 @@ TrustCheck checkedProgram(const std::string& path) {
 
 std::vector<std::string> inheritedEnvironment() {
     std::vector<std::string> entries = ownEnvironment();
-    std::erase_if(entries,
-                  [](const std::string& entry) { return isEntryOf(entry, kHandedScreenVariable); });
+    std::erase_if(entries, [](const std::string& entry) {
+        return isEntryOf(entry, kHandedScreenVariable) || isEntryOf(entry, kHostReportVariable);
+    });
     return entries;
 }
 
@@ -69,8 +72,8 @@ std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start) {
     if (!program.program) return StartResult::Failed;
     const ProgramStart planned = planStart(*program.program, start.args);
     const WordList environment(std::move(start.environment));
-    auto started =
-        startChild(onPty(planned, environment.data(), command.pty.slave.get(), terminalInput));
+    auto started = startChild(
+        onPty(planned, environment.data(), command.pty.slave.get(), terminalInput, start.keptOpen));
     if (const auto* failure = std::get_if<StartFailure>(&started))
         return startResultFor(failure->error);
     command.child = std::move(std::get<Child>(started));

@@ -24,12 +24,13 @@ struct PtyStart {
     std::string path;
     std::vector<std::string> args;  // args[0] included
     std::vector<std::string> environment;
-    int keys = -1;  // the operator's keys; a terminal: the program reads the pty
+    int keys = -1;      // the operator's keys; a terminal: the program reads the pty
+    int keptOpen = -1;  // a descriptor of ours the program keeps, -1: none
 };
 
 std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start);
 
-// Our environment without a screen of ours that came from outside:
+// Our environment without a screen or report of ours that came from outside:
 // only what we hand a command ourselves reaches it.
 std::vector<std::string> inheritedEnvironment();
 

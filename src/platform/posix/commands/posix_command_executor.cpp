@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "platform/posix/commands/command_io_loop.h"
 #include "platform/posix/commands/command_pty.h"
+#include "platform/posix/commands/host_report_pipe.h"
 #include "terminal/unread_tail.h"
 
 namespace vorsk {
@@ -31,11 +32,13 @@ TextScreen screenToHand(const Screen& screen) {
     return handed;
 }
 
-// Our environment, with the screen handed to the command.
-std::vector<std::string> childEnvironment(const Screen& screen) {
+// Our environment, with the screen handed to the command and the pipe its
+// interpreter reports on.
+std::vector<std::string> childEnvironment(const Screen& screen, const HostReportPipe& report) {
     std::vector<std::string> entries = inheritedEnvironment();
     entries.push_back(std::string(kHandedScreenVariable) + "=" +
                       encodeHandedScreen(screenToHand(screen)));
+    addHostReport(entries, report);
     return entries;
 }
 
@@ -62,16 +65,19 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console) {
     // Before any start, so that no end or stop of the program goes unseen.
     const ChildSignals childSignals;
+    HostReportPipe report = openHostReport(path);
     auto started = startOnPty({.path = path,
                                .args = args,
-                               .environment = childEnvironment(console.screen()),
-                               .keys = inputDescriptor_});
+                               .environment = childEnvironment(console.screen(), report),
+                               .keys = inputDescriptor_,
+                               .keptOpen = report.theirs.get()});
+    report.theirs.reset();
     if (const auto* result = std::get_if<StartResult>(&started)) return *result;
     auto& command = std::get<CommandOnPty>(started);
     if (noteChildGroup_) noteChildGroup_(command.child.pid());  // it leads its own group
     runStarted(command, console, childSignals);
     if (noteChildGroup_) noteChildGroup_(0);
-    return StartResult::Started;
+    return reportsCannotRunHere(report) ? StartResult::CannotRunHere : StartResult::Started;
 }
 
 void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/posix/commands/command_on_pty.h"
+#include "platform/posix/commands/host_report_pipe.h"
 #include "process/child_start.h"
 #include "process/program_trust.h"
 #include "process/word_list.h"
@@ -22,7 +23,10 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
     if (!checked.program) return {std::nullopt, path + ": " + checked.problem};
     const ProgramStart planned = planStart(*checked.program, args);
-    const WordList environment(inheritedEnvironment());
+    HostReportPipe report = openHostReport(path);
+    std::vector<std::string> entries = inheritedEnvironment();
+    addHostReport(entries, report);
+    const WordList environment(std::move(entries));
     ChildDescription description;
     description.program = &planned;
     description.environment = environment.data();
@@ -30,11 +34,14 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
     sigfillset(&description.defaultSignals);
     description.mask = signalSet({});
     description.closeOthers = true;
+    description.keptOpen = report.theirs.get();
     auto started = startChild(description);
+    report.theirs.reset();
     if (const auto* failure = std::get_if<StartFailure>(&started))
         return {std::nullopt, path + ": " + std::strerror(failure->error)};
     Child child = std::move(std::get<Child>(started));
-    return {child.wait().status, {}};
+    const auto status = child.wait().status;
+    return {status, {}, reportsCannotRunHere(report)};
 }
 
 }  // namespace vorsk

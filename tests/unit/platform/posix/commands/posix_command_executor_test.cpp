@@ -212,6 +212,42 @@ TEST_F(PosixCommandExecutorTest, ProgramThatCannotBeStartedFails) {
     EXPECT_EQ(rowTrimmed(console.screen(), 1), "");
 }
 
+#ifdef VORSKCMD_PATH
+// The bundled interpreter alone is handed the pipe it reports on: a DOS
+// program without an emulator is a line this host cannot run; a line that
+// runs and fails, or names nothing, is not.
+TEST_F(PosixCommandExecutorTest, TheBundledInterpreterTellsOfALineThisHostCannotRun) {
+    const std::filesystem::path game = scratchDirectory();
+    std::ofstream(game / "IGM.COM") << "\xb8\x00\x4c\xcd\x21";  // a DOS program
+    const std::string path = VORSKCMD_PATH;
+    const char* savedPath = std::getenv("PATH");
+    const std::string restored = savedPath ? savedPath : "";
+    setenv("PATH", (game / "nothing").c_str(), 1);  // no emulator along it
+    unsetenv("VORSK_DOSBOX");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    struct Case {
+        const char* line;
+        StartResult result;
+    };
+    const Case cases[] = {
+        {"IGM Vorskl >nul", StartResult::CannotRunHere},
+        {"NOSUCH Vorskl >nul", StartResult::Started},
+        {"DEL nothing.here >nul", StartResult::Started},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PosixCommandExecutor executor(-1);
+        EXPECT_EQ(executor.execute(path, {path, "/C", c.line}, console), c.result);
+    }
+    std::filesystem::current_path(before);
+    setenv("PATH", restored.c_str(), 1);
+    std::filesystem::remove_all(game);
+    EXPECT_NE(screenText().find("IGM.COM is a DOS program; install dosbox to run it"),
+              std::string::npos);
+}
+#endif
+
 TEST_F(PosixCommandExecutorTest, NoDescriptorOfOursReachesTheProgram) {
     const int stray = open("/dev/null", O_RDONLY);  // deliberately not close-on-exec
     ASSERT_GE(stray, 3);
