@@ -58,7 +58,7 @@ ALL_PACKAGES     = $(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_
 .PHONY: layers format format-check lint deps-lint \
         deps deps-build deps-run deps-package deps-test deps-bench build build-program build-e2e \
         build-san build-fuzz \
-        run install deb test test-stages check unit unit-san e2e bench fuzz fuzz-short clean \
+        run install install-strip uninstall deb test test-stages check unit unit-san e2e bench fuzz fuzz-short clean \
         deps-windows windows unit-windows e2e-windows bench-windows
 
 deps:
@@ -102,9 +102,15 @@ build-san: deps-test
 run: deps-run build-program
 	@$(BUILD)/vorskutil
 
-# make install PREFIX=/opt/vorsk DESTDIR=/tmp/stage
-install: deps-run build-program
-	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+# make install PREFIX=/opt/vorsk DESTDIR=/tmp/stage: the programs stripped,
+# as a package holds them (install-strip is the same, by its usual name).
+# make uninstall with the same PREFIX and DESTDIR removes exactly what it
+# put there.
+install install-strip: deps-run build-program
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+uninstall: build-program
+	@tools/uninstall $(BUILD) $(PREFIX) "$(DESTDIR)"
 
 deb: deps-package build-program
 	@cmake --build $(BUILD) --target deb

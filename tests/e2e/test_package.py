@@ -104,19 +104,47 @@ class PackageTest(E2ETestCase):
         self.assertEqual(s.wait_exit(), 0)
 
 
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+INSTALLED = ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/dosbox-splash-skip.so", "lib/vorskutil/vmirror.com",
+             "share/doc/vorskutil/README.md", "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"]
+
+
 class InstallTest(E2ETestCase):
-    def test_install_under_a_prefix(self):
-        prefix = os.path.join(self.scratch_dir(), "prefix")
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
-                       capture_output=True)
-        installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
-                           for folder, _, names in os.walk(prefix) for name in names)
-        self.assertEqual(installed, ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/dosbox-splash-skip.so",
-                                     "lib/vorskutil/vmirror.com",
-                                     "share/doc/vorskutil/README.md",
-                                     "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"])
-        for program in ("vorskutil", "vorskcmd"):
-            self.assertTrue(os.access(os.path.join(prefix, "bin", program), os.X_OK), program)
+    def make(self, target, prefix, destdir):
+        # The build is the tests' own and is up to date: only the target's own recipe runs.
+        return subprocess.run(["make", "--no-print-directory", "-C", SOURCE_DIR, "-o", "build-program",
+                               "-o", "deps-run", target, f"BUILD={os.path.abspath(BUILD_DIR)}",
+                               f"PREFIX={prefix}", f"DESTDIR={destdir}"],
+                              check=True, capture_output=True, text=True)
+
+    def files_under(self, root):
+        return sorted(os.path.relpath(os.path.join(folder, name), root)
+                      for folder, _, names in os.walk(root) for name in names)
+
+    def test_install_and_uninstall_in_a_staging_root(self):
+        stage = self.scratch_dir()
+        prefix = "/opt/vorsk"
+        root = stage + prefix
+        # Someone else's files under the same prefix stay.
+        for path in ("bin/other", "share/doc/other/README"):
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            open(os.path.join(root, path), "w").close()
+        self.make("install", prefix, stage)
+        self.assertEqual(self.files_under(root), sorted(INSTALLED + ["bin/other", "share/doc/other/README"]))
+        for program in ("bin/vorskutil", "bin/vorskcmd", "lib/vorskutil/dosbox-splash-skip.so"):
+            path = os.path.join(root, program)
+            described = subprocess.run(["file", "-b", path], check=True, capture_output=True, text=True).stdout
+            self.assertIn(", stripped", described, program)
+        self.assertTrue(os.access(os.path.join(root, "bin", "vorskutil"), os.X_OK))
+        self.make("install-strip", prefix, stage)  # the same again, by its usual name
+        self.assertEqual(len(self.files_under(root)), len(INSTALLED) + 2)
+
+        self.make("uninstall", prefix, stage)
+        self.assertEqual(self.files_under(root), ["bin/other", "share/doc/other/README"])
+        for own in ("lib/vorskutil", "share/doc/vorskutil"):
+            self.assertFalse(os.path.exists(os.path.join(root, own)), own)
+        # Nothing left to remove: it says so and fails nothing.
+        self.assertIn("0 files removed", self.make("uninstall", prefix, stage).stdout)
 
 
 class InstalledDosHelperTest(DosTestCase):
