@@ -161,7 +161,8 @@ e2e-windows: windows
 	@tools/check-leftovers tools/with-wine $(WINE_PREFIX) python3 tests/e2e/run.py --build $(BUILD_WIN) \
 	    --folder windows
 
-# Includes point only down the layers; OS headers only in the ports.
+# OS headers only where the system is spoken to; the build keeps includes
+# pointing down the layers.
 layers:
 	@tools/check-layers
 
