@@ -17,17 +17,21 @@ std::string WindowGrowth::askFor(WindowSize size) {
     if (asked_ || size.rows <= 0 || size.columns <= 0) return {};
     if (size.rows >= kScreenSize.rows && size.columns >= kScreenSize.columns) return {};
     asked_ = true;
-    original_ = size;
+    if (!start_) start_ = size;
     wanted_ = {std::max(size.rows, kScreenSize.rows), std::max(size.columns, kScreenSize.columns)};
     return resizeRequest(wanted_);
 }
 
 void WindowGrowth::sizeSeen(WindowSize size) {
+    if (!start_ && size.rows > 0 && size.columns > 0) start_ = size;
     if (asked_) grown_ = size == wanted_;
 }
 
+// A window that started large enough and was grown back after a shrink is
+// the size it started with: there is nothing to give back.
 std::string WindowGrowth::giveBack() const {
-    return grown_ ? resizeRequest(original_) : std::string();
+    if (!grown_ || !start_ || *start_ == wanted_) return {};
+    return resizeRequest(*start_);
 }
 
 void WindowGrowth::givenBack() {

@@ -1,8 +1,10 @@
 #pragma once
 // Asking a window smaller than the 80x25 screen to grow, once, and to go
-// back to the size it had when the program gives the terminal back. A window
-// that is no longer the size it was asked to become was resized by hand
-// since: it is left as it is.
+// back to the size it had when the program started when the program gives
+// the terminal back: never to a size it had only for a while in between. A
+// window that is no longer the size it was asked to become was resized by
+// hand since: it is left as it is.
+#include <optional>
 #include <string>
 
 namespace vorsk {
@@ -28,7 +30,7 @@ public:
 private:
     bool asked_ = false;
     bool grown_ = false;
-    WindowSize original_;
+    std::optional<WindowSize> start_;  // the first size known
     WindowSize wanted_;
 };
 

@@ -267,6 +267,23 @@ class WindowSizeTest(unittest.TestCase):
                     self.assertIn(b"*Break*", t.output)
                 self.check_asked_back_last(t, drawn)
 
+    def test_a_window_shrunk_and_grown_back_is_left_at_its_starting_size(self):
+        """Started at 80x25, shrunk by hand to 59x18 and grown back when
+        asked: at the end it is 80x25 as it started, never asked back to
+        59x18 (where a VTE terminal would scroll the banner away)."""
+        t = self.terminal(rows=25)
+        drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+        self.assertEqual(ANY_REQUEST.findall(t.output), [], "a window large enough is not asked")
+        t.resize(18, 59)
+        os.kill(t.process.pid, signal.SIGWINCH)
+        grown = t.read_until_match(COUNTDOWN, t.read_until(GROW, drawn))
+        t.type(b"q")
+        self.assertEqual(t.wait_exit(), 0)
+        self.assertEqual(ANY_REQUEST.findall(t.output), [b"\x1b[8;25;80t"], "asked to grow once, never back")
+        self.assertIn(b"QUiT", t.output[drawn:grown], "drawn again in the grown window")
+        size = struct.unpack("HHHH", fcntl.ioctl(t.master, termios.TIOCGWINSZ, b"\0" * 8))[:2]
+        self.assertEqual(size, (25, 80))
+
     def test_keys_from_elsewhere_ask_nothing(self):
         # The answers would come in where no key is read: nothing is asked,
         # so the window is not asked to grow. Redirected input waits while

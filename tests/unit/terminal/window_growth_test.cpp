@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vorsk {
 namespace {
 
@@ -46,6 +48,32 @@ TEST(WindowGrowth, GivesBackOnlyAWindowStillTheSizeItWasAskedToBe) {
     WindowGrowth notAsked;
     notAsked.sizeSeen({25, 80});
     EXPECT_EQ(notAsked.giveBack(), "");
+}
+
+// The size given back is the one the window started with, never one it had
+// for a while since: shrunk and grown back, a window that started at 80x25
+// is left at 80x25.
+TEST(WindowGrowth, GivesBackTheSizeAtTheStartAndNoneSeenInBetween) {
+    struct Case {
+        const char* name;
+        std::vector<WindowSize> seen;  // at the start, then after resizes by hand
+        const char* back;
+    };
+    const Case cases[] = {
+        {"started large enough, shrunk, grown back", {{25, 80}, {18, 59}}, ""},
+        {"started larger, shrunk, grown", {{40, 120}, {18, 59}}, "\x1b[8;40;120t"},
+        {"started small, resized smaller, grown", {{24, 80}, {18, 59}}, "\x1b[8;24;80t"},
+        {"started small, grown at once", {{24, 80}}, "\x1b[8;24;80t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowGrowth growth;
+        for (const WindowSize& size : c.seen) growth.sizeSeen(size);
+        const std::string request = growth.askFor(c.seen.back());
+        ASSERT_EQ(request, "\x1b[8;25;80t");
+        growth.sizeSeen({25, 80});
+        EXPECT_EQ(growth.giveBack(), c.back);
+    }
 }
 
 // A stop gives the window back with the terminal; continuing takes both again.
