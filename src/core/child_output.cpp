@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 
 namespace vorsk {
 
@@ -15,9 +16,6 @@ constexpr std::uint8_t kUnknownGlyph = '?';
 constexpr int kTabWidth = 8;
 constexpr int kParameterCeiling = 9999;  // larger values only clamp anyway
 
-// ANSI colour numbers (black, red, green, yellow, blue, magenta, cyan,
-// white) as PC colour numbers: red and blue, yellow and cyan trade places.
-constexpr int kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBright = 8;
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
@@ -237,14 +235,14 @@ void ChildOutput::selectGraphicRendition() {
         } else if (code == kReverseOff) {
             colours_.reverse = false;
         } else if (code >= kForeground && code < kForeground + 8) {
-            colours_.foreground = kPcColourOfAnsi[code - kForeground];
+            colours_.foreground = pcColourOfAnsi(code - kForeground);
         } else if (code >= kBrightForeground && code < kBrightForeground + 8) {
-            colours_.foreground = kPcColourOfAnsi[code - kBrightForeground] + kBright;
+            colours_.foreground = pcColourOfAnsi(code - kBrightForeground) + kBright;
         } else if (code >= kBackground && code < kBackground + 8) {
-            colours_.background = kPcColourOfAnsi[code - kBackground];
+            colours_.background = pcColourOfAnsi(code - kBackground);
         } else if (code >= kBrightBackground && code < kBrightBackground + 8) {
             // A PC background has no bright half.
-            colours_.background = kPcColourOfAnsi[code - kBrightBackground];
+            colours_.background = pcColourOfAnsi(code - kBrightBackground);
         } else if (code == kDefaultForegroundCode) {
             colours_.foreground = kDefaultForeground;
         } else if (code == kDefaultBackgroundCode) {
@@ -264,7 +262,7 @@ std::size_t ChildOutput::extendedColour(std::size_t at, bool foreground) {
     if (kind != kIndexedColour) return at;
     const int index = parameter(at + 1, -1);
     if (index >= 0 && index < 2 * kBright) {
-        const int pc = kPcColourOfAnsi[index % kBright];
+        const int pc = pcColourOfAnsi(index % kBright);
         if (foreground)
             colours_.foreground = pc + (index >= kBright ? kBright : 0);
         else

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 #include "core/too_small_notice.h"
 
 namespace vorsk {
@@ -17,10 +18,6 @@ constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kClearAll = "\x1b[H\x1b[2J";
 constexpr std::string_view kEraseBelow = "\x1b[J";
-
-// PC colour order (blue, green, red in bits 0-2) onto ANSI order (red,
-// green, blue): blue/red and cyan/brown trade places.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Rgb {
     int red, green, blue;
@@ -155,13 +152,13 @@ std::string attributeSequence(std::uint8_t attribute, const TerminalCapabilities
                extendedColour(48, background, caps);
     }
     std::string sequence = "\x1b[0";
-    const int ansi = kAnsiOfPc[foreground & 7];
+    const int ansi = ansiColourOfPc(foreground);
     const bool bright = foreground >= 8;
     if (bright && caps.colours >= 16)
         sequence += ";" + std::to_string(90 + ansi);
     else
         sequence += (bright ? ";1;" : ";") + std::to_string(30 + ansi);
-    sequence += ";" + std::to_string(40 + kAnsiOfPc[background]);
+    sequence += ";" + std::to_string(40 + ansiColourOfPc(background));
     if (blink) sequence += ";5";
     sequence += "m";
     return sequence;

@@ -1,15 +1,13 @@
 #include "interpreter/dos/screen_painter.h"
 
-#include <array>
 #include <string_view>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 
 namespace vorsk::cmd {
 namespace {
 
-// PC colour number (blue is bit 0) to the terminal's (red is bit 0).
-constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kForeground = 30;
 constexpr int kBackground = 40;
 constexpr int kBright = 0x08;
@@ -36,8 +34,8 @@ void ScreenPainter::moveTo(std::string& out, int row, int column) {
 
 void ScreenPainter::colours(std::string& out, std::uint8_t attribute) {
     if (attribute_ == attribute) return;
-    out += "\x1b[0;" + std::to_string(kForeground + kTerminalColour[attribute & 0x07]) + ";" +
-           std::to_string(kBackground + kTerminalColour[(attribute >> 4) & 0x07]);
+    out += "\x1b[0;" + std::to_string(kForeground + ansiColourOfPc(attribute)) + ";" +
+           std::to_string(kBackground + ansiColourOfPc(attribute >> 4));
     if (attribute & kBright) out += ";1";
     if (attribute & kBlink) out += ";5";
     out += "m";
