@@ -109,6 +109,19 @@ class DosProgramTest(DosTestCase):
         self.assertEqual(scratch.log_lines(), [], "the stand-in INDEXALL on PATH ran instead")
         self.assertNothingLeft()
 
+    def test_reindex_runs_the_games_indexall_as_itself_on_drive_c_beside_its_files(self):
+        game = self.game_with("beside_itself.com", "INDEXALL.COM")
+        with open(os.path.join(game, "BESIDE.DAT"), "w") as f:
+            f.write("the index")
+        s = self.session(cwd=game, env=self.path_env())
+        self.wait_option_screen(s)
+        mark = s.mark()
+        s.type("c")
+        self.wait_option_screen(s, DOS_TIMEOUT, since=mark)
+        with open(os.path.join(game, "BESIDE.LOG"), "rb") as f:
+            self.assertEqual(f.read(), b"C:\\INDEXALL.COM the index")
+        self.assertNothingLeft()
+
     def test_vorskcmd_gives_back_output_and_exit_code_and_refuses_a_pipe_in_the_tail(self):
         game = os.path.join(self.root, "game")
         os.makedirs(game)

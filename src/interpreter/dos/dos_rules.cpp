@@ -28,21 +28,6 @@ bool isRefused(char c) {
            byte == 0x7f;
 }
 
-// A DOS name: at most eight characters, a dot and three, none of them a
-// character DOS keeps out of names.
-bool isDosName(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-    const auto allowed = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               std::string_view("_-!#$&'()@^{}~").find(c) != std::string_view::npos;
-    };
-    return !base.empty() && base.size() <= kLongestBase && extension.size() <= kLongestExtension &&
-           std::all_of(base.begin(), base.end(), allowed) &&
-           std::all_of(extension.begin(), extension.end(), allowed);
-}
-
 std::string_view endingFor(std::string_view foundName, ProgramKind kind) {
     if (kind == ProgramKind::DosBatch) return ".BAT";
     const std::string upper = upperCase(foundName);
@@ -60,6 +45,23 @@ std::string escapePercent(std::string_view text) {
 }
 
 }  // namespace
+
+bool isDosName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    const auto allowed = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("_-!#$&'()@^{}~").find(c) != std::string_view::npos;
+    };
+    return !base.empty() && base.size() <= kLongestBase && extension.size() <= kLongestExtension &&
+           std::all_of(base.begin(), base.end(), allowed) &&
+           std::all_of(extension.begin(), extension.end(), allowed);
+}
+
+std::string inRootOf(std::string_view drive, std::string_view file) {
+    return std::string(drive) + "\\" + std::string(file);
+}
 
 DosTail dosTail(std::string_view words) {
     if (words.empty()) return {};
@@ -91,10 +93,10 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind) {
     return std::string(kStandInBase) + std::string(endingFor(foundName, kind));
 }
 
-std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+std::string runBatch(std::string_view program, ProgramKind kind, std::string_view tail,
                      DosOutput output, std::string_view shell) {
     const std::string drive = std::string(kWorkDrive) + "\\";
-    const std::string program = drive + std::string(programFile) + escapePercent(tail);
+    const std::string line = std::string(program) + escapePercent(tail);
     const std::string mirror = drive + std::string(kMirrorFile);
     // No space before the > : it would end up in the program's tail.
     const std::string redirection = output == DosOutput::File
@@ -103,7 +105,7 @@ std::string runBatch(std::string_view programFile, ProgramKind kind, std::string
                                                                      : std::string();
     std::string text = "@ECHO OFF" + std::string(kLineEnd);
     text += mirror + " " + drive + std::string(kScreenFile) + std::string(kLineEnd);
-    text += (kind == ProgramKind::DosBatch ? std::string(shell) + " /C " + program : program) +
+    text += (kind == ProgramKind::DosBatch ? std::string(shell) + " /C " + line : line) +
             redirection + std::string(kLineEnd);
     // Run again, the mirror records the exit code and sends the last of the
     // screen before the emulator ends.

@@ -10,7 +10,9 @@
 
 namespace vorsk::cmd {
 
-// The private work folder, which DOS sees as drive D:.
+// The game folder, current, which DOS sees as drive C:, and the private
+// work folder, drive D:.
+inline constexpr std::string_view kGameDrive = "C:";
 inline constexpr std::string_view kWorkDrive = "D:";
 inline constexpr std::string_view kRunBatchFile = "RUN.BAT";
 inline constexpr std::string_view kOutputFile = "OUT.TXT";
@@ -42,19 +44,26 @@ struct DosTail {
 DosTail dosTail(std::string_view words);
 std::string_view tailProblemText(TailProblem problem);
 
+// A DOS name: at most eight characters, a dot and three, none of them a
+// character DOS keeps out of names; in any case.
+bool isDosName(std::string_view name);
+
+// `file` in the root of `drive` ("C:" and "IGM.COM": C:\IGM.COM).
+std::string inRootOf(std::string_view drive, std::string_view file);
+
 // The copy's name on drive D:: the name it was found by in capitals when DOS
 // can hold it (8.3) and the runner does not use it itself, otherwise PROGRAM
 // with the ending its kind needs.
 std::string dosFileName(std::string_view foundName, ProgramKind kind);
 
-// Starts the screen mirror on D:\SCREEN.BIN, runs D:\`programFile` with
+// Starts the screen mirror on D:\SCREEN.BIN, runs `program` (its DOS path) with
 // `tail` (checked by dosTail) and its output where `output` says, then has
 // the mirror write the exit code to D:\STATUS.TXT and finish. A DOS batch
 // file runs in a second command shell, the only way its output can be
 // caught; its status is then that shell's. `shell` is that shell's absolute
 // DOS name, so that no file of that name on the current drive is taken
 // instead.
-std::string runBatch(std::string_view programFile, ProgramKind kind, std::string_view tail,
+std::string runBatch(std::string_view program, ProgramKind kind, std::string_view tail,
                      DosOutput output, std::string_view shell);
 
 // The exit code written by RUN.BAT; none when the run never got that far.

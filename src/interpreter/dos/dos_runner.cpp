@@ -24,6 +24,7 @@
 #include "interpreter/dos/helper_files.h"
 #include "interpreter/dos/mirror_channel.h"
 #include "interpreter/dos/mirror_session.h"
+#include "interpreter/dos/program_place.h"
 #include "interpreter/dos/screen_painter.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/externals.h"
@@ -216,7 +217,8 @@ std::string screenFile(const TextScreen& screen) {
 }
 
 struct Preparation {
-    std::string_view copyName;
+    std::string_view copyName;  // on D:; empty when it runs from C: itself
+    std::string_view program;   // its DOS path
     std::string_view tail;
     DosOutput output;
     const TextScreen& screen;
@@ -226,10 +228,11 @@ bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
              const Preparation& preparation, const RunPlace& place) {
     const PrivateFolder& folder = *place.made.folder;
     return folder.makeFolder(kHomeFolder) && folder.makeFolder(kWorkFolder) &&
-           copyProgram(program.file, folder, inWork(preparation.copyName)) &&
+           (preparation.copyName.empty() ||
+            copyProgram(program.file, folder, inWork(preparation.copyName))) &&
            folder.writeFile(inWork(kScreenFile), screenFile(preparation.screen)) &&
            folder.writeFile(inWork(kRunBatchFile),
-                            runBatch(preparation.copyName, program.kind, preparation.tail,
+                            runBatch(preparation.program, program.kind, preparation.tail,
                                      preparation.output, emulator.shell)) &&
            folder.writeFile(emulator.configurationFile, emulator.configuration(foldersOf(place)));
 }
@@ -307,9 +310,13 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     for (const std::string& skipped : place.made.skipped) writeLine(streams.err, skipped);
     const Destinations where = destinationsFor(streams);
     TextScreen screen = session.dosScreen.value_or(TextScreen{});
-    const std::string copyName = dosFileName(program.name, program.kind);
+    const std::optional<std::string> onGameDrive =
+        nameOnGameDrive(session.directory.get(), program.name, program.file);
+    const std::string copyName = onGameDrive ? "" : dosFileName(program.name, program.kind);
+    const std::string path =
+        onGameDrive ? inRootOf(kGameDrive, *onGameDrive) : inRootOf(kWorkDrive, copyName);
     if (const std::string problem = preparePlace(
-            profile, program, {copyName, tail.text, where.output, screen}, session, place);
+            profile, program, {copyName, path, tail.text, where.output, screen}, session, place);
         !problem.empty()) {
         writeLine(streams.err, problem);
         reportCannotRunHere(session);

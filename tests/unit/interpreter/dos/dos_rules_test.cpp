@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"bell\x07", "", TailProblem::Character}));
 
 TEST(RunBatch, RunsTheCopyWithItsTailThenTheMirrorRecordsItsExitCode) {
-    const std::string batch = runBatch("IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%",
+    const std::string batch = runBatch("D:\\IGM.COM", ProgramKind::DosExecutable, " Vorskl 50%",
                                        DosOutput::File, "Z:\\COMMAND.COM");
     // Nothing between the program and the mirror's last run, which takes
     // the code DOS keeps of the program that ended last.
@@ -58,7 +58,7 @@ TEST(RunBatch, StandardOutputGoesWhereItWouldOnAPc) {
     };
     for (const auto& [output, line] : cases) {
         const std::string batch =
-            runBatch("IGM.COM", ProgramKind::DosExecutable, "", output, "Z:\\COMMAND.COM");
+            runBatch("D:\\IGM.COM", ProgramKind::DosExecutable, "", output, "Z:\\COMMAND.COM");
         EXPECT_NE(batch.find("SCREEN.BIN\r\n" + line), std::string::npos) << line;
     }
 }
@@ -66,8 +66,8 @@ TEST(RunBatch, StandardOutputGoesWhereItWouldOnAPc) {
 TEST(RunBatch, RunsABatchFileInASecondShellNamedInFullSoThatItsOutputIsCaught) {
     // By its absolute name: a COMMAND.* on the current drive is never the shell.
     const std::string batch =
-        runBatch("SETUP.BAT", ProgramKind::DosBatch, "", DosOutput::File, "Z:\\COMMAND.COM");
-    EXPECT_NE(batch.find("\r\nZ:\\COMMAND.COM /C D:\\SETUP.BAT>D:\\OUT.TXT\r\n"), std::string::npos)
+        runBatch("C:\\SETUP.BAT", ProgramKind::DosBatch, "", DosOutput::File, "Z:\\COMMAND.COM");
+    EXPECT_NE(batch.find("\r\nZ:\\COMMAND.COM /C C:\\SETUP.BAT>D:\\OUT.TXT\r\n"), std::string::npos)
         << batch;
 }
 

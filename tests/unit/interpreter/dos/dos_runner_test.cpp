@@ -126,6 +126,18 @@ TEST_F(DosPrograms, AnExeRunsWithItsOutputOnStandardOutputAndItsExitCodeAsStatus
     EXPECT_EQ(run("TOOL.EXE 255").status, 255);
 }
 
+// As on the PC: C:\TOOL.COM, whose files are beside it in the game folder,
+// and what it writes there stays there.
+TEST_F(DosPrograms, AToolInTheGameFolderRunsAsItselfOnDriveCAndWorksBesideItself) {
+    REQUIRE_PROGRAM("beside_itself.com", "tool.com");
+    REQUIRE_EMULATOR();
+    writeFile(scratch_.game() / "BESIDE.DAT", "the game's data");
+    const LineResult result = run("tool");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(scratch_.game() / "BESIDE.LOG"), "C:\\TOOL.COM the game's data");
+    EXPECT_FALSE(leftBehind());
+}
+
 TEST_F(DosPrograms, AComGetsItsTailAsDosPassesItAndItsOutputFollowsTheLinesRedirection) {
     REQUIRE_PROGRAM("tail_recorder.com", "igm.com");
     REQUIRE_EMULATOR();
