@@ -15,11 +15,11 @@ constexpr char kAttributeLetters = 'A';
 constexpr char kCharacterLetters = 'a';
 constexpr int kHalfBits = 4;
 constexpr int kHalfValues = 16;
-constexpr std::uint8_t kFirstAttribute = TextCell{}.attribute;
+constexpr std::uint8_t kFirstAttribute = Cell{}.attribute;
 // Room for the cursor however far off the screen it was set, and then at
 // most four letters a cell: a count takes less room than the cells it spares.
 constexpr std::size_t kLongestNumber = std::numeric_limits<int>::digits10 + 2;
-constexpr std::size_t kLongestText = 2 * kLongestNumber + 2 + 4 * kTextCells;
+constexpr std::size_t kLongestText = 2 * kLongestNumber + 2 + 4 * kCells;
 constexpr std::size_t kLongestCount = 4;
 constexpr std::size_t kShortestCount = 2;
 
@@ -41,11 +41,11 @@ char* writeCursor(char* out, const TextScreen& screen) {
 
 std::size_t runLength(const TextScreen& screen, std::size_t first) {
     std::size_t end = first + 1;
-    while (end < kTextCells && screen.cells[end] == screen.cells[first]) ++end;
+    while (end < kCells && screen.cells[end] == screen.cells[first]) ++end;
     return end - first;
 }
 
-char* writeRun(char* out, const TextCell& cell, std::size_t length, std::uint8_t& attribute) {
+char* writeRun(char* out, const Cell& cell, std::size_t length, std::uint8_t& attribute) {
     if (length > 1) out = std::to_chars(out, out + kLongestCount, length).ptr;
     if (cell.attribute != attribute) out = writeByte(out, cell.attribute, kAttributeLetters);
     attribute = cell.attribute;
@@ -75,9 +75,9 @@ bool takeSeparator(std::string_view& text, char separator) {
 }
 
 bool takeCursor(std::string_view& text, TextScreen& screen) {
-    const auto row = takeNumber(text, kTextRows - 1);
+    const auto row = takeNumber(text, kRows - 1);
     if (!row || !takeSeparator(text, ',')) return false;
-    const auto column = takeNumber(text, kTextColumns - 1);
+    const auto column = takeNumber(text, kColumns - 1);
     if (!column || !takeSeparator(text, ':')) return false;
     screen.row = static_cast<int>(*row);
     screen.column = static_cast<int>(*column);
@@ -103,7 +103,7 @@ std::optional<std::uint8_t> takeByte(std::string_view& text, char letters) {
 }
 
 struct Run {
-    TextCell cell;
+    Cell cell;
     std::size_t length = 1;
 };
 
@@ -135,7 +135,7 @@ std::string encodeHandedScreen(const TextScreen& screen) {
     std::array<char, kLongestText> buffer;
     char* out = writeCursor(buffer.data(), screen);
     std::uint8_t attribute = kFirstAttribute;
-    for (std::size_t first = 0; first < kTextCells;) {
+    for (std::size_t first = 0; first < kCells;) {
         const std::size_t length = runLength(screen, first);
         out = writeRun(out, screen.cells[first], length, attribute);
         first += length;
@@ -147,8 +147,8 @@ std::optional<TextScreen> decodeHandedScreen(std::string_view text) {
     TextScreen screen;
     if (!takeCursor(text, screen)) return std::nullopt;
     std::uint8_t attribute = kFirstAttribute;
-    for (std::size_t filled = 0; filled < kTextCells;) {
-        const auto run = takeRun(text, kTextCells - filled, attribute);
+    for (std::size_t filled = 0; filled < kCells;) {
+        const auto run = takeRun(text, kCells - filled, attribute);
         // A run that goes on the one before would have been part of it.
         if (!run || (filled > 0 && run->cell == screen.cells[filled - 1])) return std::nullopt;
         std::fill_n(screen.cells.data() + filled, run->length, run->cell);

@@ -9,18 +9,19 @@
 
 namespace vorsk {
 
-inline constexpr int kTextRows = 25;
-inline constexpr int kTextColumns = 80;
-inline constexpr std::size_t kTextCells = std::size_t{kTextRows} * kTextColumns;
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr std::size_t kCells = std::size_t{kRows} * kColumns;
 
-struct TextCell {
+// One cell: its code page 437 code and its PC attribute byte.
+struct Cell {
     std::uint8_t code = ' ';
     std::uint8_t attribute = 0x07;
-    friend bool operator==(const TextCell&, const TextCell&) = default;
+    friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 struct TextScreen {
-    std::array<TextCell, kTextCells> cells{};
+    std::array<Cell, kCells> cells{};
     int row = 0;  // the cursor, counted from 0
     int column = 0;
     friend bool operator==(const TextScreen&, const TextScreen&) = default;

@@ -3,24 +3,16 @@
 // and the text window of rows 1-24 that line ends scroll. Pure data and
 // rules; range checks live in Console.
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "base/text_screen.h"
+
 namespace vorsk {
 
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 80;
-inline constexpr std::size_t kCells = std::size_t{kRows} * kColumns;
 inline constexpr int kWindowBottom = 24;  // the last row that scrolls
 // Shown by every port, in place of the screen, while its window is smaller.
 inline constexpr std::string_view kTooSmallNotice = "Needs 80 columns by 25 rows.";
-
-struct Cell {
-    std::uint8_t code = ' ';
-    std::uint8_t attribute = 0x07;
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
 
 enum class CursorShape : std::uint8_t { Hidden, Underline, HalfBlock };
 

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vorsk::cmd::FrameNews first = two.feed(bytes.substr(0, split), pieces);
     const vorsk::cmd::FrameNews second = two.feed(bytes.substr(split), pieces);
 
-    if (whole.row < 0 || whole.row >= vorsk::kTextRows || whole.column < 0 ||
-        whole.column >= vorsk::kTextColumns)
+    if (whole.row < 0 || whole.row >= vorsk::kRows || whole.column < 0 ||
+        whole.column >= vorsk::kColumns)
         std::abort();
     if (!(whole == pieces) || together.frames != first.frames + second.frames) std::abort();
     const vorsk::cmd::FrameNews& last = second.frames > 0 ? second : first;

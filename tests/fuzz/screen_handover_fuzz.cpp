@@ -15,8 +15,8 @@ namespace {
 void checkText(std::string_view text) {
     const std::optional<vorsk::TextScreen> screen = vorsk::decodeHandedScreen(text);
     if (!screen) return;
-    if (screen->row < 0 || screen->row >= vorsk::kTextRows || screen->column < 0 ||
-        screen->column >= vorsk::kTextColumns)
+    if (screen->row < 0 || screen->row >= vorsk::kRows || screen->column < 0 ||
+        screen->column >= vorsk::kColumns)
         std::abort();
     if (vorsk::encodeHandedScreen(*screen) != text) std::abort();
 }
@@ -26,13 +26,12 @@ void checkText(std::string_view text) {
 vorsk::TextScreen screenOf(const std::uint8_t* data, std::size_t size) {
     vorsk::TextScreen screen;
     if (size < 2) return screen;
-    screen.row = data[0] % vorsk::kTextRows;
-    screen.column = data[1] % vorsk::kTextColumns;
+    screen.row = data[0] % vorsk::kRows;
+    screen.column = data[1] % vorsk::kColumns;
     std::size_t filled = 0;
-    for (std::size_t i = 2; i + 3 <= size && filled < vorsk::kTextCells; i += 3) {
-        const std::size_t length = std::min<std::size_t>(data[i] + 1, vorsk::kTextCells - filled);
-        std::fill_n(screen.cells.data() + filled, length,
-                    vorsk::TextCell{data[i + 1], data[i + 2]});
+    for (std::size_t i = 2; i + 3 <= size && filled < vorsk::kCells; i += 3) {
+        const std::size_t length = std::min<std::size_t>(data[i] + 1, vorsk::kCells - filled);
+        std::fill_n(screen.cells.data() + filled, length, vorsk::Cell{data[i + 1], data[i + 2]});
         filled += length;
     }
     return screen;

@@ -206,8 +206,8 @@ std::string copyMirror(const PrivateFolder& folder, const Session& session) {
 // then the cursor's column and row.
 std::string screenFile(const TextScreen& screen) {
     std::string bytes;
-    bytes.reserve(kTextCells * 2 + 2);
-    for (const TextCell& cell : screen.cells) {
+    bytes.reserve(kCells * 2 + 2);
+    for (const Cell& cell : screen.cells) {
         bytes += static_cast<char>(cell.code);
         bytes += static_cast<char>(cell.attribute);
     }

@@ -11,7 +11,7 @@ constexpr std::size_t kHead = 6;  // start mark, flags, keys, column, row
 constexpr std::size_t kRecordHead = 3;
 constexpr std::uint8_t kKeyWanted = 0x01;
 // Every cell in records of one cell each: more than the helper ever sends.
-constexpr std::size_t kLongestFrame = kHead + kTextCells * (kRecordHead + 2) + 3;
+constexpr std::size_t kLongestFrame = kHead + kCells * (kRecordHead + 2) + 3;
 
 std::uint8_t byteAt(std::string_view text, std::size_t at) {
     return static_cast<std::uint8_t>(text[at]);
@@ -40,15 +40,14 @@ bool FrameDecoder::apply(std::string_view frame, TextScreen& screen) const {
         sum = static_cast<std::uint8_t>(sum + byteAt(frame, i));
     const int column = byteAt(frame, 4);
     const int row = byteAt(frame, 5);
-    if (sum != byteAt(frame, frame.size() - 1) || column >= kTextColumns || row >= kTextRows)
-        return false;
+    if (sum != byteAt(frame, frame.size() - 1) || column >= kColumns || row >= kRows) return false;
     TextScreen next = screen;
     next.column = column;
     next.row = row;
     for (std::size_t at = kHead; byteAt(frame, at) != kEnd || byteAt(frame, at + 1) != kEnd;) {
         const std::size_t position = byteAt(frame, at) | (std::size_t{byteAt(frame, at + 1)} << 8);
         const std::size_t count = byteAt(frame, at + 2);
-        if (position + count > kTextCells) return false;
+        if (position + count > kCells) return false;
         at += kRecordHead;
         for (std::size_t cell = 0; cell < count; ++cell, at += 2)
             next.cells[position + cell] = {byteAt(frame, at), byteAt(frame, at + 1)};

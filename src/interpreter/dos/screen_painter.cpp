@@ -26,7 +26,7 @@ void appendGlyph(std::string& out, std::uint8_t code, bool utf8) {
 ScreenPainter::ScreenPainter(const TextScreen& shown, bool utf8) : shown_(shown), utf8_(utf8) {}
 
 void ScreenPainter::moveTo(std::string& out, int row, int column) {
-    const int at = row * kTextColumns + column;
+    const int at = row * kColumns + column;
     if (cursor_ == at) return;
     out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     cursor_ = at;
@@ -46,16 +46,16 @@ void ScreenPainter::character(std::string& out, std::uint8_t code) {
     appendGlyph(out, code, utf8_);
     // After the last column the terminal's cursor is somewhere of its own.
     const int next = *cursor_ + 1;
-    cursor_ = next % kTextColumns == 0 ? std::nullopt : std::optional<int>(next);
+    cursor_ = next % kColumns == 0 ? std::nullopt : std::optional<int>(next);
 }
 
 std::string ScreenPainter::paint(const TextScreen& screen) {
     std::string out;
-    for (std::size_t i = 0; i < kTextCells; ++i) {
-        const TextCell& cell = screen.cells[i];
+    for (std::size_t i = 0; i < kCells; ++i) {
+        const Cell& cell = screen.cells[i];
         if (cell == shown_.cells[i]) continue;
         const int index = static_cast<int>(i);
-        moveTo(out, index / kTextColumns, index % kTextColumns);
+        moveTo(out, index / kColumns, index % kColumns);
         colours(out, cell.attribute);
         character(out, cell.code);
         shown_.cells[i] = cell;
@@ -74,11 +74,11 @@ std::string_view ScreenPainter::finish() { return kReset; }
 std::vector<std::string> screenLines(const TextScreen& screen, bool utf8) {
     std::vector<std::string> lines;
     std::size_t used = 0;
-    for (int row = 0; row < kTextRows; ++row) {
+    for (int row = 0; row < kRows; ++row) {
         std::string line;
         std::size_t kept = 0;
-        for (int column = 0; column < kTextColumns; ++column) {
-            const std::uint8_t code = screen.cells[row * kTextColumns + column].code;
+        for (int column = 0; column < kColumns; ++column) {
+            const std::uint8_t code = screen.cells[row * kColumns + column].code;
             appendGlyph(line, code, utf8);
             if (code != ' ' && code != 0) kept = line.size();
         }

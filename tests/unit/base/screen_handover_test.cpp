@@ -12,10 +12,10 @@ namespace {
 constexpr std::uint8_t kPlain = 0x07;
 constexpr std::uint8_t kBanner = 0x4C;
 // The cursor and four letters a cell: what the hexadecimal form took.
-constexpr std::size_t kHexadecimalSize = std::string_view("24,79:").size() + 4 * kTextCells;
+constexpr std::size_t kHexadecimalSize = std::string_view("24,79:").size() + 4 * kCells;
 
 void put(TextScreen& screen, int row, int column, std::string_view text, std::uint8_t attribute) {
-    std::size_t cell = static_cast<std::size_t>(row * kTextColumns + column);
+    std::size_t cell = static_cast<std::size_t>(row * kColumns + column);
     for (const char c : text) screen.cells[cell++] = {static_cast<std::uint8_t>(c), attribute};
 }
 
@@ -44,13 +44,13 @@ TextScreen optionLikeScreen() {
 // Each cell differs from the one before in both bytes: the most letters.
 TextScreen allDifferentScreen() {
     TextScreen screen;
-    for (std::size_t i = 0; i < kTextCells; ++i)
+    for (std::size_t i = 0; i < kCells; ++i)
         screen.cells[i] = {static_cast<std::uint8_t>(i),
                            static_cast<std::uint8_t>(i * 3 + i / 256)};
     return withCursor(screen, 24, 79);
 }
 
-TextScreen withCell(std::size_t index, TextCell cell) {
+TextScreen withCell(std::size_t index, Cell cell) {
     TextScreen screen;
     screen.cells[index] = cell;
     return screen;
@@ -73,7 +73,7 @@ TEST(ScreenHandover, ComesBackAsItWasHanded) {
         {"cursor top right", withCursor(TextScreen{}, 0, 79)},
         {"cursor bottom left", withCursor(TextScreen{}, 24, 0)},
         {"lowest bytes first", withCell(0, {0x00, 0x00})},
-        {"highest bytes last", withCell(kTextCells - 1, {0xFF, 0xFF})},
+        {"highest bytes last", withCell(kCells - 1, {0xFF, 0xFF})},
         {"a run of two", withText("Hioo")},
     };
     for (const auto& [name, screen] : cases)
@@ -90,7 +90,7 @@ TEST(ScreenHandover, WritesTheDescribedForm) {
         {TextScreen{}, "0,0:2000ca"},
         {withCursor(withCell(0, {'L', 0x1E}), 24, 79), "24,79:BOem1999AHca"},
         {withText("Hioo"), "0,0:eigj2gp1996ca"},
-        {withCell(kTextCells - 1, {0x00, 0xFF}), "0,0:1999caPPaa"},
+        {withCell(kCells - 1, {0x00, 0xFF}), "0,0:1999caPPaa"},
     };
     for (const auto& [screen, text] : cases) EXPECT_EQ(encodeHandedScreen(screen), text);
 }
@@ -104,7 +104,7 @@ TEST(ScreenHandover, RefusesWhatItDidNotMake) {
     const std::string worst = encodeHandedScreen(allDifferentScreen());
     const std::string worstCells = worst.substr(worst.find(':') + 1);
     std::string hexadecimalBlank = "0,0:";
-    for (std::size_t i = 0; i < kTextCells; ++i) hexadecimalBlank += "2007";
+    for (std::size_t i = 0; i < kCells; ++i) hexadecimalBlank += "2007";
     const struct {
         std::string text;
         const char* why;

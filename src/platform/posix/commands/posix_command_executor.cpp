@@ -21,8 +21,7 @@ namespace {
 // is already at the start of the next row.
 TextScreen screenToHand(const Screen& screen) {
     TextScreen handed;
-    for (std::size_t i = 0; i < kCells; ++i)
-        handed.cells[i] = {screen.cells()[i].code, screen.cells()[i].attribute};
+    handed.cells = screen.cells();
     handed.row = screen.row() - 1;
     handed.column = screen.column() - 1;
     if (handed.column >= kColumns) {

@@ -43,10 +43,10 @@ TEST(MirrorFrames, AppliesCellsCursorAndRequests) {
     EXPECT_EQ(news.damaged, 0);
     EXPECT_TRUE(news.keyWanted);
     EXPECT_EQ(news.keysReceived, 3);
-    EXPECT_EQ(screen.cells[80], (TextCell{'H', 0x07}));
-    EXPECT_EQ(screen.cells[81], (TextCell{'i', 0x1E}));
-    EXPECT_EQ(screen.cells[1999], (TextCell{'Z', 0x4F}));
-    EXPECT_EQ(screen.cells[82], TextCell{});
+    EXPECT_EQ(screen.cells[80], (Cell{'H', 0x07}));
+    EXPECT_EQ(screen.cells[81], (Cell{'i', 0x1E}));
+    EXPECT_EQ(screen.cells[1999], (Cell{'Z', 0x4F}));
+    EXPECT_EQ(screen.cells[82], Cell{});
     EXPECT_EQ(screen.row, 2);
     EXPECT_EQ(screen.column, 0);
 }
@@ -62,7 +62,7 @@ TEST(MirrorFrames, FrameCutAnywhereIsAppliedOnceWhole) {
         }
         const FrameNews second = decoder.feed(kHello.substr(cut), screen);
         EXPECT_EQ(first.frames + second.frames, 1) << cut;
-        EXPECT_EQ(screen.cells[81], (TextCell{'i', 0x1E})) << cut;
+        EXPECT_EQ(screen.cells[81], (Cell{'i', 0x1E})) << cut;
     }
 }
 
@@ -81,9 +81,9 @@ TEST(MirrorFrames, DamagedFramesChangeNothingAndTheNextOneCounts) {
         decoder.feed("noise\xA5" + badSum + offScreen + badCursor + good, screen);
     EXPECT_EQ(news.damaged, 3);
     EXPECT_EQ(news.frames, 1);
-    EXPECT_EQ(screen.cells[0], (TextCell{'d', 0x07}));
-    EXPECT_EQ(screen.cells[80], TextCell{});
-    EXPECT_EQ(screen.cells[1999], TextCell{});
+    EXPECT_EQ(screen.cells[0], (Cell{'d', 0x07}));
+    EXPECT_EQ(screen.cells[80], Cell{});
+    EXPECT_EQ(screen.cells[1999], Cell{});
 }
 
 TEST(MirrorFrames, StartMarkSplitBetweenFeedsIsFound) {
@@ -112,7 +112,7 @@ TEST(MirrorFrames, EndlessRecordsAreDroppedWithoutGrowing) {
     const FrameNews news = decoder.feed(endless + kHello, screen);
     EXPECT_EQ(news.damaged, 1);
     EXPECT_EQ(news.frames, 1);
-    EXPECT_EQ(screen.cells[80], (TextCell{'H', 0x07}));
+    EXPECT_EQ(screen.cells[80], (Cell{'H', 0x07}));
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST_F(MirrorSession, KeysGoOneAtATimeWhenAskedAndTheRestStaysWithTheSource) {
         emulator, signals_, {.line = channel_.master.get(), .keys = keys[0]}, screen);
     EXPECT_EQ(end.status, 0) << "the emulator's side saw other bytes (20s: first key, 30s: second)";
     EXPECT_EQ(end.interrupt, 0);
-    EXPECT_EQ(screen.cells[0], (TextCell{'a', 0x07}));
-    EXPECT_EQ(screen.cells[1], (TextCell{'z', 0x1E}));
+    EXPECT_EQ(screen.cells[0], (Cell{'a', 0x07}));
+    EXPECT_EQ(screen.cells[1], (Cell{'z', 0x1E}));
     std::array<char, 16> rest{};
     EXPECT_EQ(std::string(rest.data(),
                           static_cast<std::size_t>(::read(keys[0], rest.data(), rest.size()))),

@@ -13,10 +13,10 @@ namespace {
 // screen under the program.
 Screen applied(const std::string& bytes, const TextScreen& start) {
     Screen screen;
-    for (std::size_t i = 0; i < kTextCells; ++i) {
-        const int row = static_cast<int>(i) / kTextColumns + 1;
-        const int column = static_cast<int>(i) % kTextColumns + 1;
-        screen.at(row, column) = Cell{start.cells[i].code, start.cells[i].attribute};
+    for (std::size_t i = 0; i < kCells; ++i) {
+        const int row = static_cast<int>(i) / kColumns + 1;
+        const int column = static_cast<int>(i) % kColumns + 1;
+        screen.at(row, column) = start.cells[i];
     }
     ChildOutput output(0x07);
     output.apply(bytes, screen);
@@ -24,9 +24,9 @@ Screen applied(const std::string& bytes, const TextScreen& start) {
 }
 
 void expectSame(const Screen& screen, const TextScreen& expected) {
-    for (std::size_t i = 0; i < kTextCells; ++i) {
-        const int row = static_cast<int>(i) / kTextColumns + 1;
-        const int column = static_cast<int>(i) % kTextColumns + 1;
+    for (std::size_t i = 0; i < kCells; ++i) {
+        const int row = static_cast<int>(i) / kColumns + 1;
+        const int column = static_cast<int>(i) % kColumns + 1;
         const Cell& cell = screen.at(row, column);
         ASSERT_EQ(cell.code, expected.cells[i].code) << row << "," << column;
         ASSERT_EQ(cell.attribute, expected.cells[i].attribute) << row << "," << column;
@@ -55,7 +55,7 @@ TEST(ScreenPainter, EveryColourAndGlyphArrivesCellForCell) {
     }
     tool.cells[0] = {0x01, 0x4F};
     tool.cells[79] = {'R', 0x02};
-    tool.cells[kTextCells - 1] = {0xDB, 0x9C};
+    tool.cells[kCells - 1] = {0xDB, 0x9C};
     tool.row = 10;
     tool.column = 3;
     ScreenPainter painter(start, true);
