@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/trimmed.h"
+#include "process/path_walk.h"
 #include "process/search_path.h"
 #include "system/linux/linux_calls.h"
 
@@ -20,20 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As the kernel allows, and short of a loop.
-constexpr int kMostLinks = 40;
 // How much of a file the kernel reads for its "#!" line.
 constexpr std::size_t kScriptLineBytes = 256;
 constexpr std::string_view kScriptMark = "#!";
 constexpr std::string_view kSpaces = " \t";
 constexpr int kFirstFreeDescriptor = 3;
-
-std::string joined(std::string_view directory, std::string_view name) {
-    if (directory.empty() || directory == ".") return std::string(name);
-    std::string path(directory);
-    if (!path.ends_with('/')) path += '/';
-    return path + std::string(name);
-}
 
 // The candidate itself goes unnamed: the message names it already.
 std::string about(const std::string& subject, std::string_view candidate, std::string_view what) {
@@ -119,29 +111,6 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
     return {std::move(program), ""};
 }
 
-// Where a link leads: its directory opened from the link's own, and the
-// last part of its target.
-struct LinkTarget {
-    UniqueDescriptor directory;
-    std::string shownDirectory;
-    std::string name;
-};
-
-std::optional<LinkTarget> followLink(int directory, const std::string& name,
-                                     const std::string& shownDirectory) {
-    std::array<char, PATH_MAX> buffer{};
-    const ssize_t length = readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
-    const fs::path target(std::string(buffer.data(), static_cast<std::size_t>(length)));
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    UniqueDescriptor next = openDirectoryHandle(directory, parent.c_str());
-    if (!next.valid() || !target.has_filename()) return std::nullopt;
-    const std::string lexical =
-        target.is_absolute() ? parent.string() : joined(shownDirectory, parent.string());
-    std::string shown = directoryName(next.get(), lexical);
-    return LinkTarget{std::move(next), std::move(shown), target.filename().string()};
-}
-
 // A folder reached: itself and every folder above it pass the rule, or it
 // is let go with `problem` set.
 UniqueDescriptor checkedFolder(UniqueDescriptor folder, const std::string& shown,
@@ -150,55 +119,42 @@ UniqueDescriptor checkedFolder(UniqueDescriptor folder, const std::string& shown
     return problem.empty() ? std::move(folder) : UniqueDescriptor();
 }
 
-// A link on the way to a folder: its owner and the folders holding it.
-std::string linkProblem(const LinkTarget& link, const struct stat& info, const Operator& op) {
-    const EntryFacts facts{info.st_uid, info.st_gid, info.st_mode, {}};
-    if (const Verdict v = entryVerdict(facts, op, Place::File); v.distrust != Distrust::None)
-        return joined(link.shownDirectory, link.name) + " is " + verdictText(v);
-    return folderProblem(link.directory.get(), link.shownDirectory, op);
-}
-
 }  // namespace
 
 TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::string_view name,
                        const Operator& op, ExecuteBit executeBit) {
-    const std::string candidate = joined(shownDirectory, name);
-    UniqueDescriptor ownDirectory;
-    int current = directory;
-    std::string shown(shownDirectory);
-    std::string entry(name);
-    for (int hop = 0; hop <= kMostLinks; ++hop) {
-        const std::string shownEntry = hop == 0 ? candidate : joined(shown, entry);
-        if (std::string problem = folderProblem(current, shown, op); !problem.empty())
-            return refused(std::move(problem));
-        struct stat info {};
-        if (fstatat(current, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return refused(about(shownEntry, candidate, "not readable"));
-        if (S_ISREG(info.st_mode))
-            return openFile(current, entry, shownEntry, candidate, op, executeBit);
-        if (!S_ISLNK(info.st_mode))
-            return refused(about(shownEntry, candidate, "not a regular file"));
-        const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
-        if (const Verdict v = entryVerdict(link, op, Place::File); v.distrust != Distrust::None)
-            return refused(about(shownEntry, candidate, verdictText(v)));
-        std::optional<LinkTarget> target = followLink(current, entry, shown);
-        if (!target) return refused(about(shownEntry, candidate, "not readable"));
-        ownDirectory = std::move(target->directory);
-        current = ownDirectory.get();
-        shown = std::move(target->shownDirectory);
-        entry = std::move(target->name);
-    }
-    return refused("too many links");
+    const std::string candidate = joinedName(shownDirectory, name);
+    // Every link on the way, and every folder a name is looked up in.
+    const WalkEnd end = walkToEntry(directory, std::string(shownDirectory), name,
+                                    {op, WalkRule::Folders, candidate});
+    if (!end.folder.valid())
+        return refused(end.problem.empty() ? about(candidate, candidate, "not readable")
+                                           : end.problem);
+    const std::string shownEntry = joinedName(end.shownFolder, end.name);
+    // The folder holding a program may not be open to everyone, sticky or not.
+    if (std::string problem = folderProblem(end.folder.get(), end.shownFolder, op);
+        !problem.empty())
+        return refused(std::move(problem));
+    struct stat info {};
+    if (fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return refused(about(shownEntry, candidate, "not readable"));
+    if (!S_ISREG(info.st_mode)) return refused(about(shownEntry, candidate, "not a regular file"));
+    return openFile(end.folder.get(), end.name, shownEntry, candidate, op, executeBit);
 }
 
 TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     const fs::path written{std::string(path)};
     if (!written.has_filename()) return refused(std::string(path) + " is not a regular file");
     const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
-    const UniqueDescriptor directory = openDirectoryHandle(AT_FDCWD, parent.c_str());
-    if (!directory.valid()) return refused(std::string(path) + " is not readable");
-    const std::string shown = directoryName(directory.get(), parent.string());
-    TrustCheck check = openTrusted(directory.get(), shown, written.filename().string(), op);
+    const UniqueDescriptor current = openDirectoryHandle(AT_FDCWD, ".");
+    if (!current.valid()) return refused(std::string(path) + " is not readable");
+    const WalkedFolder directory = walkToFolder(current.get(), directoryName(current.get(), "."),
+                                                parent.string(), {op, WalkRule::Folders});
+    if (!directory.folder.valid())
+        return refused(directory.problem.empty() ? std::string(path) + " is not readable"
+                                                 : directory.problem);
+    TrustCheck check =
+        openTrusted(directory.folder.get(), directory.shown, written.filename().string(), op);
     // Named as written, not as the directory's name joined with the leaf.
     if (check.program) check.program->name = std::string(path);
     return check;
@@ -212,11 +168,13 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
     const std::string name(command);
     for (const std::string& entry : searchPathEntries(searchPath)) {
         if (!entry.starts_with('/')) continue;  // relative: the current directory's
-        const UniqueDescriptor directory = openDirectoryHandle(AT_FDCWD, entry.c_str());
+        const WalkedFolder directory = walkToFolder(AT_FDCWD, ".", entry, {op, WalkRule::Folders});
         struct stat info {};
-        if (!directory.valid() || fstatat(directory.get(), name.c_str(), &info, 0) != 0) continue;
-        TrustCheck check =
-            openTrusted(directory.get(), directoryName(directory.get(), entry), name, op);
+        if (!directory.folder.valid() ||
+            fstatat(directory.folder.get(), name.c_str(), &info, 0) != 0)
+            continue;
+        TrustCheck check = openTrusted(directory.folder.get(),
+                                       directoryName(directory.folder.get(), entry), name, op);
         if (check.program) {
             check.program->name = name;
             return check;
@@ -228,38 +186,13 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
 
 UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
                                    std::string& problem) {
-    const fs::path written(path);
-    const std::string leaf = written.filename().string();
-    if (leaf.empty() || leaf == "." || leaf == "..") {
-        // Nothing at the end that could be a link.
-        UniqueDescriptor whole = openDirectoryHandle(AT_FDCWD, path.c_str());
-        if (!whole.valid()) return {};
-        const std::string shown = directoryName(whole.get(), path);
-        return checkedFolder(std::move(whole), shown, op, problem);
-    }
-    const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
-    UniqueDescriptor holder = openDirectoryHandle(AT_FDCWD, parent.c_str());
-    if (!holder.valid()) return {};
-    std::string shown = directoryName(holder.get(), parent.string());
-    LinkTarget at{std::move(holder), std::move(shown), leaf};
-    for (int hop = 0; hop <= kMostLinks; ++hop) {
-        struct stat info {};
-        if (fstatat(at.directory.get(), at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return {};
-        if (!S_ISLNK(info.st_mode)) {
-            UniqueDescriptor folder = openFolderNotLink(at.directory.get(), at.name.c_str());
-            if (!folder.valid()) return {};
-            return checkedFolder(std::move(folder), joined(at.shownDirectory, at.name), op,
-                                 problem);
-        }
-        problem = linkProblem(at, info, op);
-        if (!problem.empty()) return {};
-        std::optional<LinkTarget> target =
-            followLink(at.directory.get(), at.name, at.shownDirectory);
-        if (!target) return {};
-        at = std::move(*target);
-    }
-    return {};
+    const UniqueDescriptor current = openDirectoryHandle(AT_FDCWD, ".");
+    if (!current.valid()) return {};
+    WalkedFolder walked = walkToFolder(current.get(), directoryName(current.get(), "."), path,
+                                       {op, WalkRule::Folders});
+    problem = std::move(walked.problem);
+    if (!walked.folder.valid()) return {};
+    return checkedFolder(std::move(walked.folder), walked.shown, op, problem);
 }
 
 std::string directoryName(int directory, std::string_view fallback) {

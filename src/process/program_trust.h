@@ -32,11 +32,12 @@ struct TrustCheck {
     std::string problem;  // why not, naming what failed; empty when trusted
 };
 
-// Opens `name` in `directory` (a descriptor of it), following links. The
-// trust rule (trust_rule.h) holds for every link, the file, the folders
-// holding them and every folder above those; the folder holding a program
-// may not be writable by everyone even with the sticky bit (a shared folder
-// such as /tmp never supplies one).
+// Opens `name` in `directory` (a descriptor of it), following links part
+// by part (path_walk.h). The trust rule (trust_rule.h) holds for every
+// link, the file, the folders the walk looks names up in and every folder
+// above the file's; the folder holding a program may not be writable by
+// everyone even with the sticky bit (a shared folder such as /tmp never
+// supplies one).
 // A script's interpreter must be an absolute path that passes the same
 // rules and is no script itself. `shownDirectory` names the directory in
 // messages. The file must be executable by the operator unless it is read
@@ -56,11 +57,11 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
                               const Operator& op);
 
 // The directory `path` names (absolute, or from the current directory),
-// held open: a link at its last part is followed only when the link and
-// every folder on the way to it pass the trust rule, and the directory
-// reached must pass it too, with every folder above it. Invalid when it
-// cannot be opened or is refused; then `problem` names what failed when it
-// was refused.
+// held open. It is followed part by part (path_walk.h): every folder a part
+// is looked up in, and every link on the way, passes the trust rule, and
+// the directory reached passes it too, with every folder above it. Invalid
+// when it cannot be opened or is refused; then `problem` names what failed
+// when it was refused.
 UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
                                    std::string& problem);
 

@@ -27,11 +27,8 @@ std::string runningExecutableDirectory() {
 // operator named is what every later command works in, whatever happens to
 // the name meanwhile.
 bool changeDirectory(const std::string& path, std::string* refusal) {
-    std::string name = path;
-    // "lord2/" would follow a link named lord2 unchecked.
-    while (name.size() > 1 && name.ends_with('/')) name.pop_back();
     std::string problem;
-    const UniqueDescriptor folder = openTrustedFolder(name, currentOperator(), problem);
+    const UniqueDescriptor folder = openTrustedFolder(path, currentOperator(), problem);
     if (refusal != nullptr) *refusal = problem;
     return folder.valid() && fchdir(folder.get()) == 0;
 }

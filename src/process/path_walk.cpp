@@ -1,0 +1,149 @@
+#include "process/path_walk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <filesystem>
+#include <vector>
+
+#include "process/program_trust.h"
+#include "system/linux/linux_calls.h"
+
+namespace vorsk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As the kernel allows, and short of a loop.
+constexpr int kMostLinks = 40;
+
+// The folder reached so far.
+struct Position {
+    UniqueDescriptor folder;
+    std::string shown;
+};
+
+struct Walker {
+    const PathWalk& walk;
+    int links = 0;
+};
+
+std::vector<std::string> partsOf(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+WalkEnd refusedWalk(std::string problem) { return {{}, {}, {}, std::move(problem)}; }
+
+std::string about(const std::string& subject, const PathWalk& walk, const std::string& what) {
+    return subject == walk.unnamed ? what : subject + " is " + what;
+}
+
+std::optional<std::string> linkText(int folder, const std::string& name) {
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+WalkEnd walkFrom(Walker& walker, Position at, std::string_view path);
+
+// `name` (a plain name, never "." or "..") in the folder reached, its links
+// followed: where the last of them leads.
+WalkEnd lastPart(Walker& walker, Position at, const std::string& name) {
+    if (walker.walk.rule == WalkRule::Folders) {
+        if (std::string problem =
+                folderProblem(at.folder.get(), at.shown, walker.walk.op, Place::Ancestor);
+            !problem.empty())
+            return refusedWalk(std::move(problem));
+    }
+    struct stat info {};
+    if (fstatat(at.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode))
+        return {std::move(at.folder), std::move(at.shown), name, {}};
+    const std::string shown = joinedName(at.shown, name);
+    if (++walker.links > kMostLinks) return refusedWalk(about(shown, walker.walk, "a link loop"));
+    const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
+    if (const Verdict v = entryVerdict(link, walker.walk.op, Place::File);
+        v.distrust != Distrust::None)
+        return refusedWalk(about(shown, walker.walk, verdictText(v)));
+    const std::optional<std::string> target = linkText(at.folder.get(), name);
+    if (!target) return {};
+    return walkFrom(walker, std::move(at), *target);
+}
+
+// One part down (or up, for ".."); false when it leads to no folder.
+bool step(Walker& walker, Position& at, const std::string& part, std::string& problem) {
+    if (part == ".") return true;
+    if (part == "..") {
+        UniqueDescriptor above = openDirectoryHandle(at.folder.get(), "..");
+        const std::string lexical = fs::path(at.shown).parent_path().string();
+        at.shown = directoryName(above.get(), lexical.empty() ? "." : lexical);
+        at.folder = std::move(above);
+        return at.folder.valid();
+    }
+    WalkEnd end = lastPart(walker, std::move(at), part);
+    problem = std::move(end.problem);
+    if (!end.folder.valid()) return false;
+    at = Position{openFolderNotLink(end.folder.get(), end.name.c_str()),
+                  end.name == "." ? end.shownFolder : joinedName(end.shownFolder, end.name)};
+    return at.folder.valid();
+}
+
+WalkEnd walkFrom(Walker& walker, Position at, std::string_view path) {
+    if (path.starts_with('/')) at = {openDirectoryHandle(AT_FDCWD, "/"), "/"};
+    std::vector<std::string> parts = partsOf(path);
+    const bool named = !parts.empty() && parts.back() != "." && parts.back() != "..";
+    const std::string last = named ? parts.back() : ".";
+    if (named) parts.pop_back();
+    for (const std::string& part : parts) {
+        std::string problem;
+        if (!step(walker, at, part, problem)) return refusedWalk(std::move(problem));
+    }
+    if (!at.folder.valid()) return {};
+    if (!named) return {std::move(at.folder), std::move(at.shown), last, {}};
+    return lastPart(walker, std::move(at), last);
+}
+
+}  // namespace
+
+WalkEnd walkToEntry(int at, const std::string& shownAt, std::string_view path,
+                    const PathWalk& walk) {
+    // As the kernel takes it: an empty path names nothing.
+    if (path.empty()) return {};
+    Walker walker{walk};
+    // An absolute path needs no folder to start from.
+    Position start{path.starts_with('/') ? openDirectoryHandle(AT_FDCWD, "/")
+                                         : UniqueDescriptor(fcntl(at, F_DUPFD_CLOEXEC, 0)),
+                   shownAt};
+    if (!start.folder.valid()) return {};
+    return walkFrom(walker, std::move(start), path);
+}
+
+WalkedFolder walkToFolder(int at, const std::string& shownAt, std::string_view path,
+                          const PathWalk& walk) {
+    WalkEnd end = walkToEntry(at, shownAt, path, walk);
+    if (!end.folder.valid()) return {{}, {}, std::move(end.problem)};
+    if (end.name == ".") return {std::move(end.folder), std::move(end.shownFolder), {}};
+    return {openFolderNotLink(end.folder.get(), end.name.c_str()),
+            joinedName(end.shownFolder, end.name),
+            {}};
+}
+
+std::string joinedName(std::string_view directory, std::string_view name) {
+    if (directory.empty() || directory == ".") return std::string(name);
+    std::string path(directory);
+    if (!path.ends_with('/')) path += '/';
+    return path + std::string(name);
+}
+
+}  // namespace vorsk
