@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,8 +20,6 @@
 
 namespace vorsk::cmd {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kFileNotFound = "File not found";
 constexpr std::string_view kParameterMissing = "Required parameter missing";
@@ -65,14 +62,14 @@ using BuiltinRun = int (*)(const BuiltinCall&, Session&, const Streams&, Printer
 // --- DEL, ERASE ---
 
 // Regular files and links to anything but a directory; unlinkat() removes
-// the link itself and can never remove a directory.
-bool isRemovable(int directory, const std::string& name) {
-    struct stat own {};
-    if (::fstatat(directory, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+// the link itself and can never remove a directory. Another account's link
+// is never followed, not even to see where it leads.
+bool isRemovable(int directory, const std::string& name, const struct stat& own, bool ownersLink) {
     if (S_ISREG(own.st_mode)) return true;
     if (!S_ISLNK(own.st_mode)) return false;
     struct stat target {};
-    return ::fstatat(directory, name.c_str(), &target, 0) != 0 || !S_ISDIR(target.st_mode);
+    return !ownersLink || ::fstatat(directory, name.c_str(), &target, 0) != 0 ||
+           !S_ISDIR(target.st_mode);
 }
 
 // DOS keeps a read-only file and answers "Access denied": here a regular
@@ -100,18 +97,26 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
     const NameParts parts = splitName(name);
     // Held open while it is listed and its entries go, so that nothing
     // renamed meanwhile can lead the deletions elsewhere.
-    const UniqueDescriptor directory = openDirectory(session, parts.directory);
+    const WalkedFolder folder = openDirectory(session, parts.directory);
+    const UniqueDescriptor& directory = folder.folder;
+    if (!folder.problem.empty())
+        writeLine(streams.err, std::string(kAccessDenied) + ": " + folder.problem);
     const auto names = directory.valid() ? listDirectory(directory.get()) : std::nullopt;
     const bool whole = namesWholeDirectory(parts.leaf);
     if (names && whole && !confirmWholeDirectory(streams)) return false;
     const std::string pattern = patternOf(parts.leaf);
     int removed = 0;
-    bool denied = false;
+    bool denied = !folder.problem.empty();
     for (const std::string& entry : names ? *names : std::vector<std::string>{}) {
+        struct stat own {};
         if (!matchesWildcard(entry, pattern) || !isFileName(entry) ||
-            !isRemovable(directory.get(), entry))
+            ::fstatat(directory.get(), entry.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (!isReadOnly(directory.get(), entry) &&
+        // Another account's entry stays, whatever it is: it is theirs to remove.
+        const std::string foreign = foreignOwner(session, own, joinedName(folder.shown, entry));
+        if (!isRemovable(directory.get(), entry, own, foreign.empty())) continue;
+        if (!foreign.empty()) writeLine(streams.err, std::string(kAccessDenied) + ": " + foreign);
+        if (foreign.empty() && !isReadOnly(directory.get(), entry) &&
             ::unlinkat(directory.get(), entry.c_str(), 0) == 0)
             ++removed;
         else
@@ -147,14 +152,14 @@ int runCd(const BuiltinCall& call, Session& session, const Streams&, Printer& ou
     }
     // From where it is, never by a path rebuilt from its name.
     const std::string& typed = call.arguments.front();
-    UniqueDescriptor target = openDirectory(session, typed);
-    if (!target.valid() || ::faccessat(target.get(), ".", X_OK, 0) != 0) {
-        out.line(kInvalidDirectory);
+    WalkedFolder target = openDirectory(session, typed);
+    if (!target.folder.valid() || ::faccessat(target.folder.get(), ".", X_OK, 0) != 0) {
+        out.line(target.problem.empty() ? std::string(kInvalidDirectory)
+                                        : std::string(kAccessDenied) + ": " + target.problem);
         return 1;
     }
-    session.directoryName = directoryName(
-        target.get(), fs::path(shownPath(session, typed)).lexically_normal().string());
-    session.directory = std::move(target);
+    session.directoryName = directoryName(target.folder.get(), target.shown);
+    session.directory = std::move(target.folder);
     return 0;
 }
 
@@ -169,20 +174,28 @@ struct Listing {
 
 Listing listingFor(const BuiltinCall& call, const Session& session) {
     if (call.arguments.empty())
-        return {openDirectory(session, ""), session.directoryName, "*", true};
+        return {openDirectory(session, "").folder, session.directoryName, "*", true};
     const std::string& typed = call.arguments.front();
     if (isFileName(typed)) {
-        if (UniqueDescriptor named = openDirectory(session, typed); named.valid())
-            return {std::move(named), shownPath(session, typed), "*", true};
+        if (WalkedFolder named = openDirectory(session, typed); named.folder.valid())
+            return {std::move(named.folder), shownPath(session, typed), "*", true};
     }
     const NameParts parts = splitName(typed);
-    return {openDirectory(session, parts.directory), shownPath(session, parts.directory),
+    return {openDirectory(session, parts.directory).folder, shownPath(session, parts.directory),
             patternOf(parts.leaf), namesWholeDirectory(parts.leaf)};
 }
 
-std::string dirLine(int directory, const std::string& name, std::uintmax_t& bytes, int& files) {
+// What a name leads to: another account's link is shown as itself, never followed.
+bool entryInfo(const Session& session, int directory, const std::string& name, struct stat& info) {
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(info.st_mode) || !foreignOwner(session, info, name).empty()) return true;
+    return ::fstatat(directory, name.c_str(), &info, 0) == 0;
+}
+
+std::string dirLine(const Session& session, int directory, const std::string& name,
+                    std::uintmax_t& bytes, int& files) {
     struct stat info {};
-    const bool known = ::fstatat(directory, name.c_str(), &info, 0) == 0;
+    const bool known = entryInfo(session, directory, name, info);
     if (known && S_ISDIR(info.st_mode)) return "<DIR>          " + name;
     const std::uintmax_t size =
         known && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
@@ -201,7 +214,7 @@ int runDir(const BuiltinCall& call, Session& session, const Streams&, Printer& o
     int files = 0;
     for (const std::string& name : names ? *names : std::vector<std::string>{}) {
         if (matchesWildcard(name, listing.pattern) && isFileName(name)) {
-            lines.push_back(dirLine(listing.directory.get(), name, bytes, files));
+            lines.push_back(dirLine(session, listing.directory.get(), name, bytes, files));
         }
     }
     if (!names || (lines.empty() && !listing.wholeDirectory)) {
@@ -273,7 +286,9 @@ std::vector<std::size_t> limitsAtStart(const Session& session,
     std::vector<std::size_t> limits;
     for (const std::string& name : names) {
         struct stat info {};
-        const bool known = ::fstatat(session.directory.get(), atName(name).c_str(), &info, 0) == 0;
+        const WalkEnd end = walkToName(session, name);
+        const bool known =
+            end.folder.valid() && ::fstatat(end.folder.get(), end.name.c_str(), &info, 0) == 0;
         if (known && toFile && sameFile(info, written))
             limits.push_back(static_cast<std::size_t>(info.st_size));
         else
@@ -285,9 +300,15 @@ std::vector<std::size_t> limitsAtStart(const Session& session,
 // Regular files only: a FIFO or device could block forever. Only the bytes
 // the file held when opened are copied, and no more than `limit`: with the
 // output appended to the same file, reading to its end would never finish.
-bool copyFile(const Session& session, const std::string& name, std::size_t limit, Printer& out) {
-    const UniqueDescriptor file(::openat(session.directory.get(), atName(name).c_str(),
-                                         O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+// Another account's link on the way is never followed: `problem` says so.
+bool copyFile(const Session& session, const std::string& name, std::size_t limit, Printer& out,
+              std::string& problem) {
+    WalkEnd end = walkToName(session, name);
+    problem = std::move(end.problem);
+    if (!end.folder.valid()) return false;
+    const UniqueDescriptor file(
+        ::openat(end.folder.get(), end.name.c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     struct stat info {};
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     return copyFrom(file.get(), std::min(copyLimit(info), limit), out);
@@ -314,8 +335,9 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
                 out.line(std::string(kNoDevice) + name);
                 status = 1;
             }
-        } else if (!copyFile(session, name, limits[i], out)) {
-            out.line(kFileNotFound);
+        } else if (std::string problem; !copyFile(session, name, limits[i], out, problem)) {
+            out.line(problem.empty() ? std::string(kFileNotFound)
+                                     : std::string(kAccessDenied) + ": " + problem);
             status = 1;
         }
     }

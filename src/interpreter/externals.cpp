@@ -131,14 +131,14 @@ Lookup findExternal(std::string_view name, const Session& session) {
     const NameParts parts = splitName(name);
     if (parts.leaf.empty()) return lookup;
     if (name.find('/') != std::string_view::npos) {
-        const UniqueDescriptor directory = openDirectory(session, parts.directory);
+        const UniqueDescriptor directory = openDirectory(session, parts.directory).folder;
         findIn(directory.get(), shownPath(session, parts.directory), parts.leaf, session, lookup);
         return lookup;
     }
     findIn(session.directory.get(), session.directoryName, parts.leaf, session, lookup);
     for (const std::string& entry : searchPathEntries(session)) {
         if (lookup.program) break;
-        const UniqueDescriptor directory = openDirectory(session, entry);
+        const UniqueDescriptor directory = openDirectory(session, entry).folder;
         findIn(directory.get(), shownPath(session, entry), parts.leaf, session, lookup);
     }
     return lookup;

@@ -19,16 +19,16 @@ constexpr std::string_view kNotFound = "File not found";
 constexpr std::string_view kNotAFile = "Not a regular file: ";
 constexpr std::string_view kNoDevice = "Device not available: ";
 
+constexpr std::string_view kAccessDenied = "Access denied: ";
+
 // Never blocks in open() (a FIFO without a reader); O_NONBLOCK is cleared
-// again once the target is known to be usable.
+// again once the target is known to be usable. Never through a link: the
+// walk has followed those it may. Nothing is truncated before its owner is
+// known.
 int openFlags(RedirectionKind kind) {
-    constexpr int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    switch (kind) {
-        case RedirectionKind::Input: return O_RDONLY | common;
-        case RedirectionKind::Append: return O_WRONLY | O_CREAT | O_APPEND | common;
-        case RedirectionKind::Output: break;
-    }
-    return O_WRONLY | O_CREAT | O_TRUNC | common;
+    constexpr int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    if (kind == RedirectionKind::Input) return O_RDONLY | common;
+    return O_WRONLY | O_CREAT | (kind == RedirectionKind::Append ? O_APPEND : 0) | common;
 }
 
 UniqueDescriptor openRetrying(int directory, const char* path, int flags) {
@@ -44,7 +44,7 @@ bool isNullDevice(const struct stat& info) {
     return S_ISCHR(info.st_mode) && ::stat(kNullDevice, &null) == 0 && info.st_rdev == null.st_rdev;
 }
 
-enum class Opened { Ready, Missing, NotAFile };
+enum class Opened { Ready, Missing, NotAFile, Refused };
 
 struct OpenResult {
     UniqueDescriptor fd;
@@ -64,24 +64,50 @@ OpenResult usable(UniqueDescriptor fd) {
     return {{}, Opened::NotAFile};
 }
 
-OpenResult openFile(const Redirection& redirection, const Session& session) {
+OpenResult refusedTarget(const std::string& problem, std::string& refusal) {
+    refusal = std::string(kAccessDenied) + problem;
+    return {{}, Opened::Refused};
+}
+
+// Written only when it is the operator's or root's (or new, and so ours).
+OpenResult ownedFile(UniqueDescriptor fd, const Redirection& redirection, const Session& session,
+                     const std::string& shown, std::string& refusal) {
+    struct stat info {};
+    if (redirection.kind == RedirectionKind::Input || ::fstat(fd.get(), &info) != 0)
+        return usable(std::move(fd));
+    if (std::string foreign = foreignOwner(session, info, shown); !foreign.empty())
+        return refusedTarget(foreign, refusal);
+    if (redirection.kind == RedirectionKind::Output && S_ISREG(info.st_mode) &&
+        ::ftruncate(fd.get(), 0) != 0)
+        return {};
+    return usable(std::move(fd));
+}
+
+// `refusal` says why when the trust rule refused the target.
+OpenResult openFile(const Redirection& redirection, const Session& session, std::string& refusal) {
     // An empty quoted name must not fall back to the current directory.
     if (redirection.target.empty()) return {};
-    // From the current directory itself, never a path rebuilt from its name.
-    const int directory = session.directory.get();
-    const char* name = redirection.target.c_str();
+    // From the current directory itself, never a path rebuilt from its name;
+    // another account's link on the way is never followed.
+    const WalkEnd end = walkToName(session, redirection.target);
+    if (!end.problem.empty()) return refusedTarget(end.problem, refusal);
+    if (!end.folder.valid() || end.name == ".") return {};
+    const int directory = end.folder.get();
+    const char* name = end.name.c_str();
     // Other kinds are refused before they are opened at all.
     struct stat info {};
-    if (::fstatat(directory, name, &info, 0) == 0 && !S_ISREG(info.st_mode) &&
+    if (::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode) &&
         !S_ISCHR(info.st_mode)) {
         return {{}, S_ISDIR(info.st_mode) ? Opened::Missing : Opened::NotAFile};
     }
     UniqueDescriptor fd = openRetrying(directory, name, openFlags(redirection.kind));
     if (!fd.valid()) return {{}, errno == ENXIO ? Opened::NotAFile : Opened::Missing};
-    return usable(std::move(fd));
+    return ownedFile(std::move(fd), redirection, session, joinedName(end.shownFolder, end.name),
+                     refusal);
 }
 
-std::string failureText(const Redirection& redirection, Opened state) {
+std::string failureText(const Redirection& redirection, Opened state, const std::string& refusal) {
+    if (state == Opened::Refused) return refusal;
     if (deviceOf(redirection.target) != Device::None)
         return std::string(kNoDevice) + redirection.target;
     if (state == Opened::NotAFile) return std::string(kNotAFile) + redirection.target;
@@ -110,10 +136,11 @@ void applyRedirections(const std::vector<Redirection>& redirections, const Sessi
     for (const Redirection& redirection : redirections) {
         const bool input = redirection.kind == RedirectionKind::Input;
         const Device device = deviceOf(redirection.target);
-        OpenResult opened = device == Device::None ? openFile(redirection, session)
+        std::string refusal;
+        OpenResult opened = device == Device::None ? openFile(redirection, session, refusal)
                                                    : OpenResult{openDevice(device, input, session)};
         if (!opened.fd.valid()) {
-            result.failure = failureText(redirection, opened.state);
+            result.failure = failureText(redirection, opened.state, refusal);
             return;
         }
         (input ? result.streams.in : result.streams.out) = opened.fd.get();

@@ -21,8 +21,22 @@ Session sessionIn(const std::string& path) {
     return session;
 }
 
-UniqueDescriptor openDirectory(const Session& session, std::string_view name) {
-    return openDirectoryHandle(session.directory.get(), atName(name).c_str());
+WalkedFolder openDirectory(const Session& session, std::string_view name) {
+    return walkToFolder(session.directory.get(), session.directoryName, atName(name),
+                        {session.runner, WalkRule::Links});
+}
+
+WalkEnd walkToName(const Session& session, std::string_view name) {
+    return walkToEntry(session.directory.get(), session.directoryName, name,
+                       {session.runner, WalkRule::Links});
+}
+
+std::string foreignOwner(const Session& session, const struct stat& entry,
+                         const std::string& shown) {
+    const Verdict verdict =
+        entryVerdict({entry.st_uid, entry.st_gid, entry.st_mode, {}}, session.runner, Place::File);
+    return verdict.distrust == Distrust::None ? std::string()
+                                              : shown + " is " + verdictText(verdict);
 }
 
 std::string shownPath(const Session& session, std::string_view name) {

@@ -1,12 +1,15 @@
 #pragma once
 // What the interpreter keeps from one line to the next, and the three
 // descriptors a command runs with.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text_screen.h"
+#include "process/path_walk.h"
 #include "process/program_trust.h"
 #include "system/unique_descriptor.h"
 
@@ -46,8 +49,19 @@ struct Session {
 Session sessionIn(const std::string& path);
 
 // A name as typed, relative to the session's directory (empty: that
-// directory), opened as a directory; invalid when it names none.
-UniqueDescriptor openDirectory(const Session& session, std::string_view name);
+// directory), opened as a directory; invalid when it names none. Only the
+// operator's and root's links are followed on the way (path_walk.h):
+// `problem` names one that was refused.
+WalkedFolder openDirectory(const Session& session, std::string_view name);
+
+// Where a name as typed leads, the same way: the folder holding its last
+// part and that part, never a link.
+WalkEnd walkToName(const Session& session, std::string_view name);
+
+// Why an entry (as lstat gave it) is one the session may not write or
+// delete: another account owns it. Empty when the operator or root does.
+std::string foreignOwner(const Session& session, const struct stat& entry,
+                         const std::string& shown);
 
 // A name as typed, for messages: joined to the directory's name unless it
 // is absolute.
