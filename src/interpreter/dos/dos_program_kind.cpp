@@ -10,8 +10,6 @@ namespace vorsk::cmd {
 namespace {
 
 constexpr std::size_t kNewHeaderPointer = 0x3C;
-// What of a longer extension the emulator's short name keeps.
-constexpr std::size_t kShownExtension = 3;
 constexpr std::array<std::string_view, 2> kDosSignatures = {"MZ", "ZM"};
 // The formats that reuse the MZ header as a stub: Windows and OS/2 programs.
 constexpr std::array<std::string_view, 4> kNewerSignatures = {std::string_view("PE\0\0", 4), "NE",
@@ -37,16 +35,6 @@ bool endsWithIgnoreCase(std::string_view name, std::string_view ending) {
 bool hasDosEnding(std::string_view name) {
     return endsWithIgnoreCase(name, ".COM") || endsWithIgnoreCase(name, ".EXE") ||
            endsWithIgnoreCase(name, ".BAT");
-}
-
-bool runnableUnderDos(std::string_view hostName) {
-    std::string name;
-    for (const char c : hostName) {
-        if (c != ' ') name += c;
-    }
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    return hasDosEnding(name.substr(0, dot + 1 + kShownExtension));
 }
 
 std::optional<std::uint32_t> newHeaderOffset(std::string_view start) {

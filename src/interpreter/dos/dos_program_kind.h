@@ -17,11 +17,6 @@ enum class ProgramKind {
 // A .COM, .EXE or .BAT name, in any case: one DOS could run.
 bool hasDosEnding(std::string_view name);
 
-// A host file the emulator shows DOS as a .COM, .EXE or .BAT, whatever its
-// host name: it drops spaces and keeps three characters of the last
-// extension ("evil.comx" is EVIL~1.COM there).
-bool runnableUnderDos(std::string_view hostName);
-
 // Bytes read from the start of a file: enough for the MZ header's pointer
 // to a newer header at 0x3C.
 inline constexpr std::size_t kHeaderBytes = 0x40;

@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "interpreter/directory_listing.h"
 #include "interpreter/dos/dos_destinations.h"
+#include "interpreter/dos/dos_drive_trust.h"
 #include "interpreter/dos/dos_private_folder.h"
 #include "interpreter/dos/dos_program_kind.h"
 #include "interpreter/dos/dos_rules.h"
@@ -105,25 +105,6 @@ EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& sess
     if (named) return {std::nullopt, wanted + std::string(kEmulatorMissing)};
     return {std::nullopt,
             std::string(kInstall) + std::string(emulator.program) + std::string(kToRunIt)};
-}
-
-// A DOS batch runs whatever it names from the current drive first: none of
-// the programs there may be one the trust rule refuses. The first refused
-// one, with why; empty when there is none.
-std::string refusedOnDrive(const Session& session) {
-    const auto names = listDirectory(session.directory.get());
-    if (!names) return session.directoryName + " is not readable";
-    for (const std::string& name : *names) {
-        if (!runnableUnderDos(name)) continue;
-        struct stat info {};
-        if (::fstatat(session.directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            S_ISDIR(info.st_mode))
-            continue;
-        const TrustCheck check = openTrusted(session.directory.get(), session.directoryName, name,
-                                             session.runner, ExecuteBit::NotNeeded);
-        if (!check.program) return shownPath(session, name) + ", " + check.problem;
-    }
-    return {};
 }
 
 // Where one run happens: its private folder, the folder entered held open
@@ -357,8 +338,8 @@ std::string refusal(const DosProgram& program, const DosTail& tail, const Sessio
             folderProblem(session.directory.get(), session.directoryName, session.runner);
         !drive.empty())
         return program.name + std::string(kNotRunThere) + drive;
-    if (program.kind != ProgramKind::DosBatch) return {};
-    const std::string refused = refusedOnDrive(session);
+    const std::string refused =
+        foreignOnDrive(session.directory.get(), session.directoryName, session.runner);
     return refused.empty() ? refused : program.name + std::string(kRefusedOnDrive) + refused;
 }
 

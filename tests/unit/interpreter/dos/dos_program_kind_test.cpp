@@ -98,15 +98,5 @@ TEST(NewHeaderOffset, IsTheLittleEndianPointerOfAnMzHeaderOnly) {
     EXPECT_EQ(newHeaderOffset(header), std::nullopt) << "no MZ header";
 }
 
-// What DOS inside the emulator could start, by the short name it is shown.
-TEST(RunnableUnderDos, FollowsTheEmulatorsShortNames) {
-    const std::pair<const char*, bool> cases[] = {
-        {"IGM.COM", true},   {"igm.exe", true},     {"Setup.Bat", true},  {"evil.comx", true},
-        {"a.b.batch", true}, {"c m d.b a t", true}, {"IGM", false},       {"notes.txt", false},
-        {"com.txt", false},  {"IGM.CO", false},     {"x.exe.txt", false}, {"bat", false},
-    };
-    for (const auto& [name, runnable] : cases) EXPECT_EQ(runnableUnderDos(name), runnable) << name;
-}
-
 }  // namespace
 }  // namespace vorsk::cmd

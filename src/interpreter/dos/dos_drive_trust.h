@@ -1,0 +1,17 @@
+#pragma once
+// Drive C: of a DOS run is the folder entered, and DOS reaches all of it: a
+// tool writes there by names, a batch runs what it names there, at any
+// depth. So nothing in it may be another account's, or one another account
+// could change.
+#include <string>
+
+#include "process/trust_rule.h"
+
+namespace vorsk::cmd {
+
+// The first entry under `folder` (named `shown`), at any depth DOS can
+// reach, that the trust rule refuses, as "NAME, owned by user bob"; empty
+// when there is none. A link is judged by its owner and never followed.
+std::string foreignOnDrive(int folder, const std::string& shown, const Operator& op);
+
+}  // namespace vorsk::cmd
