@@ -83,7 +83,8 @@ bool userInGroup(uid_t user, gid_t group) {
 Distrust everyoneFor(Place place) {
     switch (place) {
         case Place::Directory: return Distrust::OpenDirectory;
-        case Place::Ancestor: return Distrust::OpenAncestor;
+        case Place::Ancestor:
+        case Place::Temporary: return Distrust::OpenAncestor;
         case Place::File: break;
     }
     return Distrust::WritableByAll;
@@ -129,8 +130,11 @@ Verdict entryVerdict(const EntryFacts& entry, const Operator& op, Place place) {
     if (place == Place::File && S_ISLNK(entry.mode)) return {};
     // Above the folder holding it, a sticky folder keeps the operator's
     // entry (the next folder down) the operator's.
-    if (place == Place::Ancestor && (entry.mode & S_ISVTX) != 0) return {};
+    const bool sticky = (entry.mode & S_ISVTX) != 0;
+    if ((place == Place::Ancestor || place == Place::Temporary) && sticky) return {};
     if (entry.writers.everyone) return {everyoneFor(place), 0};
+    if (place == Place::Temporary && !entry.writers.groups.empty())
+        return {Distrust::GroupTemporary, entry.writers.groups.front()};
     for (const gid_t group : entry.writers.groups) {
         if (!contains(op.groups, group)) return {Distrust::ForeignGroup, group};
     }
@@ -157,6 +161,8 @@ std::string verdictText(const Verdict& verdict) {
         case Distrust::OpenDirectory:
         case Distrust::OpenAncestor: return "writable by everyone";
         case Distrust::ForeignGroup: return "writable by group " + groupName(verdict.id);
+        case Distrust::GroupTemporary:
+            return "writable by group " + groupName(verdict.id) + " without the sticky bit";
         case Distrust::ForeignUser: return "writable by user " + userName(verdict.id);
         case Distrust::None: break;
     }

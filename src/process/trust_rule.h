@@ -25,17 +25,21 @@ Operator currentOperator();
 
 enum class Distrust {
     None,
-    ForeignOwner,   // owned by neither the operator nor root
-    WritableByAll,  // a file anyone may change
-    ForeignGroup,   // a group the operator is not in may change it
-    ForeignUser,    // a user named in its access list may change it
-    OpenDirectory,  // a directory anyone may add to or rename in (sticky or not)
-    OpenAncestor,   // a directory further up that anyone may rename in
+    ForeignOwner,    // owned by neither the operator nor root
+    WritableByAll,   // a file anyone may change
+    ForeignGroup,    // a group the operator is not in may change it
+    ForeignUser,     // a user named in its access list may change it
+    OpenDirectory,   // a directory anyone may add to or rename in (sticky or not)
+    OpenAncestor,    // a directory further up that anyone may rename in
+    GroupTemporary,  // a temporary folder without the sticky bit that a group may rename in
 };
 
 // Where the entry stands: the file itself (or a link on the way to it),
-// the folder holding it, or a folder further up.
-enum class Place { File, Directory, Ancestor };
+// the folder holding it, or a folder further up. A temporary folder holds
+// folders of the operator's that must stay where they were made: others
+// may write in it only where the sticky bit keeps them to their own
+// entries, members of the operator's groups included.
+enum class Place { File, Directory, Ancestor, Temporary };
 
 struct EntryFacts {
     uid_t owner = 0;

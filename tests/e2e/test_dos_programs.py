@@ -10,18 +10,27 @@ import subprocess
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, GameScratch
 from harness import BUILD_DIR, E2ETestCase, binary, vorskutil_command
-from support import command_line, pids, process_state, wait, write_script
+from support import pids, process_state, wait, write_script
 
 DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
 # The emulator's start dominates a run; on a loaded machine it takes seconds.
 DOS_TIMEOUT = 90
 
 
+def working_directory(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/cwd")
+    except OSError:
+        return ""
+
+
 def emulators_started_in(temporary):
-    """Ids of running processes whose command line names `temporary`: the
-    emulators of one test, whose configuration lives there."""
+    """Ids of running processes that work in a folder inside `temporary`:
+    the emulators of one test, which start in their private folder there
+    (their command line names it only through a descriptor)."""
     return [pid for pid in pids()
-            if any(word.startswith(temporary.encode()) for word in (command_line(pid) or [])[1:])]
+            if working_directory(pid).startswith(os.path.realpath(temporary) + "/")
+            and process_state(pid) not in (None, "Z")]
 
 
 class DosTestCase(E2ETestCase):

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@ namespace vorsk::cmd {
 namespace {
 
 constexpr std::string_view kFallbackTemporary = "/tmp";
+constexpr std::string_view kFolderPrefix = "vorskdos.";
 constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
+constexpr int kFirstFreeDescriptor = 3;
 constexpr mode_t kPrivateMode = 0700;
 constexpr mode_t kFileMode = 0600;
 // A folder the program makes inside D: is removed with the rest, this deep.
@@ -28,7 +31,7 @@ std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
     UniqueDescriptor folder = openDirectoryHandle(AT_FDCWD, name.c_str());
     if (!folder.valid()) return {UniqueDescriptor(), "not readable"};
     // Others may add their own entries to a sticky folder, but not touch ours.
-    std::string problem = folderProblem(folder.get(), name, op, Place::Ancestor);
+    std::string problem = folderProblem(folder.get(), name, op, Place::Temporary);
     if (!problem.empty()) folder.reset();
     return {std::move(folder), problem};
 }
@@ -48,14 +51,47 @@ void removeContents(int folder, int depth) {
     }
 }
 
+// A folder of the operator's that a run made and left when it was killed:
+// nothing holds its lock. One being made is locked before anything is put
+// in it, so an empty one is left alone.
+bool isLeftover(int folder, const Operator& op) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || info.st_uid != op.id) return false;
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) return false;
+    const auto names = listDirectory(folder);
+    return names && !names->empty();
+}
+
+void removeLeftovers(int temporary, const Operator& op) {
+    const auto names = listDirectory(temporary);
+    for (const std::string& name : names ? *names : std::vector<std::string>{}) {
+        if (!name.starts_with(kFolderPrefix) || name.size() != kFolderTemplate.size()) continue;
+        const UniqueDescriptor folder(
+            ::openat(temporary, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid() || !isLeftover(folder.get(), op)) continue;
+        removeContents(folder.get(), 0);
+        ::unlinkat(temporary, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Held open, locked and inheritable, above the standard streams.
+UniqueDescriptor lockedFolder(int temporary, const std::string& name) {
+    const UniqueDescriptor opened(
+        ::openat(temporary, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.valid()) return {};
+    UniqueDescriptor folder(::fcntl(opened.get(), F_DUPFD, kFirstFreeDescriptor));
+    if (!folder.valid() || ::flock(folder.get(), LOCK_EX) != 0) return {};
+    return folder;
+}
+
 }  // namespace
 
 std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
     const EntryFacts folder{owner, group, mode, writersOf(group, mode)};
-    return verdictText(entryVerdict(folder, op, Place::Ancestor));
+    return verdictText(entryVerdict(folder, op, Place::Temporary));
 }
 
-PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::string_view)) {
+PrivateFolder::Made PrivateFolder::make(const Operator& op) {
     Made made;
     std::vector<std::string> candidates;
     const char* chosen = std::getenv("TMPDIR");
@@ -69,32 +105,26 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op, bool (*fits)(std::st
                 std::string("Skipped ").append(candidate).append(": ").append(problem));
             continue;
         }
-        // The emulator takes names: the folder's own, every part of which
-        // the rule has just judged, never the one given, whose links another
-        // account could re-point meanwhile.
-        const std::string real = directoryName(temporary.get(), "");
-        if (real.empty() || !fits(real)) continue;
+        removeLeftovers(temporary.get(), op);
         std::string name(kFolderTemplate);
         // The template's random part is made from the temporary folder's
         // descriptor, never a name looked up again.
         std::string pattern = descriptorPath(temporary.get()) + "/" + name;
         if (::mkdtemp(pattern.data()) == nullptr) continue;  // made 0700
         name = pattern.substr(pattern.rfind('/') + 1);
-        UniqueDescriptor folder(::openat(temporary.get(), name.c_str(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder.valid()) continue;
-        made.folder.emplace(PrivateFolder(std::move(temporary), real, name, std::move(folder)));
+        UniqueDescriptor folder = lockedFolder(temporary.get(), name);
+        if (!folder.valid()) {
+            ::unlinkat(temporary.get(), name.c_str(), AT_REMOVEDIR);
+            continue;
+        }
+        made.folder.emplace(PrivateFolder(std::move(temporary), name, std::move(folder)));
         return made;
     }
     return made;
 }
 
-PrivateFolder::PrivateFolder(UniqueDescriptor temporary, std::string temporaryName,
-                             std::string name, UniqueDescriptor folder)
-    : temporary_(std::move(temporary)),
-      temporaryName_(std::move(temporaryName)),
-      name_(std::move(name)),
-      folder_(std::move(folder)) {}
+PrivateFolder::PrivateFolder(UniqueDescriptor temporary, std::string name, UniqueDescriptor folder)
+    : temporary_(std::move(temporary)), name_(std::move(name)), folder_(std::move(folder)) {}
 
 PrivateFolder::~PrivateFolder() {
     if (!folder_.valid()) return;  // moved from
@@ -103,9 +133,7 @@ PrivateFolder::~PrivateFolder() {
 }
 
 std::string PrivateFolder::path(std::string_view relative) const {
-    std::string path = temporaryName_;
-    if (!path.ends_with('/')) path += '/';
-    path += name_;
+    std::string path = descriptorPath(folder_.get());
     if (!relative.empty()) path += "/" + std::string(relative);
     return path;
 }

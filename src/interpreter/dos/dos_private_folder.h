@@ -1,9 +1,12 @@
 #pragma once
 // The private folder of one DOS run: the emulator's working directory, its
-// HOME and configuration, and drive D:. It is made in a temporary folder no
-// other account can change (others may add to a sticky one, but not touch
-// what is ours), every file in it is made and read through its descriptor,
-// and it is removed, contents and all, when this object goes.
+// HOME and configuration, and drive D:. It is made in a temporary folder
+// where nobody else can move it (others may write in a sticky one, but not
+// touch what is ours), every file in it is made and read through its
+// descriptor, the emulator gets names through that descriptor too, and it
+// is removed, contents and all, when this object goes. It stays locked
+// while its run lasts (the emulator inherits the lock), so that the next
+// run can tell the folder of one that was killed and remove it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,16 +20,17 @@
 namespace vorsk::cmd {
 
 // Why a temporary folder (its owner, group and mode) cannot hold the
-// private folder; empty when it can. Pure.
+// private folder; empty when it can: sticky, or writable by the operator
+// alone. Pure.
 std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op);
 
 class PrivateFolder {
 public:
     struct Made;
-    // In TMPDIR when it is absolute and passes the rule, else in /tmp; its
-    // name is the temporary folder's own, links resolved. `fits` says which
-    // names the emulator's configuration can hold.
-    static Made make(const Operator& op, bool (*fits)(std::string_view));
+    // In TMPDIR when it is absolute and passes the rule, else in /tmp. The
+    // folders that runs of the operator's left there when they were killed
+    // are removed first.
+    static Made make(const Operator& op);
 
     PrivateFolder(PrivateFolder&&) = default;
     PrivateFolder& operator=(PrivateFolder&&) = delete;
@@ -34,8 +38,11 @@ public:
     PrivateFolder& operator=(const PrivateFolder&) = delete;
     ~PrivateFolder();
 
+    // Inherited by what is started while the folder lasts.
     int descriptor() const { return folder_.get(); }
-    // For the emulator, which takes names: `relative` inside the folder.
+    // For the emulator, which takes names: `relative` inside the folder,
+    // by its descriptor, which the emulator inherits. No name of the
+    // temporary folder is looked up again, so nobody can lead it elsewhere.
     std::string path(std::string_view relative) const;
 
     // A folder, and a new file with `text`, inside: `relative` has at most
@@ -49,14 +56,12 @@ public:
     std::optional<std::string> readFile(std::string_view relative) const;
 
 private:
-    PrivateFolder(UniqueDescriptor temporary, std::string temporaryName, std::string name,
-                  UniqueDescriptor folder);
+    PrivateFolder(UniqueDescriptor temporary, std::string name, UniqueDescriptor folder);
     // The folder holding `relative`'s last part, and that part.
     std::pair<UniqueDescriptor, std::string> locate(std::string_view relative) const;
 
     UniqueDescriptor temporary_;  // where it was made: to remove it from
-    std::string temporaryName_;
-    std::string name_;  // its own name there
+    std::string name_;            // its own name there
     UniqueDescriptor folder_;
 };
 

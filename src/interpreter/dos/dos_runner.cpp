@@ -284,7 +284,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     // The folder entered, held open, for the emulator to inherit: left open
     // across its start, and above the standard streams the start takes over.
     RunPlace place{
-        PrivateFolder::make(session.runner, profile.fitsConfiguration),
+        PrivateFolder::make(session.runner),
         UniqueDescriptor(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor)),
         {},
         openStartLibrary(profile, emulator, session)};

@@ -113,7 +113,6 @@ constexpr EmulatorProfile kDosbox = {
     .shell = "Z:\\COMMAND.COM",
     .startLibrary = "dosbox-splash-skip.so",
     .startLibraryFits = fitsSplashSkip,
-    .fitsConfiguration = fitsDosboxConfiguration,
     .configuration = dosboxConfiguration,
     .arguments = dosboxArguments,
     .environment = dosboxEnvironment,
@@ -122,13 +121,6 @@ constexpr EmulatorProfile kDosbox = {
 }  // namespace
 
 const EmulatorProfile& dosboxProfile() { return kDosbox; }
-
-bool fitsDosboxConfiguration(std::string_view folder) {
-    return !folder.empty() && std::all_of(folder.begin(), folder.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               std::string_view("/._-").find(c) != std::string_view::npos;
-    });
-}
 
 bool fitsSplashSkip(std::string_view program) {
     return isDynamicProgram(program) && program.find(kSdlLibrary) != std::string_view::npos &&

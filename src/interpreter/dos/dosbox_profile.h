@@ -22,9 +22,6 @@ const EmulatorProfile& dosboxProfile();
 // ends the emulator.
 std::string dosboxConfiguration(const EmulatorFolders& folders);
 
-// A folder name the configuration can quote as it is.
-bool fitsDosboxConfiguration(std::string_view folder);
-
 // Whether the splash-skipping library can apply to the emulator file
 // `program`: dosbox 0.74, linked dynamically (a static one loads no
 // library) against SDL 1.2, whose splash surface is the one it refuses.

@@ -27,8 +27,6 @@ struct EmulatorProfile {
     // whether the emulator's file (its bytes) is one it is made for.
     std::string_view startLibrary;
     bool (*startLibraryFits)(std::string_view program);
-    // Whether a folder's name can stand in the configuration as it is.
-    bool (*fitsConfiguration)(std::string_view folder);
     // The configuration: mounts C: and D:, runs D:\RUN.BAT and ends.
     std::string (*configuration)(const EmulatorFolders& folders);
     // The words it is started with, its own name first.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/file.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool anyName(std::string_view /*folder*/) { return true; }
-
 TEST(TemporaryFolderProblem, OthersMayWriteOnlyWhereTheStickyBitKeepsThemToTheirOwn) {
-    const Operator op{1000, {1000, 50}};
+    // 4343: a group of the operator's that no group file names.
+    const Operator op{1000, {1000, 4343}};
     struct Case {
         const char* what;
         uid_t owner;
@@ -35,9 +37,11 @@ TEST(TemporaryFolderProblem, OthersMayWriteOnlyWhereTheStickyBitKeepsThemToTheir
     const Case cases[] = {
         {"own", 1000, 1000, 0700, ""},
         {"root's, shared and sticky", 0, 0, 01777, ""},
-        {"own group may write", 1000, 50, 0770, ""},
+        {"own group may write, sticky", 1000, 4343, 01770, ""},
+        // Its members could move the operator's folder aside.
+        {"own group may write", 1000, 4343, 0770, "writable by group 4343 without the sticky bit"},
         {"everyone may write", 1000, 1000, 0777, "writable by everyone"},
-        {"another group may write", 0, 4242, 0775, "writable by group 4242"},
+        {"another group may write", 0, 4242, 0775, "writable by group 4242 without the sticky bit"},
         {"another's, sticky", 2000, 2000, 01777, another},
         {"another's", 2000, 2000, 0700, another},
     };
@@ -56,12 +60,14 @@ TEST(PrivateFolder, HoldsItsFilesAndIsRemovedWholeWithoutFollowingALink) {
     ::setenv("TMPDIR", temporary.c_str(), 1);
     std::string root;
     {
-        PrivateFolder::Made made = PrivateFolder::make(currentOperator(), anyName);
+        PrivateFolder::Made made = PrivateFolder::make(currentOperator());
         ::unsetenv("TMPDIR");
         ASSERT_TRUE(made.folder);
         EXPECT_TRUE(made.skipped.empty());
         const PrivateFolder& folder = *made.folder;
-        root = folder.path("");
+        // Named through its descriptor, which leads to the folder made.
+        EXPECT_EQ(folder.path(""), "/proc/self/fd/" + std::to_string(folder.descriptor()));
+        root = fs::canonical(folder.path("")).string();
         EXPECT_TRUE(root.starts_with(temporary.string() + "/vorskdos.")) << root;
         EXPECT_EQ(fs::status(root).permissions(), fs::perms::owner_all);
         ASSERT_TRUE(folder.makeFolder("work"));
@@ -77,6 +83,42 @@ TEST(PrivateFolder, HoldsItsFilesAndIsRemovedWholeWithoutFollowingALink) {
     EXPECT_FALSE(fs::exists(root));
     EXPECT_TRUE(fs::is_empty(temporary));
     EXPECT_EQ(testing::readFile(outside / "kept" / "file"), "x");
+}
+
+// What the runs of a killed interpreter left: a folder of the operator's
+// that nothing holds locked. The others stay.
+TEST(PrivateFolder, RemovesOnlyTheOperatorsFoldersOfRunsThatAreGone) {
+    const testing::ScratchDirectory scratch;
+    const fs::path temporary = scratch.root() / "tmp";
+    fs::create_directories(temporary);
+    const auto leftover = [&](const char* name) {
+        fs::create_directories(temporary / name / "work");
+        testing::writeFile(temporary / name / "work" / "RUN.BAT", "x");
+        return temporary / name;
+    };
+    leftover("vorskdos.gone01");
+    const fs::path running = leftover("vorskdos.held02");
+    const int held = ::open(running.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::create_directories(temporary / "vorskdos.made03");  // being made: empty
+    leftover("vorskdos.other");                             // not a name we make
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(leftover("vorskdos.them04").c_str(), 4000001, 4000001), 0);
+    }
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    {
+        PrivateFolder::Made made = PrivateFolder::make(currentOperator());
+        ::unsetenv("TMPDIR");
+        ASSERT_TRUE(made.folder);
+    }
+    ::close(held);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temporary))
+        left.insert(entry.path().filename().string());
+    std::set<std::string> kept{"vorskdos.held02", "vorskdos.made03", "vorskdos.other"};
+    if (root) kept.insert("vorskdos.them04");
+    EXPECT_EQ(left, kept);
 }
 
 }  // namespace

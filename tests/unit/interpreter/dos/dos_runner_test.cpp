@@ -11,6 +11,7 @@
 #include "interpreter/dos/dos_runner.h"
 #include "interpreter/dos/dosbox_profile.h"
 #include "interpreter/scratch_directory.h"
+#include "process/trust_rule.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -176,8 +177,9 @@ TEST_F(DosPrograms, TheVariableChoosesTheEmulatorAndARunThatRecordsNothingFails)
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
     const fs::path started = startedMark();
     // Records how it was started and ends without running anything.
-    useEmulatorScript("printf '%s\\n' \"$HOME\" \"$SDL_VIDEODRIVER\" \"$1\" > '" +
-                      started.string() + "'");
+    useEmulatorScript(
+        "printf '%s\\n' \"$(readlink -f \"$HOME\")\" \"$SDL_VIDEODRIVER\" \"$1\" > '" +
+        started.string() + "'");
     const LineResult result = run("Igm Vorskl");
     EXPECT_EQ(result.err, "IGM.COM could not be run in dosbox\n");
     EXPECT_EQ(result.status, 1);
@@ -294,44 +296,55 @@ TEST_F(DosPrograms, ADosProgramRunsOnlyWhenNoOtherAccountCanChangeDriveC) {
     }
 }
 
-// Where the private folder is made: TMPDIR when no other account can
-// change it, else /tmp with a line saying why.
+// Where the private folder is made: TMPDIR when nobody else can move it
+// there (sticky, or writable by the operator alone: not by a group of the
+// operator's either), else /tmp with a line saying why.
 TEST_F(DosPrograms, ThePrivateFolderIsMadeOnlyInATemporaryFolderOthersCannotChange) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
     const fs::path started = startedMark();
-    useEmulatorScript("printf '%s\\n' \"$HOME\" > '" + started.string() + "'");
+    useEmulatorScript("readlink -f \"$HOME\" > '" + started.string() + "'");
     struct Case {
         mode_t mode;
-        bool used;
+        const char* problem;  // empty: TMPDIR is used
     };
-    for (const Case c : {Case{0700, true}, Case{01777, true}, Case{0777, false}}) {
+    // The folder's group is one of the operator's own.
+    ASSERT_EQ(::chown(temporary().c_str(), ::geteuid(), ::getegid()), 0);
+    const std::string group = verdictText({Distrust::GroupTemporary, ::getegid()});
+    for (const Case c : {Case{0700, ""}, Case{01777, ""}, Case{01770, ""},
+                         Case{0777, "writable by everyone"}, Case{0770, group.c_str()}}) {
+        const bool used = *c.problem == '\0';
         ::chmod(temporary().c_str(), c.mode);
         const LineResult result = run("Igm");
         const std::string home = readFile(started);
         const std::string skipped = "Skipped " + temporary().string() + ": directory " +
-                                    temporary().string() + " is writable by everyone\n";
-        EXPECT_EQ(home.starts_with(temporary().string() + "/vorskdos."), c.used) << home;
-        EXPECT_EQ(home.starts_with("/tmp/vorskdos."), !c.used) << home;
-        EXPECT_EQ(result.err, (c.used ? "" : skipped) + "IGM.COM could not be run in dosbox\n");
+                                    temporary().string() + " is " + c.problem + "\n";
+        EXPECT_EQ(home.starts_with(temporary().string() + "/vorskdos."), used) << home;
+        EXPECT_EQ(home.starts_with("/tmp/vorskdos."), !used) << home;
+        EXPECT_EQ(result.err, (used ? "" : skipped) + "IGM.COM could not be run in dosbox\n");
         EXPECT_FALSE(fs::exists(fs::path(home).parent_path())) << "left behind: " << home;
     }
 }
 
-// TMPDIR through a link: the emulator is given the folder the link led to
-// when it was checked, so re-pointing the link later changes nothing.
-TEST_F(DosPrograms, TheEmulatorFindsThePrivateFolderByItsOwnNameNotThroughALink) {
+// The emulator is given names through the folder's descriptor: TMPDIR's
+// link re-pointed before it looks (the worst moment) changes nothing
+// about what it reads.
+TEST_F(DosPrograms, TheEmulatorFindsThePrivateFolderThroughItsDescriptorNotByName) {
     REQUIRE_PROGRAM("tail_recorder.com", "IGM.COM");
     const fs::path started = startedMark();
-    useEmulatorScript("printf '%s\\n' \"$HOME\" \"$2\" > '" + started.string() + "'");
     const fs::path link = scratch_.root() / "link";
+    const fs::path elsewhere = scratch_.root() / "elsewhere";
+    fs::create_directory(elsewhere);
     fs::create_directory_symlink(temporary(), link);
+    useEmulatorScript("ln -sfn '" + elsewhere.string() + "' '" + link.string() +
+                      "'; readlink -f \"$HOME\" \"$2\" > '" + started.string() +
+                      "'; grep -c autoexec \"$2\" >> '" + started.string() + "'");
     const ScopedVariable linked("TMPDIR", link.c_str());
     run("Igm");
     const std::string given = readFile(started);
     const std::string inside = fs::canonical(temporary()).string() + "/vorskdos.";
     EXPECT_TRUE(given.starts_with(inside)) << given;
     EXPECT_NE(given.find("\n" + inside), std::string::npos) << "the configuration: " << given;
-    EXPECT_EQ(given.find(link.string()), std::string::npos) << given;
+    EXPECT_TRUE(given.ends_with("\n1\n")) << "its configuration read: " << given;
     EXPECT_FALSE(leftBehind());
 }
 

@@ -29,13 +29,6 @@ TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
     }
 }
 
-TEST(EmulatorConfiguration, TakesOnlyFolderNamesItCanQuote) {
-    EXPECT_TRUE(fitsDosboxConfiguration("/tmp/vorskdos.Ab1_-9/work"));
-    for (const char* name : {"", "/tmp/a b", "/tmp/a\"b", "/tmp/100%", "/tmp/a\nb"}) {
-        EXPECT_FALSE(fitsDosboxConfiguration(name)) << ::testing::PrintToString(std::string(name));
-    }
-}
-
 TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
     const std::vector<std::string> environment = dosboxEnvironment(
         {"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"},
