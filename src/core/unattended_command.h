@@ -12,8 +12,9 @@ namespace vorsk {
 struct UnattendedOutcome {
     std::optional<int> status;  // its exit status, when it ran
     std::string problem;        // why it did not run, naming the program
-    // It ran, and its interpreter said that the line's program cannot run
-    // on this host at all.
+    // The line's program cannot run on this host at all: its interpreter
+    // said so, or (with `problem` saying what is missing) it was not handed
+    // the line.
     bool cannotRunHere = false;
 };
 

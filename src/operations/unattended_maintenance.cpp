@@ -52,6 +52,7 @@ int runUnattended(const UnattendedRequest& request, const UnattendedCommand& run
             return kUnattendedRefused;
         }
         if (outcome.cannotRunHere) {
+            if (!outcome.problem.empty()) say(outcome.problem);
             say(kStoppedBeforeRemoving);
             return kUnattendedRefused;
         }

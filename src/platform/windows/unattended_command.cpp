@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/dos_program_refusal.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/text_conversion.h"
 #include "platform/windows/windows_command_executor.h"
@@ -24,6 +25,8 @@ HANDLE inheritableStandard(DWORD which) {
 }  // namespace
 
 UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std::string>& args) {
+    if (const auto refusal = args.size() > 2 ? dosProgramRefusal(path, args[2]) : std::nullopt)
+        return {1, *refusal, true};
     const std::wstring program = wideFromUtf8(path);
     std::wstring line = wideFromUtf8(commandLineFor(path, args));
     const OwnedHandle input(inheritableStandard(STD_INPUT_HANDLE));

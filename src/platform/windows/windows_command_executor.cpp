@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/console.h"
+#include "platform/windows/dos_program_refusal.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/text_conversion.h"
 #include "platform/windows/windows_console.h"
@@ -40,6 +41,11 @@ StartResult WindowsCommandExecutor::execute(const std::string& path,
                                             const std::vector<std::string>& args,
                                             Console& console) {
     if (path.empty()) return StartResult::Failed;
+    // cmd.exe would only refuse it; the operation must not go on as if it ran.
+    if (const auto refusal = args.size() > 2 ? dosProgramRefusal(path, args[2]) : std::nullopt) {
+        console.printText(*refusal, LineEnd::NewLine);
+        return StartResult::CannotRunHere;
+    }
     const std::wstring program = wideFromUtf8(path);
     std::wstring line = wideFromUtf8(commandLineFor(path, args));
     const OwnedHandle input(inheritable(port_.commandInput()));

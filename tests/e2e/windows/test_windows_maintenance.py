@@ -16,6 +16,10 @@ DECOYS = ["Vorskl3.Idf", "Vorskl.Igm.bak", "LORD2.EXE", "notes.txt"]
 STAND_INS = ["Igm.bat", "INDEXALL.bat"]
 STAND_IN = "@echo {name} %1 @ %CD% >> {log}\r\n"
 
+# A DOS program: an MZ header whose pointer to a newer header leads to no
+# Windows one.
+DOS_EXE = b"MZ" + bytes(62)
+
 # An Igm that waits (bounded) for the test's go, then reads a line from the
 # console or reads nothing.
 TYPE_AHEAD_IGM = (
@@ -135,6 +139,25 @@ class WindowsMaintenanceTest(WineTestCase):
         s.send("Escape")
         self.assertEqual(s.wait_exit(TIMEOUT), 0)
 
+    def test_a_dos_igm_stops_the_uninstall_before_anything_is_deleted(self):
+        # 64-bit Windows cannot start it (cmd.exe would refuse it, and then
+        # the deletions would run); found before the stand-in Igm.bat, as
+        # cmd.exe finds .EXE before .BAT.
+        with open(os.path.join(self.game, "IGM.EXE"), "wb") as f:
+            f.write(DOS_EXE)
+        s = self.session(cwd=self.work)
+        self.answer_directory(s, "b", windows_path(self.game))
+        lines = s.wait_for(lambda lines: "Complete..." in [line.rstrip() for line in lines], TIMEOUT * 2,
+                           what="Complete...")
+        shown = "".join(line.ljust(80) for line in lines)
+        self.assertIn('IGM.EXE is a DOS program, which 64-bit Windows cannot run: run "Igm Vorskl" '
+                      'in a DOS emulator first', shown)
+        self.assertIn("Stopped: nothing was removed.", shown)
+        self.assertEqual(self.remaining(), set(ADDON_FILES) | set(DECOYS) | set(STAND_INS) | {"IGM.EXE"})
+        self.assertEqual(self.log_lines(), [], "the stand-in Igm ran")
+        s.send("Enter")
+        self.wait_option_screen(s)
+
     # Keys typed while a command runs share the console's input buffer with
     # it: those it leaves unread reach the next prompt, those it reads are
     # gone.
@@ -181,6 +204,14 @@ class WindowsUnattendedTest(WindowsMaintenanceTest):
         result = subprocess.run(["wine", EXE, *arguments], cwd=self.work, stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=START_TIMEOUT)
         return result.returncode, result.stdout.decode(errors="replace").splitlines()
+
+    def test_a_dos_igm_stops_the_uninstall_with_status_1(self):
+        with open(os.path.join(self.game, "IGM.EXE"), "wb") as f:
+            f.write(DOS_EXE)
+        status, out = self.run_form("--uninstall", windows_path(self.game))
+        self.assertEqual((status, out[0], out[-1]), (1, "Uninstalling....", "Stopped: nothing was removed."))
+        self.assertIn("IGM.EXE is a DOS program, which 64-bit Windows cannot run", "".join(out))
+        self.assertEqual(self.remaining(), set(ADDON_FILES) | set(DECOYS) | set(STAND_INS) | {"IGM.EXE"})
 
     def test_each_form_and_a_missing_folder(self):
         game = windows_path(self.game)
