@@ -31,22 +31,31 @@ UNIT_SHARDS ?= 8
 E2E_JOBS   ?= 3
 
 # Debian packages, by what needs them. Each command installs only its own
-# lists; `make deps` installs them all. Add new test tools to TEST_PACKAGES.
+# lists; `make deps` installs them all. None of them runs a service: a test
+# that needs a server runs its own, privately.
 BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev nasm
 # What the programs need when they run: the emulator for the game's DOS tools.
 RUN_PACKAGES     = dosbox
 PACKAGE_PACKAGES = dpkg-dev lintian
-TEST_PACKAGES    = libgtest-dev tmux faketime clang-14 libclang-rt-14-dev python3 \
-                   groff-base mandoc file nasm acl $(RUN_PACKAGES) $(LINT_PACKAGES) $(EMULATOR_PACKAGES)
-# Formatting and static analysis, from the same clang as the fuzzing.
-LINT_PACKAGES    = clang-format-14 clang-tidy-14 python3
+# What `make check` needs besides the build: GoogleTest, the terminfo
+# entries and setfacl that the unit tests use, python3 for the runners and
+# the layer check. No emulator, X or server: the unit tests that run the
+# emulator skip without it.
+UNIT_PACKAGES    = libgtest-dev ncurses-term acl python3
+FORMAT_PACKAGES  = clang-format-14
+# Static analysis, from the same clang as the sanitizers and the fuzzing.
+LINT_PACKAGES    = clang-tidy-14 python3
+SAN_PACKAGES     = clang-14 libclang-rt-14-dev
+# The end-to-end tests; add new test tools here. The package is built for
+# them, and the DOS tools run in the emulator.
+E2E_PACKAGES     = tmux faketime python3 groff-base mandoc file nasm acl $(PACKAGE_PACKAGES) $(RUN_PACKAGES) \
+                   $(EMULATOR_PACKAGES)
 # The real-emulator tests: a virtual X display, the emulators (kitty draws
-# with Mesa's software GL; PuTTY logs in to a private sshd with a key that
-# puttygen converts), typing and screenshots, the emulators' terminfo
-# entries and a font.
+# with Mesa's software GL; pterm is PuTTY's own terminal), typing and
+# screenshots, the emulators' terminfo entries and a font.
 EMULATOR_PACKAGES = xvfb xterm stterm mlterm rxvt-unicode lxterminal kitty libgl1-mesa-dri \
-                    putty putty-tools openssh-server xdotool x11-apps ncurses-term \
-                    fonts-dejavu-core
+                    pterm xdotool x11-apps ncurses-term fonts-dejavu-core
+TEST_PACKAGES    = $(UNIT_PACKAGES) $(FORMAT_PACKAGES) $(LINT_PACKAGES) $(SAN_PACKAGES) $(E2E_PACKAGES)
 BENCH_PACKAGES   = python3 faketime dialog nasm $(RUN_PACKAGES)
 # The Windows build and its tests: the cross compiler (posix thread flavour:
 # the win32 one has no std::mutex), wine to run the .exe files, and
@@ -55,8 +64,8 @@ WINDOWS_PACKAGES = cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine win
 ALL_PACKAGES     = $(BUILD_PACKAGES) $(RUN_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) \
                    $(WINDOWS_PACKAGES)
 
-.PHONY: layers format format-check lint deps-lint \
-        deps deps-build deps-run deps-package deps-test deps-bench build build-program build-e2e \
+.PHONY: layers format format-check lint deps-lint deps-format deps-unit deps-san deps-e2e \
+        deps deps-build deps-run deps-package deps-bench build build-program build-e2e \
         build-san build-fuzz \
         run install install-strip uninstall deb test test-stages check unit unit-san e2e bench fuzz fuzz-short clean \
         deps-windows windows unit-windows e2e-windows bench-windows
@@ -69,14 +78,20 @@ deps-run:
 	@tools/install-deps $(RUN_PACKAGES)
 deps-package:
 	@tools/install-deps $(BUILD_PACKAGES) $(PACKAGE_PACKAGES)
-deps-test:
-	@tools/install-deps $(BUILD_PACKAGES) $(PACKAGE_PACKAGES) $(TEST_PACKAGES)
+deps-unit:
+	@tools/install-deps $(BUILD_PACKAGES) $(UNIT_PACKAGES)
+deps-san:
+	@tools/install-deps $(BUILD_PACKAGES) $(UNIT_PACKAGES) $(SAN_PACKAGES)
+deps-e2e:
+	@tools/install-deps $(BUILD_PACKAGES) $(UNIT_PACKAGES) $(E2E_PACKAGES)
+deps-format:
+	@tools/install-deps $(FORMAT_PACKAGES)
 deps-bench:
 	@tools/install-deps $(BUILD_PACKAGES) $(BENCH_PACKAGES)
 deps-windows:
 	@tools/install-deps $(WINDOWS_PACKAGES)
 deps-lint:
-	@tools/install-deps $(LINT_PACKAGES)
+	@tools/install-deps $(BUILD_PACKAGES) $(UNIT_PACKAGES) $(LINT_PACKAGES)
 
 # The programs alone: no test framework needed.
 build-program: deps-build
@@ -84,18 +99,18 @@ build-program: deps-build
 	@cmake --build $(BUILD) -j $(JOBS) --target vorskutil vorskcmd
 
 # Everything the tests run.
-build: deps-test
+build: deps-unit
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # What the end-to-end tests run: the programs, the package's parts and the
 # DOS test programs, without the unit tests.
-build-e2e: deps-test
+build-e2e: deps-e2e
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vorskutil vorskutil-preloadable vorskcmd dos_mirror \
 	    dos_programs
 
-build-san: deps-test
+build-san: deps-san
 	@cmake -S . -B $(BUILD_SAN) $(SAN_CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target unit_tests
 
@@ -163,23 +178,23 @@ e2e-windows: windows
 
 # OS headers only where the system is spoken to; the build keeps includes
 # pointing down the layers.
-layers:
+layers: deps-unit
 	@tools/check-layers
 
 # The C++ files that .clang-format governs.
 FORMAT_FILES = $(shell find src tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 
-format: deps-lint
+format: deps-format
 	@clang-format-14 -i $(FORMAT_FILES)
 
-format-check: deps-lint
+format-check: deps-format
 	@clang-format-14 --dry-run --Werror $(FORMAT_FILES)
 	@echo "format: ok ($(words $(FORMAT_FILES)) files)"
 
 # clang-tidy over src/, with the compile database of the POSIX build (the
 # configure step writes it); the Windows port's files are not in it, as they
 # need the mingw headers.
-lint: deps-test
+lint: deps-lint
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVORSK_TESTS=ON >/dev/null
 	@tools/lint $(BUILD) $(JOBS)
 
@@ -190,7 +205,7 @@ bench: deps-bench build-program bench-windows
 bench-windows: windows
 	@tools/with-wine $(WINE_PREFIX) python3 bench/windows_bench.py --build $(BUILD_WIN)
 
-build-fuzz: deps-test
+build-fuzz: deps-san
 	@cmake -S . -B $(BUILD_SAN) $(SAN_CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS) --target fuzz_targets
 

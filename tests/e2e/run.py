@@ -1,7 +1,10 @@
+#!/usr/bin/env python3
 """Runs the end-to-end tests and prints one closing line of counts.
 --folder windows runs those of vorskutil.exe (inside tools/with-wine).
 --jobs N runs N test files at once, each in a process of its own: the tests
-spend most of their time waiting on programs, emulators and screens."""
+spend most of their time waiting on programs, emulators and screens.
+-k NAME runs only the tests whose full names (file.Class.test) hold NAME,
+or match it where it has a *, as unittest's -k."""
 import argparse
 import fnmatch
 import os
@@ -20,6 +23,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--folder", default="", help="a folder of tests below this one")
     parser.add_argument("--jobs", type=int, default=1, help="test files run at once")
+    parser.add_argument("-k", dest="names", action="append", default=[], help="only the tests so named")
     parser.add_argument("pattern", nargs="?", default="test_*.py")
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
@@ -38,7 +42,10 @@ def run_here(args, here, folder):
     sys.path.insert(0, here)  # the shared harness
     if folder != here:
         sys.path.insert(0, folder)
-    suite = unittest.defaultTestLoader.discover(folder, pattern=args.pattern, top_level_dir=folder)
+    loader = unittest.TestLoader()
+    if args.names:
+        loader.testNamePatterns = [name if "*" in name else f"*{name}*" for name in args.names]
+    suite = loader.discover(folder, pattern=args.pattern, top_level_dir=folder)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
     skipped = len(result.skipped)
@@ -65,7 +72,8 @@ def run_files_at_once(args, folder):
 
 def start_file(args, name):
     log = tempfile.TemporaryFile()
-    command = [sys.executable, os.path.abspath(__file__), "--build", args.build, "--folder", args.folder, name]
+    command = [sys.executable, os.path.abspath(__file__), "--build", args.build, "--folder", args.folder, name,
+               *(f"-k{names}" for names in args.names)]
     return name, subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT), log
 
 

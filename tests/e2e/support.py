@@ -94,6 +94,15 @@ def command_line(pid):
     return text.rstrip(b"\0").split(b"\0") if text else None
 
 
+def terminal(pid):
+    """The file a process's standard input is (its terminal, as a rule),
+    None when gone."""
+    try:
+        return os.readlink(f"/proc/{pid}/fd/0")
+    except OSError:
+        return None
+
+
 def status_field(pid, name):
     """A field of /proc/PID/status (VmHWM ...) as text, None when gone or absent."""
     text = _proc(pid, "status")

@@ -1,12 +1,13 @@
 """The program in real terminal emulators on a virtual X display: keys as the
 emulators send them (no multiplexer translating them), colours and the
 cursor as they draw them, read back by pixel."""
+import fcntl
 import os
-import time
+import struct
+import termios
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
-from ssh_server import SshServer
-from support import wait, write_script
+from support import command_line, terminal, tree, wait, write_script
 from x_display import Emulator, XDisplay, contrast, require
 
 # The banner, light red on red: the 256-colour cube's nearest entries, or
@@ -31,8 +32,9 @@ LXTERMINAL = ["lxterminal", "-t", "{title}", "--geometry=80x25"]
 KITTY = ["kitty", "--config", "NONE", "-T", "{title}", "-o", "remember_window_size=no",
          "-o", "initial_window_width=80c",
          "-o", "initial_window_height=25c"]
-# PuTTY over SSH to this machine: the wrapper is the remote command.
-PUTTY = ["putty", "-ssh", "-title", "{title}", "-geometry", "80x25", "-t"]
+# PuTTY's own terminal, with its defaults (TERM=xterm, keypad-transmit
+# arrows), on a local command rather than an SSH link.
+PTERM = ["pterm", "-title", "{title}", "-geometry", "80x25"]
 # argv, name, how the emulator takes the command to run, whether the
 # program's overwrite cursor there is a blinking block rather than an
 # underline (where an underline would take the theme's colour).
@@ -56,7 +58,7 @@ XTERM_80X24 = ["xterm", "-T", "{title}", "-geometry", "80x24+0+0", "-tn", "xterm
 class EmulatorTest(E2ETestCase):
     @classmethod
     def setUpClass(cls):
-        require("xterm", "st", "mlterm", "urxvt", "lxterminal", "kitty", "putty")
+        require("xterm", "st", "mlterm", "urxvt", "lxterminal", "kitty", "pterm")
         cls.display = XDisplay()
 
     @classmethod
@@ -255,47 +257,39 @@ class EmulatorTest(E2ETestCase):
                 game, log, env = self.game_with_stand_in()
                 self.check_prompt(self.emulator(argv, name, env, run), game, log, overwrite_is_a_block)
 
-    def test_prompt_in_putty_over_ssh(self):
-        """PuTTY with its defaults (TERM=xterm, keypad-transmit arrows):
-        Ctrl+Left arrives as the normal-mode arrow and moves by words."""
-        server = SshServer()
-        self.addCleanup(server.close)
+    def test_prompt_in_pterm(self):
+        """PuTTY's terminal with its defaults: Ctrl+Left arrives as the
+        normal-mode arrow and moves by words."""
         game, log, env = self.game_with_stand_in()
-        argv = PUTTY + ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
-                        server.host_key_fingerprint]
-        run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
-        self.check_prompt(self.emulator(argv, "putty", env, run), game, log, False)
+        self.check_prompt(self.emulator(PTERM, "pterm", env), game, log, False)
 
-    def test_putty_at_80x24_survives_a_resize_after_the_program(self):
-        """PuTTY aborts on the first resize after a program asked it to
-        grow; it is never asked. Its default 80x24 shows the notice, which
-        Q leaves; then the window is resized by hand."""
-        server = SshServer()
-        self.addCleanup(server.close)
-        argv = [a.replace("80x25", "80x24") for a in PUTTY]
-        argv += ["-P", str(server.port), "-i", server.client_key_ppk, "-hostkey",
-                 server.host_key_fingerprint]
-        run = ("-m", "{wrapper}", f"{server.user}@127.0.0.1")
-        e = self.emulator(argv, "putty-80x24", None, run)
+    def test_pterm_at_80x24_survives_a_resize_after_the_program(self):
+        """PuTTY's terminal aborts on the first resize after a program asked
+        it to grow; it is never asked. Its default 80x24 shows the notice,
+        which Q leaves; then the window is resized by hand."""
+        argv = [a.replace("80x25", "80x24") for a in PTERM]
+        e = self.emulator(argv, "pterm-80x24")
         e.wait_output("Esc, Q or Ctrl+C quits.", e.wait_output("Needs 80 columns by 25 rows",
                                                                timeout=3 * DEFAULT_TIMEOUT))
         e.type("q")
         self.assertEqual(e.wait_exit(), 0)
         self.assertNotIn("\x1b[8;", e.output(), "never asked to resize")
+        # The wrapper's last command holds the terminal: lines typed now wait
+        # there unread, which shows that every event before them was handled.
+        holder = wait(lambda: [pid for pid, _ in tree(e.process.pid) if command_line(pid) == [b"sleep", b"100000"]],
+                      what="the wrapper's last command")[0]
+        pty = os.open(terminal(holder), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        self.addCleanup(os.close, pty)
+
+        def unread():
+            self.assertIsNone(e.process.poll(), "pterm ended after the resize")
+            return struct.unpack("i", fcntl.ioctl(pty, termios.FIONREAD, b"\0" * 4))[0]
         before = self.window_height(e)
         self.display.xdotool("windowsize", e.window, "700", str(before + 120))
-
-        def height():
-            self.assertIsNone(e.process.poll(), "PuTTY ended during the resize")
-            return self.window_height(e)
-        wait(height, lambda now: now != before, "the window to be resized", every=0.05)
-        # An abort follows the resize at once; give it a moment to show.
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
-            if e.process.poll() is not None:
-                with open(e.messages, errors="replace") as f:
-                    self.fail("PuTTY ended after the resize: " + f.read()[-300:])
-            time.sleep(0.05)
+        wait(lambda: self.window_height(e), lambda now: now != before, "the window to be resized", every=0.05)
+        for typed in (1, 2):
+            e.key("Return")
+            wait(unread, lambda count: count == typed, f"pterm to take line {typed} after the resize")
 
     def check_prompt(self, e, game, log, overwrite_is_a_block):
         geometry = self.banner_geometry(e)
