@@ -7,9 +7,8 @@ import subprocess
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES, GameScratch
 from harness import E2ETestCase, binary
-
-# No account has this number, so the refusal names it by number.
-NO_ACCOUNT = next(n for n in range(54321, 65534) if not os.path.exists(f"/proc/{n}"))
+from support import write_script
+from test_hostile_accounts import NO_ACCOUNT
 
 
 class UnattendedTest(E2ETestCase):
@@ -71,10 +70,7 @@ class UnattendedTest(E2ETestCase):
         self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
         self.assertEqual(self.run_form(scratch, "--reindex", env=no_tools),
                          (1, ["Bad command or file name"], ""))
-        interpreter = os.path.join(scratch.root, "open-shell")
-        with open(interpreter, "w") as f:
-            f.write("#!/bin/sh\n")
-        os.chmod(interpreter, 0o777)
+        interpreter = write_script(os.path.join(scratch.root, "open-shell"), "#!/bin/sh\n", 0o777)
         status, out, err = self.run_form(scratch, "--reindex", env=dict(scratch.env, COMSPEC=interpreter))
         self.assertEqual((status, len(out), err), (1, 1, ""))
         self.assertTrue(out[0].startswith(f"vorskutil: not run: {interpreter}: "), out)

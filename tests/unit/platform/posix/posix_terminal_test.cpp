@@ -139,6 +139,16 @@ public:
         }
     }
 
+    // Everything the program has drawn up to now: a mark written to the
+    // terminal after it arrives after all of that.
+    std::string drawnSoFar() {
+        constexpr std::string_view kMark = "[drawn so far]";
+        const std::size_t from = received.size();
+        EXPECT_EQ(write(slave, kMark.data(), kMark.size()), static_cast<ssize_t>(kMark.size()));
+        screenOutput(kMark, from);
+        return received;
+    }
+
     int master = -1;
     int slave = -1;
     std::string received;
@@ -503,18 +513,17 @@ private:
 };
 
 // Lets the port act on what arrives until `needle` shows at or after `from`;
-// false when it never does. With no needle, acts for a short while.
+// false when it never does (the patience runs out only when something is
+// broken).
 bool pumpUntil(PosixTerminal& port, Pty& pty, const Clock& clock, std::string_view needle,
                std::size_t from = 0) {
-    const auto giveUp = std::chrono::steady_clock::now() + (needle.empty() ? 100ms : kPatience);
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < giveUp) {
         std::vector<Key> keys;
         port.waitInput(clock.now(), keys);
-        if (!needle.empty() && pty.screenOutput().find(needle, from) != std::string::npos)
-            return true;
+        if (pty.screenOutput().find(needle, from) != std::string::npos) return true;
         usleep(2000);
     }
-    pty.screenOutput();
     return false;
 }
 
@@ -559,7 +568,10 @@ TEST(PosixTerminalWindowSize, AskedToGrowOnlyByItsOwnAnswerAndAskedBackAtTheEnd)
         }
         if (c.asked) {
             ASSERT_TRUE(pumpUntil(port, pty, clock, kGrowTo80x25));
-            EXPECT_FALSE(pumpUntil(port, pty, clock, "25 rows")) << "the notice waits";
+            // Whatever has come is acted on while the clock stands still.
+            std::vector<Key> keys;
+            port.waitInput(clock.now(), keys);
+            EXPECT_EQ(pty.drawnSoFar().find("25 rows"), std::string::npos) << "the notice waits";
         }
         if (c.grows) {
             pty.resize(25, 80);
@@ -604,15 +616,23 @@ TEST(PosixTerminal, KeysThatLeaveFromTheNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
         Pty pty(24, 80);
-        SystemClock clock;
-        PosixTerminal port(clock, pty.setup(), kXtermCaps);
+        ManualClock clock;
+        // Not asked who it is: the notice shows at once, and the ending has
+        // no answers to wait for.
+        PosixTerminal port(clock, pty.setup(), with(kXtermCaps, false, false));
         const std::size_t noticeEnd = pty.screenOutput("quits.").size();
         pty.type(c.typed);
         std::vector<Key> keys;
         InputResult result;
-        const MonoTime giveUp = clock.now() + kPatience;
-        while (!result.leave && !result.keysThrownAway && clock.now() < giveUp)
-            result = port.waitInput(giveUp, keys);
+        // A key thrown away ends no wait: each wait ends at once, on a clock
+        // that moves past a lone Esc's delay.
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (!result.leave && !result.keysThrownAway &&
+               std::chrono::steady_clock::now() < giveUp) {
+            clock.advance(kPastEveryWait);
+            result = port.waitInput(clock.now(), keys);
+            usleep(2000);
+        }
         EXPECT_TRUE(keys.empty());
         EXPECT_EQ(result.leave, c.leaves);
         EXPECT_EQ(result.keysThrownAway, !c.leaves);
