@@ -170,19 +170,21 @@ struct Listing {
     std::string shown;
     std::string pattern;
     bool wholeDirectory;  // an empty one is listed, not "not found"
+    std::string problem;  // why the folder was refused
 };
 
 Listing listingFor(const BuiltinCall& call, const Session& session) {
     if (call.arguments.empty())
-        return {openDirectory(session, "").folder, session.directoryName, "*", true};
+        return {openDirectory(session, "").folder, session.directoryName, "*", true, {}};
     const std::string& typed = call.arguments.front();
     if (isFileName(typed)) {
         if (WalkedFolder named = openDirectory(session, typed); named.folder.valid())
-            return {std::move(named.folder), shownPath(session, typed), "*", true};
+            return {std::move(named.folder), shownPath(session, typed), "*", true, {}};
     }
     const NameParts parts = splitName(typed);
-    return {openDirectory(session, parts.directory).folder, shownPath(session, parts.directory),
-            patternOf(parts.leaf), namesWholeDirectory(parts.leaf)};
+    WalkedFolder folder = openDirectory(session, parts.directory);
+    return {std::move(folder.folder), shownPath(session, parts.directory), patternOf(parts.leaf),
+            namesWholeDirectory(parts.leaf), std::move(folder.problem)};
 }
 
 // What a name leads to: another account's link is shown as itself, never followed.
@@ -207,6 +209,10 @@ std::string dirLine(const Session& session, int directory, const std::string& na
 
 int runDir(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     const Listing listing = listingFor(call, session);
+    if (!listing.problem.empty()) {
+        out.line(std::string(kAccessDenied) + ": " + listing.problem);
+        return 1;
+    }
     const auto names =
         listing.directory.valid() ? listDirectory(listing.directory.get()) : std::nullopt;
     std::vector<std::string> lines;

@@ -111,6 +111,7 @@ class SharedGameFolderTest(ForeignEntryTestCase):
             ("del theirs.txt", "stderr", "theirs.txt"),
             ("del sub/p.txt", "stderr", "sub"),
             ("cd sub", "stdout", "sub"),
+            ("dir sub/", "stdout", "sub"),
         ]
         for line, stream, entry in cases:
             with self.subTest(line):
