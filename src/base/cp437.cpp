@@ -88,13 +88,39 @@ constexpr Utf8Text encodeUtf8(char32_t cp) {
     } else if (cp < 0x800) {
         put(0xC0 | (cp >> 6));
         put(0x80 | (cp & 0x3F));
-    } else {  // every glyph of the table lies in the basic plane
+    } else if (cp < 0x10000) {
         put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
         put(0x80 | ((cp >> 6) & 0x3F));
         put(0x80 | (cp & 0x3F));
     }
     return text;
 }
+
+struct CodeRange {
+    char32_t first, last;
+};
+
+// Characters that take no cell of their own (combining marks, joiners,
+// marks of direction, variation selectors) or two (the wide ranges of East
+// Asian scripts, and pictographs): the main blocks, not every such letter.
+constexpr CodeRange kNotOneCell[] = {
+    {0x0000, 0x001F}, {0x007F, 0x009F},   {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05BD},
+    {0x05BF, 0x05C7}, {0x0610, 0x061A},   {0x064B, 0x065F},   {0x0670, 0x0670},   {0x06D6, 0x06ED},
+    {0x0900, 0x0903}, {0x093A, 0x094F},   {0x0E31, 0x0E31},   {0x0E34, 0x0E3A},   {0x0E47, 0x0E4E},
+    {0x1100, 0x115F}, {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x206F}, {0x20D0, 0x20FF},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+    {0x25FD, 0x25FE}, {0x2614, 0x2615},   {0x2648, 0x2653},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},
+    {0x26C4, 0x26C5}, {0x26F2, 0x26F5},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x274C, 0x274C},
+    {0x2753, 0x2757}, {0x2795, 0x2797},   {0x2B1B, 0x2B1C},   {0x2E80, 0x303E},   {0x3040, 0xA4CF},
+    {0xA960, 0xA97F}, {0xAC00, 0xD7A3},   {0xD800, 0xDFFF},   {0xF900, 0xFAFF},   {0xFE00, 0xFE0F},
+    {0xFE10, 0xFE19}, {0xFE20, 0xFE6F},   {0xFEFF, 0xFEFF},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+    {0xFFF0, 0xFFFB}, {0x1F000, 0x1FAFF}, {0x20000, 0x3FFFD}, {0xE0000, 0xE0FFF},
+};
 
 constexpr std::array<Utf8Text, 256> buildUtf8() {
     std::array<Utf8Text, 256> texts{};
@@ -112,6 +138,18 @@ std::string_view cp437ToUtf8(std::uint8_t code) {
 }
 
 char cp437ToAscii(std::uint8_t code) { return kGlyphs[code].ascii; }
+
+bool drawsInOneCell(char32_t codePoint) {
+    if (codePoint > 0x10FFFF) return false;
+    for (const CodeRange& range : kNotOneCell)
+        if (codePoint >= range.first && codePoint <= range.last) return false;
+    return true;
+}
+
+std::string utf8Of(char32_t codePoint) {
+    const Utf8Text text = encodeUtf8(codePoint);
+    return {text.bytes, text.size};
+}
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);

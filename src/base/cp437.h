@@ -3,6 +3,7 @@
 // code a typed Unicode character stands for.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorsk {
@@ -19,6 +20,19 @@ char cp437ToAscii(std::uint8_t code);
 // The code of a typed character: 32-126 as themselves, others by their
 // glyph; nothing for control characters and for what the code page lacks.
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
+
+// What a cell shows in place of a character the code page lacks that the
+// terminal cannot draw in one cell, and of text that made no character: the
+// replacement character, or a question mark without UTF-8.
+inline constexpr char32_t kStandIn = 0xFFFD;
+inline constexpr char kStandInAscii = '?';
+
+// Whether a terminal draws the character in exactly one cell: not a wide
+// (East Asian) character, not a combining or invisible one, not a control.
+bool drawsInOneCell(char32_t codePoint);
+
+// The UTF-8 bytes of a code point.
+std::string utf8Of(char32_t codePoint);
 
 // Whether a locale's character set name (nl_langinfo's CODESET) is UTF-8,
 // however it is spelt: "UTF-8", "utf8", "UTF_8".

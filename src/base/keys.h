@@ -3,30 +3,41 @@
 // extended key. A byte read from redirected standard input is a plain
 // character whatever its value, 0 included. Two more kinds of key press read
 // as nothing but still count as presses: a key that has no code at all
-// (Alt+Enter, keypad 5 without NumLock), and a typed character that the
-// code page lacks, which a prompt refuses. A modifier pressed alone never
+// (Alt+Enter, keypad 5 without NumLock), and typed text that the code page
+// lacks, which a prompt keeps as typed. A modifier pressed alone never
 // reaches the key reads at all; it only ends a pause.
 #include <cstdint>
 #include <string>
 
+#include "base/typed_text.h"
+
 namespace vorsk {
 
-enum class KeyKind : std::uint8_t { Character, Extended, Nothing, Refused, Unreported };
+enum class KeyKind : std::uint8_t { Character, Extended, Nothing, Beyond, Unreported };
+
+// How a key came with an ESC byte in one read that made no key sequence:
+// the Alt key it stands for (`Leads`), and the keys of the bytes after the
+// ESC, read on their own (`Follows`). A prompt reads the first as Esc and
+// the others as themselves, as the same bytes typed fast would be; every
+// other key read takes the Alt key and drops the rest.
+enum class EscPart : std::uint8_t { None, Leads, Follows };
 
 struct Key {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
     KeyKind kind = KeyKind::Character;
-    // For an Alt key a terminal sent as ESC and a printable character in
-    // one go: that character. Fast typing of Esc and the character gives the
-    // same bytes, so a line prompt reads them as those two keys. Not part of
-    // the key's identity.
-    std::uint8_t typedWithEsc = 0;
+    EscPart esc = EscPart::None;  // not part of the key's identity
+    // Beyond: the typed text element (a character the code page lacks, or
+    // kUnkept for bytes that made none).
+    char32_t typed = 0;
 
     static constexpr Key character(std::uint8_t c) { return Key{c, 0, KeyKind::Character}; }
     static constexpr Key extendedKey(std::uint8_t s) { return Key{0, s, KeyKind::Extended}; }
     static constexpr Key nothing() { return Key{0, 0, KeyKind::Nothing}; }
-    static constexpr Key refused() { return Key{0, 0, KeyKind::Refused}; }
+    static constexpr Key beyond(char32_t typed) {
+        return Key{0, 0, KeyKind::Beyond, EscPart::None, typed};
+    }
+    static constexpr Key unkept() { return beyond(kUnkept); }
     // A key going down that the key reads never see (Shift, Ctrl or Alt
     // alone, on a keyboard that tells of them): it only ends a pause.
     static constexpr Key unreported() { return Key{0, 0, KeyKind::Unreported}; }
@@ -40,13 +51,13 @@ struct Key {
             case KeyKind::Character: return std::string(1, static_cast<char>(code));
             case KeyKind::Extended: return std::string{'\0', static_cast<char>(scan)};
             case KeyKind::Nothing:
-            case KeyKind::Refused:
+            case KeyKind::Beyond:
             case KeyKind::Unreported: break;
         }
         return {};
     }
     friend constexpr bool operator==(const Key& a, const Key& b) {
-        return a.code == b.code && a.scan == b.scan && a.kind == b.kind;
+        return a.code == b.code && a.scan == b.scan && a.kind == b.kind && a.typed == b.typed;
     }
 };
 

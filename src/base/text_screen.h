@@ -13,12 +13,18 @@ inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr std::size_t kCells = std::size_t{kRows} * kColumns;
 
-// One cell: its code page 437 code and its PC attribute byte.
+// One cell: its code page 437 code and its PC attribute byte; for a typed
+// character the code page lacks, that character too (a typed text element,
+// see typed_text.h), `code` then being what a reader of codes alone sees.
 struct Cell {
     std::uint8_t code = ' ';
     std::uint8_t attribute = 0x07;
+    char32_t beyond = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// The code of a cell that shows a character the code page lacks.
+inline constexpr std::uint8_t kBeyondCode = '?';
 
 struct TextScreen {
     std::array<Cell, kCells> cells{};

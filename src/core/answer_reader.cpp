@@ -3,26 +3,26 @@
 namespace vorsk {
 
 namespace {
-constexpr char kQuote = '"';
-constexpr char kSeparator = ',';
+constexpr char32_t kQuote = U'"';
+constexpr char32_t kSeparator = U',';
 
-std::optional<std::string_view> readQuoted(std::string_view rest) {
+std::optional<TypedTextView> readQuoted(TypedTextView rest) {
     const std::size_t close = rest.find(kQuote);
-    if (close == std::string_view::npos) return rest;
-    if (rest.find_first_not_of(' ', close + 1) != std::string_view::npos) return std::nullopt;
+    if (close == TypedTextView::npos) return rest;
+    if (rest.find_first_not_of(U' ', close + 1) != TypedTextView::npos) return std::nullopt;
     return rest.substr(0, close);
 }
 
-std::optional<std::string_view> readUnquoted(std::string_view rest) {
-    if (rest.find(kSeparator) != std::string_view::npos) return std::nullopt;
-    return rest.substr(0, rest.find_last_not_of(' ') + 1);
+std::optional<TypedTextView> readUnquoted(TypedTextView rest) {
+    if (rest.find(kSeparator) != TypedTextView::npos) return std::nullopt;
+    return rest.substr(0, rest.find_last_not_of(U' ') + 1);
 }
 }  // namespace
 
-std::optional<std::string_view> readAnswer(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::string_view{};
-    const std::string_view rest = line.substr(first);
+std::optional<TypedTextView> readAnswer(TypedTextView line) {
+    const std::size_t first = line.find_first_not_of(U' ');
+    if (first == TypedTextView::npos) return TypedTextView{};
+    const TypedTextView rest = line.substr(first);
     if (rest.front() == kQuote) return readQuoted(rest.substr(1));
     return readUnquoted(rest);
 }

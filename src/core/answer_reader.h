@@ -1,12 +1,13 @@
 #pragma once
 // Reads an accepted prompt line as one text answer.
 #include <optional>
-#include <string_view>
+
+#include "base/typed_text.h"
 
 namespace vorsk {
 
 // The answer within the line, or nothing when the line is unacceptable (an
 // unquoted comma, or text after a closing quote) and must be asked again.
-std::optional<std::string_view> readAnswer(std::string_view line);
+std::optional<TypedTextView> readAnswer(TypedTextView line);
 
 }  // namespace vorsk

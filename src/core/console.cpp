@@ -78,6 +78,12 @@ void Console::writeChar(std::uint8_t code) {
     dirty_ = true;
 }
 
+void Console::writeTyped(char32_t typed) {
+    screen_.writeTyped(typed, attribute_.cellByte());
+    cursorShape_ = CursorShape::Hidden;
+    dirty_ = true;
+}
+
 void Console::newLine() {
     screen_.newLine(attribute_.cellByte());
     dirty_ = true;
@@ -98,6 +104,7 @@ std::string Console::pollKey() {
         }
         const Key key = keys_.front();
         keys_.pop_front();
+        if (key.esc == EscPart::Follows) continue;  // part of the Alt key before it
         if (key != Key::extendedKey(scan::CtrlBreak) && key != Key::unreported()) return key.text();
     }
 }
@@ -114,8 +121,8 @@ std::optional<Key> Console::waitKey() {
     }
 }
 
-bool Console::keyWaiting() {
-    if (keys_.empty() && !endOfInput_) takeInput(clock_.now());
+bool Console::keyWaiting(Shown shown) {
+    if (keys_.empty() && !endOfInput_) takeInput(clock_.now(), shown);
     // A modifier alone has done its part (ending a pause) once it is in the
     // buffer; left at the front it would promise a key that never comes.
     while (!keys_.empty() && keys_.front() == Key::unreported()) keys_.pop_front();
@@ -146,8 +153,8 @@ void Console::sleepUntil(MonoTime deadline) {
     while (clock_.now() < deadline) takeInput(deadline);
 }
 
-InputResult Console::takeInput(std::optional<MonoTime> deadline) {
-    present();
+InputResult Console::takeInput(std::optional<MonoTime> deadline, Shown shown) {
+    if (shown == Shown::First) present();
     std::vector<Key> arrived;
     const InputResult result = port_.waitInput(deadline, arrived);
     keys_.insert(keys_.end(), arrived.begin(), arrived.end());

@@ -31,6 +31,8 @@ public:
     void printText(std::string_view text, LineEnd end);
     void printNumber(float value, LineEnd end);
     void writeChar(std::uint8_t code);
+    // One character of typed text, as writeChar writes a code.
+    void writeTyped(char32_t typed);
     void newLine();
     void stepBack();
     void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
@@ -44,8 +46,10 @@ public:
     std::string pollKey();
     // Waits for a key; nothing at the end of redirected input.
     std::optional<Key> waitKey();
-    // Whether a key is waiting, after taking in whatever has arrived.
-    bool keyWaiting();
+    // Whether a key is waiting, after taking in whatever has arrived; the
+    // terminal is brought up to date first unless told not to.
+    enum class Shown { First, Not };
+    bool keyWaiting(Shown shown = Shown::First);
     // Waits until a key waits in the buffer or the deadline passes.
     bool waitForKeyUntil(MonoTime deadline);
     // Waits until a key arrives that was not waiting when the wait began, or
@@ -95,7 +99,7 @@ public:
     std::vector<TypedBytes> handOverTypedAhead();
 
 private:
-    InputResult takeInput(std::optional<MonoTime> deadline);
+    InputResult takeInput(std::optional<MonoTime> deadline, Shown shown = Shown::First);
     void drawFunctionKeyLine();
     void teletypeNewLine();
 

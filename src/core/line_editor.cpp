@@ -25,7 +25,6 @@ enum class EditAction {
     ClearInsertOnly,  // does nothing but leave insert mode
     Break,
     Bell,
-    Refuse,  // a typed character the line cannot hold
     Ignore,
 };
 
@@ -35,9 +34,10 @@ constexpr std::size_t kTabStop = 8;
 constexpr std::uint8_t kEscape = 27;
 
 // The meaning of each character code below 32. Code 0 only comes from a
-// redirected file; it cannot live in the line.
+// redirected file; it cannot live in a name, so it is kept as the mark of
+// text that made no character.
 constexpr EditAction kControlCodes[32] = {
-    EditAction::Refuse,                 // 0
+    EditAction::Place,                  // 0
     EditAction::Place,                  // 1 Ctrl+A
     EditAction::WordLeft,               // 2 Ctrl+B
     EditAction::Break,                  // 3 Ctrl+C
@@ -117,7 +117,7 @@ EditAction actionFor(Key key) {
             return EditAction::Ignore;
         case KeyKind::Nothing:
         case KeyKind::Unreported: return EditAction::Ignore;
-        case KeyKind::Refused: return EditAction::Refuse;
+        case KeyKind::Beyond: return EditAction::Place;
     }
     if (key.code >= kFirstPrintable) return EditAction::Place;
     return kControlCodes[key.code];
@@ -139,17 +139,17 @@ bool clearsInsert(EditAction action) {
     }
 }
 
-bool isWordCharacter(char c) {
+bool isWordCharacter(char32_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::size_t wordLeft(const std::string& text, std::size_t cursor) {
+std::size_t wordLeft(const TypedText& text, std::size_t cursor) {
     while (cursor > 0 && !isWordCharacter(text[cursor - 1])) --cursor;
     while (cursor > 0 && isWordCharacter(text[cursor - 1])) --cursor;
     return cursor;
 }
 
-std::size_t wordRight(const std::string& text, std::size_t cursor) {
+std::size_t wordRight(const TypedText& text, std::size_t cursor) {
     while (cursor < text.size() && isWordCharacter(text[cursor])) ++cursor;
     while (cursor < text.size() && !isWordCharacter(text[cursor])) ++cursor;
     return cursor;
@@ -194,7 +194,7 @@ EditEffect act(EditLine& line, EditAction action) {
             if (line.cursor > 0) --line.cursor;
             break;
         case EditAction::Right:
-            if (line.cursor == line.text.size()) return placeGroup(line, " ");
+            if (line.cursor == line.text.size()) return placeGroup(line, U" ");
             ++line.cursor;
             break;
         case EditAction::Home: line.cursor = 0; break;
@@ -203,28 +203,30 @@ EditEffect act(EditLine& line, EditAction action) {
         case EditAction::WordRight: line.cursor = wordRight(line.text, line.cursor); break;
         case EditAction::ToggleInsert: line.insert = !line.insert; break;
         case EditAction::Tab:
-            return placeGroup(line, std::string(kTabStop - line.cursor % kTabStop, ' '));
+            return placeGroup(line, TypedText(kTabStop - line.cursor % kTabStop, U' '));
         case EditAction::ToggleFunctionKeyLine: effect.toggleFunctionKeyLine = true; break;
         case EditAction::Break:
             effect = moveToEnd(line);
             effect.outcome = EditOutcome::Break;
             break;
-        case EditAction::Bell:
-        case EditAction::Refuse: effect.bells = 1; break;
+        case EditAction::Bell: effect.bells = 1; break;
     }
     return effect;
+}
+
+// What a typed character puts into the line.
+char32_t typedElement(Key key) {
+    if (key.kind == KeyKind::Beyond) return key.typed;
+    return key.code == 0 ? kUnkept : key.code;
 }
 
 }  // namespace
 
 bool isTypedCharacter(Key key) { return actionFor(key) == EditAction::Place; }
 
-PromptKeys promptKeys(Key key) {
-    if (key.typedWithEsc == 0) return {key, std::nullopt};
-    return {Key::character(kEscape), Key::character(key.typedWithEsc)};
-}
+Key promptKey(Key key) { return key.esc == EscPart::Leads ? Key::character(kEscape) : key; }
 
-EditEffect placeGroup(EditLine& line, std::string_view group) {
+EditEffect placeGroup(EditLine& line, TypedTextView group) {
     EditEffect effect;
     if (group.empty()) return effect;
     const std::size_t length = line.insert ? line.text.size() + group.size()
@@ -258,7 +260,7 @@ EditEffect moveToEnd(EditLine& line) {
 EditEffect LineEditor::feed(Key key, bool anotherKeyWaiting) {
     const std::size_t shownLength = line_.text.size();
     if (isTypedCharacter(key)) {
-        pending_.push_back(static_cast<char>(key.code));
+        pending_.push_back(typedElement(key));
         if (pending_.size() < kMaxPendingGroup && anotherKeyWaiting) return {};
     }
     EditEffect effect = placeGroup(line_, pending_);

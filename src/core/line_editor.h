@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/keys.h"
+#include "base/typed_text.h"
 
 namespace vorsk {
 
@@ -16,7 +17,7 @@ inline constexpr std::size_t kMaxLineLength = 255;
 inline constexpr std::size_t kMaxPendingGroup = 16;
 
 struct EditLine {
-    std::string text;        // bytes 1-255, at most kMaxLineLength of them
+    TypedText text;          // at most kMaxLineLength characters
     std::size_t cursor = 0;  // 0 (before the first character) to text.size()
     bool insert = false;     // overwrite mode at the start of every prompt
 };
@@ -40,7 +41,7 @@ bool isTypedCharacter(Key key);
 
 // Places a group of typed characters at the cursor; a group that would take
 // the line past its limit is refused whole with one bell.
-EditEffect placeGroup(EditLine& line, std::string_view group);
+EditEffect placeGroup(EditLine& line, TypedTextView group);
 
 // Acts on one key that is not a typed character; a refused character rings.
 EditEffect applyKey(EditLine& line, Key key);
@@ -48,14 +49,11 @@ EditEffect applyKey(EditLine& line, Key key);
 // Moves the cursor to the end of the text, writing the tail again.
 EditEffect moveToEnd(EditLine& line);
 
-// The keys a prompt reads for one key from the keyboard: an Alt key that
-// came as ESC with a printable character is Esc and then that character, as
-// the same bytes typed fast would be; any other key is itself.
-struct PromptKeys {
-    Key first;
-    std::optional<Key> second;
-};
-PromptKeys promptKeys(Key key);
+// The key a prompt reads for a key from the keyboard: an Alt key that came
+// as ESC with bytes that made no key sequence is Esc (the bytes follow as
+// keys of their own), as the same bytes typed fast would be; any other key
+// is itself.
+Key promptKey(Key key);
 
 // The editor with its pending group: typed characters are held while more
 // keys wait, and placed before anything else happens.
@@ -70,7 +68,7 @@ public:
 
 private:
     EditLine line_;
-    std::string pending_;
+    TypedText pending_;
 };
 
 }  // namespace vorsk

@@ -12,10 +12,14 @@ namespace vorsk {
 namespace {
 constexpr std::string_view kRedoFromStart = "Redo from start";
 
-std::string copyAnswer(std::string_view answer) { return std::string(answer); }
+TypedText copyAnswer(TypedTextView answer) { return TypedText(answer); }
 
 void writeText(Console& console, std::string_view text) {
     for (char c : text) console.writeChar(static_cast<std::uint8_t>(c));
+}
+
+void writeTyped(Console& console, TypedTextView text) {
+    for (char32_t c : text) console.writeTyped(c);
 }
 
 // The visible cursor stands where the next character goes, never in the
@@ -26,9 +30,9 @@ void settleCursor(Console& console) {
 
 // Moves the print position from one index of the shown line to another:
 // back cell by cell, forward by writing the unchanged cells again.
-void moveAlong(Console& console, std::string_view text, std::size_t from, std::size_t to) {
+void moveAlong(Console& console, TypedTextView text, std::size_t from, std::size_t to) {
     for (; from > to; --from) console.stepBack();
-    if (to > from) writeText(console, text.substr(from, to - from));
+    if (to > from) writeTyped(console, text.substr(from, to - from));
 }
 
 // Brings the screen up to date after an edit; the print position starts at
@@ -38,7 +42,7 @@ void show(Console& console, const EditLine& line, std::size_t shownCursor,
     std::size_t at = shownCursor;
     if (effect.redrawFrom) {
         moveAlong(console, line.text, at, *effect.redrawFrom);
-        writeText(console, std::string_view(line.text).substr(*effect.redrawFrom));
+        writeTyped(console, TypedTextView(line.text).substr(*effect.redrawFrom));
         for (std::size_t i = 0; i < effect.shrunk; ++i) console.writeChar(' ');
         at = line.text.size() + effect.shrunk;
     }
@@ -63,10 +67,11 @@ Key waitKey(Console& console, EditLine& line) {
 }
 
 // One key through the editor, drawn; true once the line is accepted, with
-// the print position at column 1 of the row below the cursor's row.
-bool edit(Console& console, LineEditor& editor, Key key, bool moreFollows) {
+// the print position at column 1 of the row below the cursor's row. Looking
+// for a further key shows nothing, so that a key makes one frame.
+bool edit(Console& console, LineEditor& editor, Key key) {
     const std::size_t shownCursor = editor.line().cursor;
-    const bool anotherKeyWaiting = isTypedCharacter(key) && (moreFollows || console.keyWaiting());
+    const bool anotherKeyWaiting = isTypedCharacter(key) && console.keyWaiting(Console::Shown::Not);
     const EditEffect effect = editor.feed(key, anotherKeyWaiting);
     show(console, editor.line(), shownCursor, effect);
     if (effect.outcome == EditOutcome::Break) endOnBreak();
@@ -82,16 +87,14 @@ EditLine editLine(Console& console, std::string_view prompt) {
     settleCursor(console);
     LineEditor editor;
     for (;;) {
-        const PromptKeys keys = promptKeys(waitKey(console, editor.line()));
-        if (edit(console, editor, keys.first, keys.second.has_value())) return editor.line();
-        if (keys.second && edit(console, editor, *keys.second, false)) return editor.line();
+        if (edit(console, editor, promptKey(waitKey(console, editor.line())))) return editor.line();
     }
 }
 
-std::string ask(Console& console, std::string_view prompt, StoreAnswer store) {
+TypedText ask(Console& console, std::string_view prompt, StoreAnswer store) {
     for (;;) {
         const EditLine line = editLine(console, prompt);
-        if (const std::optional<std::string_view> answer = readAnswer(line.text)) {
+        if (const std::optional<TypedTextView> answer = readAnswer(line.text)) {
             try {
                 return store(*answer);
             } catch (const std::bad_alloc&) {
@@ -105,11 +108,11 @@ std::string ask(Console& console, std::string_view prompt, StoreAnswer store) {
 }
 }  // namespace
 
-std::string LineInput(Console& console, std::string_view prompt) {
+TypedText LineInput(Console& console, std::string_view prompt) {
     return LineInput(console, prompt, copyAnswer);
 }
 
-std::string LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
+TypedText LineInput(Console& console, std::string_view prompt, StoreAnswer store) {
     return ask(console, prompt, store);
 }
 

@@ -12,6 +12,15 @@ void Screen::writeChar(std::uint8_t code, std::uint8_t attribute) {
     ++column_;
 }
 
+void Screen::writeTyped(char32_t typed, std::uint8_t attribute) {
+    if (isCodePageCode(typed)) {
+        writeChar(static_cast<std::uint8_t>(typed), attribute);
+        return;
+    }
+    writeChar(kBeyondCode, attribute);
+    at(row_, column_ - 1).beyond = typed;
+}
+
 void Screen::newLine(std::uint8_t blankAttribute) {
     column_ = 1;
     if (row_ >= kWindowBottom) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text_screen.h"
+#include "base/typed_text.h"
 
 namespace vorsk {
 
@@ -34,6 +35,8 @@ public:
     // Writes one character at the print position; a pending wrap first
     // moves to the next row.
     void writeChar(std::uint8_t code, std::uint8_t attribute);
+    // The same for one character of typed text.
+    void writeTyped(char32_t typed, std::uint8_t attribute);
     // Column 1 of the next row; on rows 24 and 25 the text window scrolls.
     void newLine(std::uint8_t blankAttribute);
     // One cell back; from column 1 to column 80 of the row above.

@@ -10,24 +10,33 @@ namespace vorsk {
 namespace {
 constexpr char kHome = '~';
 constexpr char kSeparator = '/';
-constexpr std::uint8_t kFirstNonAscii = 0x80;
+constexpr char32_t kFirstNonAscii = 0x80;
 
-std::string toUtf8(std::string_view codes) {
-    std::string text;
-    for (char c : codes) {
-        const auto code = static_cast<std::uint8_t>(c);
-        if (code < kFirstNonAscii)
-            text.push_back(c);
+// The host's name for the typed text: code page characters as UTF-8 where
+// they were typed so (bytes as they came otherwise), characters the code
+// page lacks as typed. Text that made no character names nothing: never a
+// shorter name; nor does half of a character that came in two halves.
+std::optional<std::string> hostName(TypedTextView typed, bool typedAsUtf8) {
+    std::string name;
+    for (char32_t c : typed) {
+        const bool half = beyondCodePoint(c) >= 0xD800 && beyondCodePoint(c) <= 0xDFFF;
+        if (c == kUnkept || (!isCodePageCode(c) && half)) return std::nullopt;
+        if (!isCodePageCode(c))
+            name += utf8Of(beyondCodePoint(c));
+        else if (c < kFirstNonAscii || !typedAsUtf8)
+            name.push_back(static_cast<char>(c));
         else
-            text.append(cp437ToUtf8(code));
+            name.append(cp437ToUtf8(static_cast<std::uint8_t>(c)));
     }
-    return text;
+    return name;
 }
 }  // namespace
 
-std::optional<std::string> gameDirectoryPath(std::string_view answer, const char* home,
+std::optional<std::string> gameDirectoryPath(TypedTextView answer, const char* home,
                                              bool typedAsUtf8) {
-    std::string path = typedAsUtf8 ? toUtf8(answer) : std::string(answer);
+    const std::optional<std::string> name = hostName(answer, typedAsUtf8);
+    if (!name) return std::nullopt;
+    const std::string& path = *name;
     const bool fromHome =
         !path.empty() && path[0] == kHome && (path.size() == 1 || path[1] == kSeparator);
     if (!fromHome) return path;
@@ -35,7 +44,7 @@ std::optional<std::string> gameDirectoryPath(std::string_view answer, const char
     return std::string(home) + path.substr(1);
 }
 
-bool makeGameDirectoryCurrent(std::string_view answer, bool typedOnTerminal, std::string& refusal) {
+bool makeGameDirectoryCurrent(TypedTextView answer, bool typedOnTerminal, std::string& refusal) {
     const std::optional<std::string> path =
         gameDirectoryPath(answer, std::getenv("HOME"), typedOnTerminal && localeIsUtf8());
     return path && !path->empty() && changeDirectory(*path, &refusal);

@@ -63,7 +63,7 @@ std::vector<std::string> joined(const CommandLine (&lines)[N]) {
 void inGameDirectory(AppContext& app, MaintenanceOperation operation) {
     Console& console = app.console;
     console.printText(kDirectoryQuestion, LineEnd::NewLine);
-    const std::string answer = LineInput(console, kDirectoryPrompt);
+    const TypedText answer = LineInput(console, kDirectoryPrompt);
     std::string refusal;
     if (makeGameDirectoryCurrent(answer, console.port().inputIsConsole(), refusal)) {
         console.printText(workingText(operation), LineEnd::NewLine);

@@ -16,7 +16,7 @@ constexpr std::string_view kNotRun = "vorskutil: not run: ";
 bool enterGameDirectory(const UnattendedRequest& request,
                         const std::function<void(std::string_view)>& say) {
     std::string refusal;
-    if (makeGameDirectoryCurrent(request.directory, false, refusal)) {
+    if (makeGameDirectoryCurrent(typedFromCodes(request.directory), false, refusal)) {
         say(workingText(request.operation));
         return true;
     }

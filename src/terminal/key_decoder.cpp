@@ -7,24 +7,27 @@
 #include "base/cp437.h"
 
 namespace vorsk {
-namespace {
-
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kFirstPrintable = 32;
-constexpr std::uint8_t kDelete = 127;
-// No key sequence is this long; longer ones are skipped to their end.
-constexpr std::size_t kMaxSequence = 32;
 
 // What the pending bytes amount to so far.
 struct Examined {
     bool complete = false;   // false: more bytes are needed
     std::optional<Key> key;  // the key, when the sequence means one
     std::size_t used = 0;    // bytes taken; the rest are read again
+    // ESC and bytes that made no key sequence: `key` is the Alt key they
+    // stand for, and the bytes after the ESC are read on their own too.
+    bool escThenBytes = false;
 };
+
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kBackspace = 8;
+// No key sequence is this long; longer ones are skipped to their end.
+constexpr std::size_t kMaxSequence = 32;
 
 Examined needMore() { return {}; }
 Examined done(std::optional<Key> key, std::size_t used) { return {true, key, used}; }
+Examined escThen(Key altKey, std::size_t used) { return {true, altKey, used, true}; }
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t i) {
     return static_cast<std::uint8_t>(bytes[i]);
@@ -54,11 +57,9 @@ Key altKeyFor(char c) {
     return Key::nothing();
 }
 
-// ESC and the byte `b`: Alt with that key, noting a printable character.
+// ESC and the byte `b`: Alt with that key.
 Key altKey(std::uint8_t b) {
-    Key key = altKeyFor(static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b));
-    if (b >= kFirstPrintable && b < kDelete) key.typedWithEsc = b;
-    return key;
+    return altKeyFor(static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b));
 }
 
 // The xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4.
@@ -137,8 +138,9 @@ constexpr int kTildeKeysWithoutCode[] = {25, 26, 28, 29, 31, 32, 33, 34};
 constexpr std::string_view kLinuxFunctionKeys = "ABCDE";
 
 // The application keypad: ESC O and these finals give these characters.
-constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyXM";
-constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=\r";
+// (A PC keypad has no comma: ESC O l is no key.)
+constexpr std::string_view kKeypadFinals = "jkmnopqrstuvwxyXM";
+constexpr std::string_view kKeypadCharacters = "*+-./0123456789=\r";
 
 Key navigationKey(NavigationKey key, Modifier modifier) {
     if (modifier == Modifier::None || modifier == Modifier::Shift)
@@ -245,21 +247,23 @@ std::optional<Key> ss3Key(std::string_view middle, char final) {
     return letterKey(final, modifier);
 }
 
-// ESC O or ESC [ followed by middle bytes up to a final. A control byte
-// ends the sequence early: what came before is dropped (ESC O and ESC [
-// alone being Alt+O and Alt+[), and the control byte is read again.
+// ESC O or ESC [ followed by middle bytes up to a final. A sequence with
+// parameters that is no key (another keyboard's key, a terminal's report),
+// or that a control byte cuts short, is dropped whole. Without parameters,
+// one that is no key, or a control byte right after the ESC O or ESC [, is
+// ESC and then those bytes on their own. A control byte is read again.
 Examined examineControlSequence(std::string_view pending) {
     const bool ss3 = pending[1] == 'O';
+    const Key alt = altKey(byteAt(pending, 1));
     for (std::size_t i = 2; i < pending.size(); ++i) {
         std::uint8_t b = byteAt(pending, i);
         if (isMiddleByte(b)) continue;
-        if (isFinalByte(b)) {
-            std::string_view middle = pending.substr(2, i - 2);
-            char final = static_cast<char>(b);
-            return done(ss3 ? ss3Key(middle, final) : csiKey(middle, final), i + 1);
-        }
-        if (i == 2) return done(altKey(byteAt(pending, 1)), 2);
-        return done(std::nullopt, i);
+        if (!isFinalByte(b)) return i == 2 ? escThen(alt, i) : done(std::nullopt, i);
+        std::string_view middle = pending.substr(2, i - 2);
+        char final = static_cast<char>(b);
+        const std::optional<Key> key = ss3 ? ss3Key(middle, final) : csiKey(middle, final);
+        if (key || !middle.empty()) return done(key, i + 1);
+        return escThen(alt, i + 1);
     }
     return needMore();
 }
@@ -299,7 +303,7 @@ Examined examineUtf8(std::string_view pending) {
     std::uint8_t lead = byteAt(pending, 0);
     std::size_t length = utf8Length(lead);
     for (std::size_t i = 1; i < pending.size(); ++i)
-        if (!isContinuation(lead, i, byteAt(pending, i))) return done(Key::refused(), i);
+        if (!isContinuation(lead, i, byteAt(pending, i))) return done(Key::unkept(), i);
     if (pending.size() < length) return needMore();
     char32_t codePoint = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i)
@@ -308,9 +312,9 @@ Examined examineUtf8(std::string_view pending) {
     // A typed or pasted picture of a control code (a note for 13, say) must
     // not act as Enter or Backspace: only printable codes come from text.
     // Anything else the code page lacks (a combining accent included) is
-    // refused, never dropped unseen.
+    // kept as the character typed.
     const bool printable = code && *code >= 32 && *code != 127;
-    return done(printable ? Key::character(*code) : Key::refused(), length);
+    return done(printable ? Key::character(*code) : Key::beyond(typedBeyond(codePoint)), length);
 }
 
 // Alt with a character beyond ASCII has no code; the whole character goes
@@ -318,7 +322,7 @@ Examined examineUtf8(std::string_view pending) {
 Examined examineAltCharacter(std::string_view pending) {
     const Examined character = examineUtf8(pending.substr(1));
     if (!character.complete) return needMore();
-    return done(Key::nothing(), 1 + character.used);
+    return escThen(Key::nothing(), 1 + character.used);
 }
 
 Examined examineEscape(std::string_view pending, bool utf8) {
@@ -329,7 +333,7 @@ Examined examineEscape(std::string_view pending, bool utf8) {
     if (second == '[' && pending.size() >= 3 && pending[2] == '[')
         return examineLinuxFunctionKey(pending);
     if (second == '[' || second == 'O') return examineControlSequence(pending);
-    return done(altKey(second), 2);
+    return escThen(altKey(second), 2);
 }
 
 }  // namespace
@@ -350,7 +354,7 @@ void KeyDecoder::flushPending(std::vector<Key>& keys) {
     skipping_ = false;
     if (pending.empty()) return;
     if (byteAt(pending, 0) != kEsc) {
-        keys.push_back(Key::refused());  // a character cut short
+        keys.push_back(Key::unkept());  // a character cut short
         return;
     }
     if (pending.size() == 1) {
@@ -361,16 +365,35 @@ void KeyDecoder::flushPending(std::vector<Key>& keys) {
     // built-in meaning.
     const Examined builtIn = examineEscape(pending, config_.utf8);
     if (builtIn.complete) {
-        if (builtIn.key) keys.push_back(*builtIn.key);
-        feed(std::string_view(pending).substr(builtIn.used), keys);
+        use(builtIn, pending, keys);
         flushPending(keys);
         return;
     }
-    // ESC O, ESC [, ESC and the start of a character: Alt with that key.
+    // ESC O, ESC [, ESC and the start of a character: ESC and those bytes.
     // Any other unfinished sequence is dropped whole.
     const std::uint8_t second = byteAt(pending, 1);
     if (pending.size() == 2 || (config_.utf8 && utf8Length(second) > 0))
-        keys.push_back(altKey(second));
+        use(escThen(altKey(second), pending.size()), pending, keys);
+}
+
+// The key found, then the bytes after it read again. After an ESC that
+// made no sequence, the bytes it came with are read on their own, as
+// complete, and marked as its followers.
+void KeyDecoder::use(const Examined& result, std::string_view bytes, std::vector<Key>& keys) {
+    pending_.clear();
+    if (result.key) {
+        Key key = *result.key;
+        if (result.escThenBytes) key.esc = EscPart::Leads;
+        keys.push_back(key);
+    }
+    if (result.escThenBytes) {
+        std::vector<Key> followers;
+        feed(bytes.substr(1, result.used - 1), followers);
+        flushPending(followers);
+        for (Key& follower : followers) follower.esc = EscPart::Follows;
+        keys.insert(keys.end(), followers.begin(), followers.end());
+    }
+    feed(bytes.substr(result.used), keys);
 }
 
 bool KeyDecoder::startsSequence(std::uint8_t byte) const {
@@ -400,7 +423,7 @@ void KeyDecoder::takeSingle(std::uint8_t byte, std::vector<Key>& keys) const {
     else if (byte < 0x80 || !config_.utf8)
         keys.push_back(Key::character(byte));
     else
-        keys.push_back(Key::refused());  // a stray UTF-8 continuation or an invalid byte
+        keys.push_back(Key::unkept());  // a stray UTF-8 continuation or an invalid byte
 }
 
 void KeyDecoder::resolvePending(std::vector<Key>& keys) {
@@ -426,10 +449,8 @@ void KeyDecoder::resolvePending(std::vector<Key>& keys) {
         }
         return;
     }
-    if (result->key) keys.push_back(*result->key);
-    std::string rest = pending_.substr(result->used);
-    pending_.clear();
-    for (char c : rest) take(static_cast<std::uint8_t>(c), keys);
+    const std::string bytes = pending_;
+    use(*result, bytes, keys);
 }
 
 }  // namespace vorsk

@@ -1,10 +1,12 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of the key model: plain
 // characters, extended keys with their scan codes, keys that have no code
-// (Alt+Enter, keypad 5), and typed characters that the code page lacks,
-// reported as refused. Bytes that make no key (terminal reports, paste
-// markers, unknown sequences) give nothing. Pure: the caller owns the clock
-// and decides when a lone ESC has waited long enough.
+// (Alt+Enter, keypad 5), and typed text that the code page lacks, kept as
+// typed (broken UTF-8 as the mark of text that made no character). ESC and
+// bytes that make no key sequence are the Alt key they stand for, followed
+// by those bytes read on their own (see EscPart). Sequences with parameters
+// that are no key (terminal reports, other keyboards' keys) give nothing. Pure: the caller owns the
+// clock and decides when a lone ESC has waited long enough.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,8 @@
 #include "base/keys.h"
 
 namespace vorsk {
+
+struct Examined;  // what pending bytes amount to, inside the decoder
 
 struct KeyDecoderConfig {
     // Extra sequences, e.g. from terminfo; they win over the built-in ones.
@@ -32,8 +36,9 @@ public:
     // Bytes that just arrived; appends the keys that are complete.
     void feed(std::string_view bytes, std::vector<Key>& keys);
     // No byte has followed for the ESC delay: a pending lone ESC becomes Esc,
-    // ESC O and ESC [ become Alt+O and Alt+[, an unfinished character is
-    // refused, any other unfinished sequence is dropped whole.
+    // ESC O and ESC [ become Alt+O and Alt+[ with their followers, an
+    // unfinished character the mark of one that made none, any other
+    // unfinished sequence is dropped whole.
     void flushPending(std::vector<Key>& keys);
     // Whether a partial sequence waits for more bytes.
     bool hasPending() const { return !pending_.empty() || skipping_; }
@@ -42,6 +47,7 @@ private:
     void take(std::uint8_t byte, std::vector<Key>& keys);
     void takeSingle(std::uint8_t byte, std::vector<Key>& keys) const;
     void resolvePending(std::vector<Key>& keys);
+    void use(const Examined& result, std::string_view bytes, std::vector<Key>& keys);
     bool startsSequence(std::uint8_t byte) const;
 
     KeyDecoderConfig config_;

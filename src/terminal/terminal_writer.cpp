@@ -126,7 +126,7 @@ bool blankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 
 Cell reversed(const Cell& cell) {
     const auto background = static_cast<std::uint8_t>((cell.attribute & kBackgroundBits) >> 4);
     const auto foreground = static_cast<std::uint8_t>((cell.attribute & 0x07) << 4);
-    return Cell{cell.code, static_cast<std::uint8_t>(foreground | background)};
+    return Cell{cell.code, static_cast<std::uint8_t>(foreground | background), cell.beyond};
 }
 
 // The first cell from which every cell to the end of the screen is blank on
@@ -214,7 +214,7 @@ void TerminalWriter::drawCell(std::string& out, int row, int column, const Cell&
         out += attributeSequence(cell.attribute, caps_);
         colours_ = cell.attribute;
     }
-    out += glyph(cell.code);
+    out += glyph(cell);
     // With autowrap off the cursor sticks at the last column.
     at_ = column < kColumns ? Position{row, column + 1} : Position{};
     sent_[cellIndex(row, column)] = cell;
@@ -262,9 +262,14 @@ void TerminalWriter::hideCursor(std::string& out) {
     cursorVisible_ = false;
 }
 
-std::string TerminalWriter::glyph(std::uint8_t code) const {
-    if (caps_.utf8) return std::string(cp437ToUtf8(code));
-    return std::string(1, cp437ToAscii(code));
+std::string TerminalWriter::glyph(const Cell& cell) const {
+    if (cell.beyond != 0) {
+        const char32_t typed = beyondCodePoint(cell.beyond);
+        if (!caps_.utf8) return std::string(1, kStandInAscii);
+        return utf8Of(cell.beyond != kUnkept && drawsInOneCell(typed) ? typed : kStandIn);
+    }
+    if (caps_.utf8) return std::string(cp437ToUtf8(cell.code));
+    return std::string(1, cp437ToAscii(cell.code));
 }
 
 std::string TerminalWriter::finish(const Screen& screen) {

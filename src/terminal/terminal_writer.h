@@ -95,7 +95,7 @@ private:
     void hideCursor(std::string& out);
     void takeTerminal(std::string& out) const;
     void giveBackModes(std::string& out) const;
-    std::string glyph(std::uint8_t code) const;
+    std::string glyph(const Cell& cell) const;
 
     TerminalCapabilities caps_;
     bool known_ = false;  // whether `sent_` is what the terminal shows

@@ -432,25 +432,53 @@ class ShownAnswerTestCase(FaultTestCase):
         s.send("Enter")
 
 
-class UnheldCharacterTest(ShownAnswerTestCase):
-    """A character that code page 437 lacks cannot enter a prompt's line:
-    it rings the bell and leaves the line as it was, and the answer is the
-    line as shown, with no mark kept beside it."""
+class TypedAnswerTest(FaultTestCase):
+    """An answer is exactly what was typed: a character that code page 437
+    lacks stays in it, so the folder typed is the one used, never the one
+    the answer without it would name; its cell shows it, or the stand-in
+    where it takes no single cell. Bytes that make no character make the
+    answer name no folder at all."""
 
-    def test_the_answer_shown_without_the_character_is_the_one_used(self):
-        root = self.scratch_dir()
-        shown = os.path.join(root, "x//lord2")
-        games = [os.path.join(root, d) for d in ("x/\u2713/lord2", "x/lord2")]
-        make_games(games)
-        s = self.session(cwd=root)
+    STAND_IN = "\ufffd"
+    # what: (key, bytes typed, the line shown, the folder used or None for
+    #        "Path not found", the folders that must keep their files)
+    CASES = {
+        "Cyrillic at B": ("b", "tree/\u0418\u0433\u0440\u044b/lord2".encode(),
+                          "tree/\u0418\u0433\u0440\u044b/lord2",
+                          "tree/\u0418\u0433\u0440\u044b/lord2", ["tree/lord2"]),
+        "CJK at D": ("d", "game\u904a".encode(), "game" + STAND_IN, "game\u904a", ["game"]),
+        "a combining mark at D": ("d", "cafe\u0301".encode(), "cafe" + STAND_IN, "cafe\u0301",
+                                  ["cafe", "caf\u00e9"]),
+        "the euro sign at D": ("d", "lo\u20acrd2".encode(), "lo\u20acrd2", "lo\u20acrd2", ["lord2"]),
+        "broken UTF-8 at D": ("d", b"lo\xffrd2", "lo" + STAND_IN + "rd2", None,
+                              ["lord2", "lo" + STAND_IN + "rd2"]),
+    }
 
-        def enter_answer():
-            s.type(os.path.join(root, "x/\u2713/lord2"))
-            s.send("Enter")
-        self.assert_shown_answer_is_used(s, enter_answer, shown, games[1], games[:1], 1)
-        self.wait_option_screen(s)
-        s.type("q")
-        self.assertEqual(s.wait_exit(), 0)
+    def test_the_folder_typed_is_the_one_used(self):
+        for what, (key, typed, shown, used, kept) in self.CASES.items():
+            with self.subTest(case=what):
+                root = self.scratch_dir()
+                make_games([os.path.join(root, d) for d in kept + ([used] if used else [])])
+                s = self.session(cwd=root)
+                self.wait_option_screen(s)
+                s.type(key)
+                s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+                s.send_bytes(typed + b"\r")
+                done = "Complete..." if key == "b" else "Complete...."
+                lines = s.wait_for(lambda lines: any(l.rstrip() == done for l in lines), what=done)
+                self.assertRow(lines, 2, "->" + shown)
+                if used is None:
+                    self.assertRow(lines, 3, "Path not found")
+                else:
+                    left = set() if key == "b" else set(ADDON_FILES) - QUEST_FILES
+                    self.assertEqual(set(os.listdir(os.path.join(root, used))), left, used)
+                for game in kept:
+                    self.assertEqual(sorted(os.listdir(os.path.join(root, game))),
+                                     sorted(ADDON_FILES), game)
+                s.send("Enter")
+                self.wait_option_screen(s)
+                s.type("q")
+                self.assertEqual(s.wait_exit(), 0)
 
 
 class MergedEscapeTest(ShownAnswerTestCase):

@@ -33,7 +33,7 @@ void checkMapping(const Key& key) {
             break;
         case KeyKind::Extended: check(bios && bios->ascii == 0 && bios->scan == key.scan); break;
         case KeyKind::Nothing:
-        case KeyKind::Refused:
+        case KeyKind::Beyond:
         case KeyKind::Unreported: check(!bios); break;
     }
 }

@@ -27,13 +27,16 @@ bool isReportedScan(std::uint8_t s) {
            || in(133, 140);                             // F11, F12 and their combinations
 }
 
-// Only UTF-8 input can hold a character that the code page lacks.
+// A key of the key model, as the decoder may give it.
 bool isModelKey(const Key& key, bool utf8) {
     switch (key.kind) {
         case vorsk::KeyKind::Character: return key.scan == 0 && key.code != 0;
         case vorsk::KeyKind::Extended: return key.code == 0 && isReportedScan(key.scan);
         case vorsk::KeyKind::Nothing: return key.code == 0 && key.scan == 0;
-        case vorsk::KeyKind::Refused: return utf8 && key.code == 0 && key.scan == 0;
+        // Only UTF-8 text holds characters the code page lacks; any input can
+        // hold bytes that make none.
+        case vorsk::KeyKind::Beyond:
+            return key.code == 0 && key.scan == 0 && (utf8 || key.typed == vorsk::kUnkept);
         case vorsk::KeyKind::Unreported: return false;  // no byte sequence is a modifier alone
     }
     return false;

@@ -5,8 +5,8 @@
 //
 // Input: the first byte seeds how keys are grouped into bursts that arrive
 // together; then each byte is a character, except 0, which makes the next
-// byte the scan code of an extended key (254: a key without a code, 255: a
-// refused character).
+// byte the scan code of an extended key (253: a character the code page
+// lacks, 254: a key without a code, 255: bytes that made no character).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +41,9 @@ std::vector<Burst> decode(const std::uint8_t* data, std::size_t size) {
         Key key = Key::character(data[i]);
         if (data[i] == 0 && i + 1 < size) {
             const std::uint8_t scan = data[++i];
-            key = scan == 254   ? Key::nothing()
-                  : scan == 255 ? Key::refused()
+            key = scan == 253   ? Key::beyond(vorsk::typedBeyond(0x0418))
+                  : scan == 254 ? Key::nothing()
+                  : scan == 255 ? Key::unkept()
                                 : Key::extendedKey(scan);
         }
         state = state * 1664525u + 1013904223u;
@@ -65,19 +66,15 @@ void checkEditor(const std::vector<Burst>& bursts) {
         for (std::size_t i = 0; i < burst.keys.size(); ++i) {
             const Key key = burst.keys[i];
             const bool another = vorsk::isTypedCharacter(key) && i + 1 < burst.keys.size();
-            const std::string before = editor.line().text;
+            const vorsk::TypedText before = editor.line().text;
             const std::size_t cursorBefore = editor.line().cursor;
             const vorsk::EditEffect effect = editor.feed(key, another);
             const vorsk::EditLine& line = editor.line();
 
-            // A refusal always rings.
-            if (key.kind == vorsk::KeyKind::Refused ||
-                (key.kind == vorsk::KeyKind::Character && key.code == 0))
-                check(effect.bells > 0);
-
             check(line.text.size() <= vorsk::kMaxLineLength);
             check(line.cursor <= line.text.size());
-            check(line.text.find('\0') == std::string::npos);
+            // A NUL is kept as the mark of text that made no character.
+            check(line.text.find(U'\0') == vorsk::TypedText::npos);
             const std::size_t shrunk =
                 before.size() > line.text.size() ? before.size() - line.text.size() : 0;
             if (effect.redrawFrom) {
@@ -87,7 +84,7 @@ void checkEditor(const std::vector<Burst>& bursts) {
                 check(line.text.compare(0, *effect.redrawFrom, before, 0, *effect.redrawFrom) == 0);
                 check(effect.shrunk == shrunk);
             } else if (effect.outcome == vorsk::EditOutcome::Editing) {
-                // A held or refused key, or a plain cursor move.
+                // A held key, or a plain cursor move.
                 check(line.text == before);
             }
             if (effect.outcome != vorsk::EditOutcome::Editing) editor = vorsk::LineEditor();
@@ -141,7 +138,10 @@ void checkScreen(std::vector<Burst> bursts, int startRow) {
         check(end.kind == vorsk::EndingKind::FailureReport &&
               end.code == vorsk::FailureCode::InputPastEndOfFile);
     }
-    const std::string shown = "->" + model.line().text;
+    // One cell a character; beyond the code page, the cell's stand-in code.
+    std::string shown = "->";
+    for (char32_t c : model.line().text)
+        shown.push_back(static_cast<char>(vorsk::isCodePageCode(c) ? c : vorsk::kBeyondCode));
     const vorsk::Screen& screen = console.screen();
     check(screen.column() <= vorsk::kColumns);  // never left in the pending wrap
     const int end = (screen.row() - 1) * vorsk::kColumns + screen.column() - 1;

@@ -160,7 +160,7 @@ std::optional<DosKey> biosKeyFor(Key key) {
         case KeyKind::Character: return biosCharacter(key.code);
         case KeyKind::Extended: return DosKey{0, key.scan};
         case KeyKind::Nothing:
-        case KeyKind::Refused:
+        case KeyKind::Beyond:
         case KeyKind::Unreported: break;
     }
     return std::nullopt;

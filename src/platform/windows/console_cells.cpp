@@ -29,11 +29,19 @@ wchar_t glyphFor(std::uint8_t code) {
     return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
                                 (byte(2) & 0x3F));
 }
+
+// A character the code page lacks shows as itself where one UTF-16 unit
+// holds it and it takes one cell.
+wchar_t beyondGlyph(char32_t beyond) {
+    const char32_t typed = beyondCodePoint(beyond);
+    const bool shown = beyond != kUnkept && typed < 0x10000 && drawsInOneCell(typed);
+    return static_cast<wchar_t>(shown ? typed : kStandIn);
+}
 }  // namespace
 
 CHAR_INFO consoleCell(const Cell& cell) {
     CHAR_INFO info{};
-    info.Char.UnicodeChar = glyphFor(cell.code);
+    info.Char.UnicodeChar = cell.beyond != 0 ? beyondGlyph(cell.beyond) : glyphFor(cell.code);
     info.Attributes = cell.attribute;
     return info;
 }

@@ -13,6 +13,7 @@ constexpr DWORD kShift = SHIFT_PRESSED;
 constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 constexpr DWORD kAlt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr std::uint8_t kNone = 0xFF;  // no key in that column of a table
+constexpr wchar_t kHighSurrogateFirst = 0xD800, kHighSurrogateLast = 0xDBFF;
 constexpr wchar_t kLowSurrogateFirst = 0xDC00, kLowSurrogateLast = 0xDFFF;
 constexpr std::uint8_t kDelete = 127;
 
@@ -90,21 +91,35 @@ bool isAltGraph(const KEY_EVENT_RECORD& event) {
 // Typed or pasted text, or a code composed with Alt and keypad digits.
 enum class Source { Typed, Composed };
 
-// A character the code page lacks is refused, never dropped unseen: what
-// is left of a directory answer without it may name another directory. A
-// character beyond the first plane comes as two halves; the first is
-// refused and the second reads as nothing, so it rings once. A typed or
-// pasted picture of a control code must not act as Enter or Backspace;
-// composed, it is how the operator asks for that code.
+// A character the code page lacks is kept as typed: without it, what is
+// left of a directory answer may name another directory. A typed or pasted
+// picture of a control code is text too, never Enter or Backspace;
+// composed, it is how the operator asks for that code. A character beyond
+// the first plane comes as two halves, joined in appendKeys.
 std::optional<Key> characterKey(wchar_t character, Source source = Source::Typed) {
     if (character == 0) return std::nullopt;
     if (character < 0x80) return Key::character(static_cast<std::uint8_t>(character));
-    if (character >= kLowSurrogateFirst && character <= kLowSurrogateLast) return std::nullopt;
-    const std::optional<std::uint8_t> code = unicodeToCp437(static_cast<char32_t>(character));
-    if (!code) return Key::refused();
-    const bool control = *code < ' ' || *code == kDelete;
-    if (control && source == Source::Typed) return Key::refused();
+    const auto codePoint = static_cast<char32_t>(character);
+    const std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
+    const bool control = code && (*code < ' ' || *code == kDelete);
+    if (!code || (control && source == Source::Typed)) return Key::beyond(typedBeyond(codePoint));
     return Key::character(*code);
+}
+
+// The second half of a character beyond the first plane completes the
+// first, which waits as the last key; alone, either half names nothing.
+bool joinedHalves(wchar_t character, std::vector<Key>& keys) {
+    if (character < kLowSurrogateFirst || character > kLowSurrogateLast) return false;
+    const char32_t first = keys.empty() ? 0 : beyondCodePoint(keys.back().typed);
+    if (keys.empty() || keys.back().kind != KeyKind::Beyond || first < kHighSurrogateFirst ||
+        first > kHighSurrogateLast) {
+        keys.push_back(Key::unkept());
+        return true;
+    }
+    const char32_t whole = 0x10000 + ((first - kHighSurrogateFirst) << 10) +
+                           (static_cast<char32_t>(character) - kLowSurrogateFirst);
+    keys.back() = Key::beyond(typedBeyond(whole));
+    return true;
 }
 
 std::optional<Key> altKey(WORD virtualKey) {
@@ -178,6 +193,7 @@ void appendKeys(const KEY_EVENT_RECORD& event, std::vector<Key>& keys) {
         }
         return;
     }
+    if (joinedHalves(event.uChar.UnicodeChar, keys)) return;
     const Key key = keyForPress(event).value_or(Key::unreported());
     const WORD repeats = std::max<WORD>(event.wRepeatCount, 1);
     keys.insert(keys.end(), repeats, key);

@@ -1,7 +1,7 @@
 """Uninstall, reindex and reset quest through wine's cmd.exe against a
 scratch game directory: the add-on's files go whatever their case, decoys
-stay, a directory that cannot be made current (or an answer that lost a
-character) runs nothing, and keys typed during a command are not lost."""
+stay, a directory that cannot be made current runs nothing, an answer is the
+folder typed whatever its characters, and keys typed during a command are not lost."""
 import os
 import subprocess
 
@@ -121,23 +121,50 @@ class WindowsMaintenanceTest(WineTestCase):
         s.send("Escape")
         self.assertEqual(s.wait_exit(TIMEOUT), 0)
 
-    def test_answer_shown_without_a_character_the_code_page_lacks_is_the_one_used(self):
-        # The euro sign is refused with the bell; the line then shows the
-        # game directory itself, and that is the answer used.
-        s = self.session(cwd=self.work)
-        answer = windows_path(self.root) + "\\lo\u20acrd2"
-        self.answer_directory(s, "d", answer)
-        lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", TIMEOUT,
-                           what="Complete....")
-        self.assertEqual(lines[1].rstrip(), "->" + windows_path(self.game))
-        self.assertEqual(lines[2].rstrip(), "Reseting quest...")
-        self.assertEqual(self.remaining(),
-                         (set(ADDON_FILES) - QUEST_FILES) | set(DECOYS) | set(STAND_INS))
-        self.assertTrue(os.path.exists(self.outside))
-        s.send("Enter")
-        self.wait_option_screen(s)
-        s.send("Escape")
-        self.assertEqual(s.wait_exit(TIMEOUT), 0)
+    # An answer is exactly what was typed: with a character that code page
+    # 437 lacks the folder typed is used, never the one the answer without
+    # it names; its cell shows it, or the stand-in where it takes no single
+    # cell. (what: bytes typed after the root, the line shown after it, the
+    # folder used or None for "Path not found", the folders that must keep
+    # their files.)
+    TYPED_ANSWERS = {
+        "Cyrillic": ("\\\u0418\u0433\u0440\u044b".encode(), "\\\u0418\u0433\u0440\u044b",
+                     "\u0418\u0433\u0440\u044b", ["lord2"]),
+        "CJK": ("\\game\u904a".encode(), "\\game\ufffd", "game\u904a", ["game"]),
+        "a combining mark": ("\\cafe\u0301".encode(), "\\cafe\ufffd", "cafe\u0301", ["cafe"]),
+        "the euro sign": ("\\lo\u20acrd2".encode(), "\\lo\u20acrd2", "lo\u20acrd2", ["lord2"]),
+        "broken UTF-8": (b"\\lo\xffrd2", "\\lo\ufffdrd2", None, ["lord2"]),
+    }
+
+    def test_the_folder_typed_is_the_one_used(self):
+        for what, (typed, shown, used, kept) in self.TYPED_ANSWERS.items():
+            with self.subTest(case=what):
+                for name in kept + ([used] if used else []):
+                    os.makedirs(os.path.join(self.root, name), exist_ok=True)
+                    for file in ADDON_FILES:
+                        open(os.path.join(self.root, name, file), "w").close()
+                s = self.session(cwd=self.work)
+                self.wait_option_screen(s)
+                s.type("d")
+                s.wait_for(lambda lines: lines[1].startswith("->"), TIMEOUT)
+                s.send_bytes(windows_path(self.root).encode() + typed + b"\r")
+                lines = s.wait_for(lambda lines: lines[3].rstrip() == "Complete....", TIMEOUT,
+                                   what="Complete....")
+                self.assertEqual(lines[1].rstrip(), "->" + windows_path(self.root) + shown)
+                if used is None:
+                    self.assertEqual(lines[2].rstrip(), "Path not found")
+                else:
+                    self.assertEqual(lines[2].rstrip(), "Reseting quest...")
+                    self.assertEqual(set(os.listdir(os.path.join(self.root, used))),
+                                     set(ADDON_FILES) - QUEST_FILES, used)
+                for name in kept:
+                    self.assertEqual(set(os.listdir(os.path.join(self.root, name))) & set(ADDON_FILES),
+                                     set(ADDON_FILES), name)
+                s.send("Enter")
+                self.wait_option_screen(s)
+                s.send("Escape")
+                self.assertEqual(s.wait_exit(TIMEOUT), 0)
+                s.close()
 
     def test_a_dos_igm_stops_the_uninstall_before_anything_is_deleted(self):
         # 64-bit Windows cannot start it (cmd.exe would refuse it, and then

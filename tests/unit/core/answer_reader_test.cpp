@@ -41,14 +41,24 @@ const AnswerCase kAnswerCases[] = {
 
 TEST(AnswerReader, ReadsOrRejectsEachLine) {
     for (const auto& c : kAnswerCases) {
-        const std::optional<std::string_view> answer = readAnswer(c.line);
+        const TypedText line = typedFromCodes(c.line);
+        const std::optional<TypedTextView> answer = readAnswer(line);
         if (!c.answer) {
             EXPECT_FALSE(answer) << '[' << c.line << ']';
             continue;
         }
         ASSERT_TRUE(answer) << '[' << c.line << ']';
-        EXPECT_EQ(std::string(*answer), *c.answer) << '[' << c.line << ']';
+        EXPECT_EQ(TypedText(*answer), typedFromCodes(*c.answer)) << '[' << c.line << ']';
     }
+}
+
+// A character the code page lacks is one character of the answer, a
+// separator of nothing.
+TEST(AnswerReader, KeepsCharactersBeyondTheCodePage) {
+    const char32_t ya = typedBeyond(0x044F);
+    const TypedText line = {' ', ya, ' ', kUnkept, ' ', ' '};
+    ASSERT_TRUE(readAnswer(line));
+    EXPECT_EQ(TypedText(*readAnswer(line)), (TypedText{ya, ' ', kUnkept}));
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "support/key_script.h"
+#include "support/shown_text.h"
 
 namespace vorsk {
 namespace {
 
 using testing::keyScript;
+using testing::shown;
 
 struct Edited {
     EditLine line;
@@ -73,8 +75,8 @@ const EditCase kEditCases[] = {
     {"ControlCharactersPlaced", "<^A><^D><^O><^P><^Q><^S><^V><^W><^X><^Y><^Z><^BS>",
      "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\x7f", 12, false, 0},
     {"HighCharactersPlaced", "\x82\xff", "\x82\xff", 2, false, 0},
-    {"NulIsRefusedWithABell", "a<NUL>b", "ab", 2, false, 1},
-    {"RefusedCharacterRings", "ab<Ins><Refused>c", "abc", 3, true, 1},
+    {"NulIsKeptAsTheMarkOfNoCharacter", "a<NUL>b", "a<Unkept>b", 3, false, 0},
+    {"CharacterBeyondTheCodePageIsOne", "ab<Ins><Ya>c<Left><Left><BS>", "a<U+044F>c", 1, false, 0},
     {"CtrlJDoesNothing", "ab<Ins><^J>", "ab", 2, false, 0},
     {"BellKeys",
      "ab<Ins><Up><Down><^6><^-><^G><^L><CtrlHome><CtrlPgDn><PgUp><PgDn><CtrlPgUp><ShiftTab>"
@@ -90,7 +92,7 @@ class LineEditorKeys : public ::testing::TestWithParam<EditCase> {};
 TEST_P(LineEditorKeys, GiveLineCursorInsertAndBells) {
     const EditCase& c = GetParam();
     const Edited result = typeAlone(c.keys);
-    EXPECT_EQ(result.line.text, c.line);
+    EXPECT_EQ(shown(result.line.text), c.line);
     EXPECT_EQ(result.line.cursor, c.cursor);
     EXPECT_EQ(result.line.insert, c.insert);
     EXPECT_EQ(result.bells, c.bells);
@@ -106,16 +108,16 @@ struct InsertCase {
 
 // What each key does to the insert flag when insert mode is on.
 const InsertCase kInsertCases[] = {
-    {"<Enter>", false},     {"<^M>", false},     {"<Esc>", false},      {"<^U>", false},
-    {"<CtrlEnd>", false},   {"<^E>", false},     {"<Left>", false},     {"<^]>", false},
-    {"<Right>", false},     {"<^\\>", false},    {"<Home>", false},     {"<^K>", false},
-    {"<End>", false},       {"<^N>", false},     {"<CtrlLeft>", false}, {"<^B>", false},
-    {"<CtrlRight>", false}, {"<^F>", false},     {"<^J>", false},       {"<Ins>", false},
-    {"<^R>", false},        {"x", true},         {"<^A>", true},        {"<^BS>", true},
-    {"<BS>", true},         {"<^H>", true},      {"<Del>", true},       {"<Tab>", true},
-    {"<^I>", true},         {"<^T>", true},      {"<F1>", true},        {"<F12>", true},
-    {"<Up>", true},         {"<^G>", true},      {"<AltQ>", true},      {"<Keypad5>", true},
-    {"<Nothing>", true},    {"<Refused>", true}, {"<NUL>", true},
+    {"<Enter>", false},     {"<^M>", false},  {"<Esc>", false},      {"<^U>", false},
+    {"<CtrlEnd>", false},   {"<^E>", false},  {"<Left>", false},     {"<^]>", false},
+    {"<Right>", false},     {"<^\\>", false}, {"<Home>", false},     {"<^K>", false},
+    {"<End>", false},       {"<^N>", false},  {"<CtrlLeft>", false}, {"<^B>", false},
+    {"<CtrlRight>", false}, {"<^F>", false},  {"<^J>", false},       {"<Ins>", false},
+    {"<^R>", false},        {"x", true},      {"<^A>", true},        {"<^BS>", true},
+    {"<BS>", true},         {"<^H>", true},   {"<Del>", true},       {"<Tab>", true},
+    {"<^I>", true},         {"<^T>", true},   {"<F1>", true},        {"<F12>", true},
+    {"<Up>", true},         {"<^G>", true},   {"<AltQ>", true},      {"<Keypad5>", true},
+    {"<Nothing>", true},    {"<Ya>", true},   {"<NUL>", true},
 };
 
 TEST(LineEditorInsertFlag, EachKeyKeepsOrClearsIt) {
@@ -148,7 +150,7 @@ TEST(LineEditorWords, MoveOverSeparatorsAndRuns) {
         const Edited result = typeAlone(std::string("ab_cd  e9<Ins>") + c.keys);
         EXPECT_EQ(result.line.cursor, c.cursor) << c.keys;
         EXPECT_FALSE(result.line.insert) << c.keys;
-        EXPECT_EQ(result.line.text, "ab_cd  e9") << c.keys;
+        EXPECT_EQ(shown(result.line.text), "ab_cd  e9") << c.keys;
     }
 }
 
@@ -182,7 +184,7 @@ TEST(LineEditorOutcomes, EnterAcceptsAndBreakGoesToEnd) {
         EXPECT_EQ(last.outcome, c.outcome) << c.keys;
         EXPECT_EQ(editor.line().cursor, c.cursor) << c.keys;
         EXPECT_FALSE(editor.line().insert) << c.keys;
-        EXPECT_EQ(editor.line().text, "abc") << c.keys;
+        EXPECT_EQ(shown(editor.line().text), "abc") << c.keys;
     }
 }
 
@@ -229,10 +231,10 @@ TEST(LineEditorGroups, WaitingCharactersArePlacedTogether) {
     LineEditor editor;
     EXPECT_FALSE(editor.feed(Key::character('a'), true).redrawFrom);
     EXPECT_FALSE(editor.feed(Key::character('b'), true).redrawFrom);
-    EXPECT_EQ(editor.line().text, "");
+    EXPECT_EQ(shown(editor.line().text), "");
     const EditEffect effect = editor.feed(Key::character('c'), false);
     EXPECT_EQ(effect.redrawFrom, 0u);
-    EXPECT_EQ(editor.line().text, "abc");
+    EXPECT_EQ(shown(editor.line().text), "abc");
     EXPECT_EQ(editor.line().cursor, 3u);
 }
 
@@ -240,7 +242,7 @@ TEST(LineEditorGroups, AGroupIsPlacedAtSixteenEvenWhenMoreWait) {
     LineEditor editor;
     for (int i = 0; i < 15; ++i) EXPECT_FALSE(editor.feed(Key::character('x'), true).redrawFrom);
     EXPECT_EQ(editor.feed(Key::character('x'), true).redrawFrom, 0u);
-    EXPECT_EQ(editor.line().text, std::string(16, 'x'));
+    EXPECT_EQ(shown(editor.line().text), std::string(16, 'x'));
 }
 
 TEST(LineEditorGroups, AGroupPastTheLimitIsDroppedWholeWithOneBell) {
@@ -251,7 +253,7 @@ TEST(LineEditorGroups, AGroupPastTheLimitIsDroppedWholeWithOneBell) {
     const EditEffect effect = editor.feed(Key::character('b'), false);
     EXPECT_EQ(bells + effect.bells, 1);
     EXPECT_FALSE(effect.redrawFrom);
-    EXPECT_EQ(editor.line().text, k250);
+    EXPECT_EQ(shown(editor.line().text), k250);
     EXPECT_EQ(editor.line().cursor, 250u);
 }
 
@@ -262,7 +264,7 @@ TEST(LineEditorGroups, PendingGroupIsPlacedBeforeAnEditingKey) {
     editor.feed(Key::character('y'), true);
     // The group lands at index 6 first; Home then acts on the longer line.
     const EditEffect effect = editor.feed(testing::namedKey("Home"), false);
-    EXPECT_EQ(editor.line().text, "abcdefxy");
+    EXPECT_EQ(shown(editor.line().text), "abcdefxy");
     EXPECT_EQ(editor.line().cursor, 0u);
     EXPECT_EQ(effect.redrawFrom, 6u);
 }
@@ -272,70 +274,70 @@ TEST(LineEditorGroups, ShrinkIsMeasuredAgainstTheShownLine) {
     for (Key key : keyScript("abcdef")) editor.feed(key, false);
     editor.feed(Key::character('x'), true);  // never shown
     const EditEffect effect = editor.feed(Key::character(27), false);
-    EXPECT_EQ(editor.line().text, "");
+    EXPECT_EQ(shown(editor.line().text), "");
     EXPECT_EQ(effect.redrawFrom, 0u);
     EXPECT_EQ(effect.shrunk, 6u);
 }
 
-// A typed character that cannot enter the line rings and leaves the line
-// as it was: the line shows all there is, with no mark kept beside it.
-TEST(LineEditorRefusals, RingAndLeaveTheLineAsItIs) {
+// Text the code page lacks is kept as typed, one character each, and
+// counts toward the 255 like any other; bytes that made no character are
+// kept as their mark, never dropped, so the line is never a shorter one.
+TEST(LineEditorBeyondTheCodePage, KeepsWhatWasTyped) {
     struct Case {
         std::string keys;
         std::string line;
         int bells;
     };
     const Case cases[] = {
-        {"gme", "gme", 0},           {"g<Refused>me", "gme", 1},
-        {"e<Refused>", "e", 1},  // a combining accent after its letter
-        {"ab<NUL>", "ab", 1},        {"ab<Nothing><F1><AltEnter>", "ab", 0},
-        {"ab<Up>", "ab", 1},         {k255 + "x", k255, 1},
-        {k250 + "<Tab>", k250, 1},   {k255 + "<Right>", k255, 1},
-        {"ab<Refused><BS>", "a", 1},
+        {"g<Yu>me", "g<U+904A>me", 0},
+        {"cafe<Acute>", "cafe<U+0301>", 0},
+        {"a<Euro><Ya><Left><Del>", "a<U+20AC>", 0},
+        {"/x/<Unkept>/lord2", "/x/<Unkept>/lord2", 0},
+        {"ab<Nothing><F1><AltEnter>", "ab", 0},
+        {"ab<Up>", "ab", 1},
+        {k255 + "<Ya>", k255, 1},
+        {std::string(254, 'a') + "<Ya>", std::string(254, 'a') + "<U+044F>", 0},
+        {"<Ya><Ya> x<CtrlLeft><CtrlLeft><Del>", "<U+044F> x", 0},
     };
     for (const Case& c : cases) {
         const Edited result = typeAlone(c.keys);
-        EXPECT_EQ(result.line.text, c.line) << c.keys;
+        EXPECT_EQ(shown(result.line.text), c.line) << c.keys;
         EXPECT_EQ(result.bells, c.bells) << c.keys;
     }
 }
 
-// Esc that arrived together with a printable character is Esc and then that
-// character at a prompt; every other key is itself.
-TEST(LineEditorKeys, AnEscWithACharacterIsTwoKeysAtAPrompt) {
+// An Alt key that came as ESC with bytes that made no sequence is Esc at a
+// prompt (its bytes follow as keys of their own); every other key is itself.
+TEST(LineEditorKeys, AnEscWithOtherBytesIsEscAtAPrompt) {
     Key altF = Key::extendedKey(33);
-    altF.typedWithEsc = 'f';
-    Key slash = Key::nothing();
-    slash.typedWithEsc = '/';
+    altF.esc = EscPart::Leads;
+    Key altEnter = Key::nothing();
+    altEnter.esc = EscPart::Leads;
+    Key follower = Key::character('f');
+    follower.esc = EscPart::Follows;
     struct Case {
         const char* what;
         Key key;
-        Key first;
-        std::optional<Key> second;
+        Key read;
     };
     const Case cases[] = {
-        {"Esc and f", altF, Key::character(27), Key::character('f')},
-        {"Esc and /", slash, Key::character(27), Key::character('/')},
-        {"a keyboard's own Alt+F", Key::extendedKey(33), Key::extendedKey(33), std::nullopt},
-        {"keypad 5", Key::nothing(), Key::nothing(), std::nullopt},
+        {"Esc and f", altF, Key::character(27)},
+        {"Esc and Enter", altEnter, Key::character(27)},
+        {"the f after it", follower, Key::character('f')},
+        {"a keyboard's own Alt+F", Key::extendedKey(33), Key::extendedKey(33)},
+        {"keypad 5", Key::nothing(), Key::nothing()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const PromptKeys keys = promptKeys(c.key);
-        EXPECT_EQ(keys.first, c.first);
-        EXPECT_EQ(keys.second, c.second);
-        EXPECT_EQ(keys.first.typedWithEsc, 0);
-    }
+    for (const Case& c : cases) EXPECT_EQ(promptKey(c.key), c.read) << c.what;
 }
 
-TEST(LineEditorRefusals, ARefusalPlacesTheWaitingGroupFirst) {
+TEST(LineEditorBeyondTheCodePage, JoinsTheWaitingGroup) {
     LineEditor editor;
     editor.feed(Key::character('a'), true);
-    editor.feed(Key::character('b'), true);
-    const EditEffect effect = editor.feed(Key::refused(), false);
-    EXPECT_EQ(editor.line().text, "ab");
+    editor.feed(Key::beyond(typedBeyond(0x044F)), true);
+    const EditEffect effect = editor.feed(Key::character('b'), false);
+    EXPECT_EQ(shown(editor.line().text), "a<U+044F>b");
     EXPECT_EQ(effect.redrawFrom, 0u);
-    EXPECT_EQ(effect.bells, 1);
+    EXPECT_EQ(effect.bells, 0);
 }
 
 // A paste longer than the line: whole groups past the limit are refused,
@@ -350,7 +352,7 @@ TEST(LineEditorRefusals, APasteThatOverrunsTheLineLosesWholeGroups) {
         bells +=
             editor.feed(Key::character(static_cast<std::uint8_t>(paste[i])), i + 1 < paste.size())
                 .bells;
-    EXPECT_EQ(editor.line().text, std::string(240, 'a') + "cde");
+    EXPECT_EQ(shown(editor.line().text), std::string(240, 'a') + "cde");
     EXPECT_EQ(bells, 1);
 }
 

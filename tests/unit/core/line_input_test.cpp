@@ -13,6 +13,7 @@
 #include "program/endings.h"
 #include "support/fake_terminal.h"
 #include "support/key_script.h"
+#include "support/shown_text.h"
 
 namespace vorsk {
 namespace {
@@ -21,6 +22,7 @@ using namespace std::chrono_literals;
 using testing::FakeTerminal;
 using testing::keyScript;
 using testing::rowTrimmed;
+using testing::shown;
 
 struct Prompt {
     FakeTerminal terminal;
@@ -53,7 +55,7 @@ std::string xs(std::size_t n) { return std::string(n, 'x'); }
 TEST(LineInput, AnswerIsReturnedAndOutputGoesOnBelow) {
     Prompt p;
     p.type("  abc   <Enter>");
-    EXPECT_EQ(LineInput(p.console, "->"), "abc");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "abc");
     EXPECT_EQ(p.row(1), "->  abc");
     EXPECT_EQ(p.console.screen().row(), 2);
     EXPECT_EQ(p.console.screen().column(), 1);
@@ -62,7 +64,7 @@ TEST(LineInput, AnswerIsReturnedAndOutputGoesOnBelow) {
 TEST(LineInput, EmptyLineGivesEmptyAnswerWithoutReask) {
     Prompt p;
     p.type("<Enter>");
-    EXPECT_EQ(LineInput(p.console, "Wack me!"), "");
+    EXPECT_EQ(shown(LineInput(p.console, "Wack me!")), "");
     EXPECT_EQ(p.row(1), "Wack me!");
     EXPECT_EQ(p.row(2), "");
     EXPECT_EQ(p.console.screen().row(), 2);
@@ -71,7 +73,7 @@ TEST(LineInput, EmptyLineGivesEmptyAnswerWithoutReask) {
 TEST(LineInput, ReaskLayout) {
     Prompt p;
     p.type("a,b<Enter>\"a,b\"<Enter>");
-    EXPECT_EQ(LineInput(p.console, "->"), "a,b");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "a,b");
     EXPECT_EQ(p.row(1), "->a,b");
     EXPECT_EQ(p.row(2), "");
     EXPECT_EQ(p.row(3), "Redo from start");
@@ -83,19 +85,19 @@ TEST(LineInput, ReaskStartsWithAFreshLineAndOverwriteMode) {
     Prompt p;
     p.type("<Ins>\"abc\" x<Enter>");
     p.type("yz<Home>Q<Enter>");
-    EXPECT_EQ(LineInput(p.console, "->"), "Qz");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "Qz");
     EXPECT_EQ(p.row(4), "->Qz");
 }
 
-std::string failOnRequest(std::string_view answer) {
-    if (answer == "fail") throw std::bad_alloc();
-    return std::string(answer);
+TypedText failOnRequest(TypedTextView answer) {
+    if (answer == U"fail") throw std::bad_alloc();
+    return TypedText(answer);
 }
 
 TEST(LineInput, OutOfStringSpaceAsksAgain) {
     Prompt p;
     p.type("fail<Enter>ok<Enter>");
-    EXPECT_EQ(LineInput(p.console, "->", failOnRequest), "ok");
+    EXPECT_EQ(shown(LineInput(p.console, "->", failOnRequest)), "ok");
     EXPECT_EQ(p.row(1), "->fail");
     EXPECT_EQ(p.row(2), "");
     EXPECT_EQ(p.row(3), "Out of string space");
@@ -109,31 +111,32 @@ TEST(LineInput, BytesFromAFileMeanTheSameAsKeys) {
     Prompt p;
     p.terminal.setConsoleFlags(false, true);
     p.type("ab\nc\rxyz\x1bok\r");
-    EXPECT_EQ(LineInput(p.console, "->"), "abc");
-    EXPECT_EQ(LineInput(p.console, "->"), "ok");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "abc");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "ok");
     EXPECT_EQ(p.row(1), "->abc");
     EXPECT_EQ(p.row(2), "->ok");
 }
 
-// The answer is what the line shows: a refused character or keys thrown
-// away unseen ring, and leave no mark that spoils the answer later.
-TEST(LineInput, TheAnswerIsWhatTheLineShows) {
+// The answer is exactly what was typed: text the code page lacks is in it
+// as typed, keys thrown away unseen leave no mark that spoils it later.
+TEST(LineInput, TheAnswerIsWhatWasTyped) {
     struct Case {
         const char* keys;
         std::string answer;
         int bells;
     };
     const Case cases[] = {
-        {"/tmp/x/<Refused>/lord2<Enter>", "/tmp/x//lord2", 1},
-        {"g<Refused>me<Enter>", "gme", 1},
+        {"/tmp/x/<Ya>/lord2<Enter>", "/tmp/x/<U+044F>/lord2", 0},
+        {"/tmp/x/<Unkept>/lord2<Enter>", "/tmp/x/<Unkept>/lord2", 0},
+        {"g<Yu>me<Enter>", "g<U+904A>me", 0},
         {"game<Nothing><AltG><Enter>", "game", 1},
         {"/tmp/game<AltG><BS><BS>me<Enter>", "/tmp/game", 1},
-        {"a<Refused>,b<Enter>game<Enter>", "game", 1},  // re-asked
+        {"a<Euro>,b<Enter>game<Enter>", "game", 0},  // re-asked
     };
     for (const Case& c : cases) {
         Prompt p;
         p.type(c.keys);
-        EXPECT_EQ(LineInput(p.console, "->"), c.answer) << c.keys;
+        EXPECT_EQ(shown(LineInput(p.console, "->")), c.answer) << c.keys;
         EXPECT_EQ(p.terminal.bells, c.bells) << c.keys;
         EXPECT_FALSE(p.terminal.stalled) << c.keys;
     }
@@ -141,20 +144,23 @@ TEST(LineInput, TheAnswerIsWhatTheLineShows) {
     p.type("lo");
     p.terminal.throwAwayAt(1s);
     for (Key key : keyScript("rd2<Enter>")) p.terminal.typeAt(2s, key);
-    EXPECT_EQ(LineInput(p.console, "->"), "lord2");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "lord2");
 }
 
-// An Esc that came with the next printable character erases the line,
-// visibly, and the character starts it afresh.
+// An Esc that came with the next bytes erases the line, visibly, and the
+// bytes start it afresh.
 TEST(LineInput, AnEscWithTheNextCharacterErasesThenTypes) {
     Key escSlash = Key::nothing();
-    escSlash.typedWithEsc = '/';
+    escSlash.esc = EscPart::Leads;
+    Key slash = Key::character('/');
+    slash.esc = EscPart::Follows;
     Prompt p;
     p.type("game");
     p.terminal.type(escSlash);
+    p.terminal.type(slash);
     p.type("tmp/g7");
     p.terminal.typeAt(1s, Key::character(13));
-    EXPECT_EQ(LineInput(p.console, "->"), "/tmp/g7");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "/tmp/g7");
     EXPECT_EQ(p.terminal.bells, 0);
     EXPECT_EQ(rowTrimmed(p.terminal.presented, 1), "->/tmp/g7");
 }
@@ -167,11 +173,30 @@ TEST(LineInput, AKeyWithoutACodeLetsTheWaitingGroupBePlaced) {
     p.terminal.type(Key::nothing());
     p.terminal.typeAt(1s, Key::character(13));
     p.terminal.recordFrames = true;
-    EXPECT_EQ(LineInput(p.console, "->"), "a");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "a");
     bool shownBeforeEnter = false;
     for (const auto& frame : p.terminal.frames)
         if (frame.at < 1s && rowTrimmed(frame.screen, 1) == "->a") shownBeforeEnter = true;
     EXPECT_TRUE(shownBeforeEnter);
+}
+
+// Each key typed at the prompt, on its own, makes one frame, with the
+// cursor shown where the next character goes: no frame with the cursor
+// hidden comes between, which would make it flicker.
+TEST(LineInput, OneFramePerKeyTyped) {
+    Prompt p;
+    p.terminal.recordFrames = true;
+    p.terminal.typeAt(1s, Key::character('a'));
+    p.terminal.typeAt(2s, Key::beyond(typedBeyond(0x0418)));
+    p.terminal.typeAt(3s, Key::extendedKey(scan::Left));
+    p.terminal.typeAt(4s, Key::character(13));
+    LineInput(p.console, "->");
+    for (const MonoTime at : {1s, 2s, 3s}) {
+        std::vector<CursorShape> shapes;
+        for (const auto& frame : p.terminal.frames)
+            if (frame.at == at) shapes.push_back(frame.cursor);
+        EXPECT_EQ(shapes, std::vector<CursorShape>{CursorShape::Underline}) << "at " << at.count();
+    }
 }
 
 struct ScreenCase {
@@ -306,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineInputEnter, ::testing::ValuesIn(kEnterCases)
 TEST(LineInputKeys, BellsAndTheFunctionKeyLine) {
     Prompt p;
     p.type("<Up><F1>a<^T><Enter>");
-    EXPECT_EQ(LineInput(p.console, "->"), "a");
+    EXPECT_EQ(shown(LineInput(p.console, "->")), "a");
     EXPECT_EQ(p.terminal.bells, 1);
     EXPECT_TRUE(p.console.functionKeyLine());
     EXPECT_EQ(p.row(25), "");  // nothing shows until the next clear
@@ -346,7 +371,7 @@ TEST(LineInputEndings, EndOfRedirectedInputReportsError62AfterTheText) {
 std::vector<Key> randomKeys(std::mt19937& random, std::size_t count) {
     static const std::vector<Key> editing = keyScript(
         "<BS><Del><Left><Right><^\\><Home><End><CtrlLeft><CtrlRight><Ins><Tab><^J>"
-        "<^T><Up><F1><Keypad5><NUL><^A><^BS><Nothing><Refused>");
+        "<^T><Up><F1><Keypad5><NUL><^A><^BS><Nothing><Ya><Unkept>");
     // Rare, so that lines grow long enough to meet the limit.
     static const std::vector<Key> erasing = keyScript("<Esc><^U><CtrlEnd><^E>");
     std::uniform_int_distribution<int> permille(0, 999);
@@ -424,7 +449,10 @@ TEST(LineInputProperty, RandomKeysKeepLineAndScreenInStep) {
             }
 
             // The cursor now stands right after the text.
-            const std::string shown = "->" + model.line().text;
+            // One cell a character; beyond the code page, the cell's stand-in code.
+            std::string shown = "->";
+            for (char32_t c : model.line().text)
+                shown.push_back(static_cast<char>(isCodePageCode(c) ? c : kBeyondCode));
             const Screen& screen = console.screen();
             const int end = (screen.row() - 1) * kColumns + screen.column() - 1;
             const int start = end - static_cast<int>(shown.size());

@@ -312,6 +312,10 @@ TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreakAndUnreportedKeys)
         std::vector<Key> typed;
         std::vector<std::string> reads;  // what successive reads return
     };
+    Key altX = Key::extendedKey(45);
+    altX.esc = EscPart::Leads;
+    Key xAfterIt = Key::character('x');
+    xAfterIt.esc = EscPart::Follows;
     const Case cases[] = {
         {"nothing waiting", {}, {""}},
         {"character", {Key::character('a')}, {"a", ""}},
@@ -322,7 +326,13 @@ TEST_F(ConsoleTest, PollKeyReturnsWaitingKeysAndDropsCtrlBreakAndUnreportedKeys)
         {"two Ctrl+Breaks then Esc", {ctrlBreak, ctrlBreak, Key::character(27)}, {"\x1b", ""}},
         // Taken from the buffer, and that read returns nothing.
         {"a key without a code", {Key::nothing(), Key::character('x')}, {"", "x", ""}},
-        {"a refused character", {Key::refused(), Key::refused()}, {"", "", ""}},
+        {"text the code page lacks",
+         {Key::beyond(typedBeyond(0x20AC)), Key::unkept()},
+         {"", "", ""}},
+        // The bytes that came with an Esc belong to the Alt key it read as.
+        {"an Alt key and its bytes",
+         {altX, xAfterIt, Key::character('y')},
+         {std::string{'\0', 45}, "y", ""}},
         {"a modifier alone", {Key::unreported()}, {"", ""}},
         {"a modifier alone then a key", {Key::unreported(), Key::character('x')}, {"x", ""}},
     };

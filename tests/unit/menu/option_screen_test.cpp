@@ -313,8 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys that read as nothing (Alt+Enter, keypad 5, a character the
         // code page lacks) do not restart the count.
         KeyCase{"KeyWithoutCodeIgnored", {{10s, Key::nothing()}}, MenuChoice::ScreenSaver, 60s, ""},
-        KeyCase{
-            "RefusedCharacterIgnored", {{10s, Key::refused()}}, MenuChoice::ScreenSaver, 60s, ""},
+        KeyCase{"CharacterBeyondTheCodePageIgnored",
+                {{10s, Key::beyond(typedBeyond(0x20AC))}},
+                MenuChoice::ScreenSaver,
+                60s,
+                ""},
         // So is Shift, Ctrl or Alt pressed alone, where the keyboard tells of it.
         KeyCase{
             "ModifierAloneIgnored", {{10s, Key::unreported()}}, MenuChoice::ScreenSaver, 60s, ""},

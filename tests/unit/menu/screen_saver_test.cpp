@@ -312,7 +312,7 @@ TEST(ScreenSaverRun, SecondRunCarriesTheRandomStateOn) {
 // and clears the caption, but the key read finds nothing: the saver goes on
 // with its next caption at once.
 TEST(ScreenSaverRun, AKeyThatReadsAsNothingEndsThePauseOnly) {
-    for (const Key pressed : {Key::nothing(), Key::refused()}) {
+    for (const Key pressed : {Key::nothing(), Key::beyond(typedBeyond(0x20AC))}) {
         Rig rig;
         rig.term.recordFrames = true;
         rig.term.typeAt(1s, pressed);

@@ -31,8 +31,34 @@ TEST(GameDirectory, AnswerToPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        EXPECT_EQ(gameDirectoryPath(c.answer, c.home, c.typedAsUtf8), c.expected);
+        EXPECT_EQ(gameDirectoryPath(typedFromCodes(c.answer), c.home, c.typedAsUtf8), c.expected);
     }
+}
+
+// Characters the code page lacks name the folder typed; text that made no
+// character names none, never the shorter folder around it.
+TEST(GameDirectory, AnswerBeyondTheCodePageIsTheFolderTyped) {
+    auto typed = [](std::u32string_view before, char32_t c, std::u32string_view after) {
+        return TypedText(before) + c + TypedText(after);
+    };
+    struct Case {
+        const char* what;
+        TypedText answer;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Cyrillic", typed(U"/t/", typedBeyond(0x0418), U"/lord2"), "/t/\xd0\x98/lord2"},
+        {"CJK", typed(U"game", typedBeyond(0x904A), U""), "game\xe9\x81\x8a"},
+        {"a combining acute", typed(U"cafe", typedBeyond(0x0301), U""), "cafe\xcc\x81"},
+        {"the euro sign", typed(U"/t/", typedBeyond(0x20AC), U"5"),
+         "/t/\xe2\x82\xac"
+         "5"},
+        {"beyond the first plane", typed(U"", typedBeyond(0x1F600), U""), "\xf0\x9f\x98\x80"},
+        {"broken UTF-8", typed(U"/t/", kUnkept, U"/lord2"), std::nullopt},
+        {"under the home folder", typed(U"~/", typedBeyond(0x0418), U""), "/home/op/\xd0\x98"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gameDirectoryPath(c.answer, "/home/op", true), c.expected) << c.what;
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ TEST_F(MaintenanceTest, KeysAtThePromptsAndTheOptionScreen) {
         bool used;
         AtMenu menu;
         Key key = Key::nothing();
+        bool endsLine = false;  // the bytes end the line themselves
     };
     const Case cases[] = {
         // An Esc with the next printable character in one read: at a prompt
@@ -203,9 +204,11 @@ TEST_F(MaintenanceTest, KeysAtThePromptsAndTheOptionScreen) {
         {"Esc and - together (Alt+-)", "\x1b-", 0, "-", false, AtMenu::Restarts},
         {"Esc and / together", "\x1b/", 0, "/", true, AtMenu::Ignored},
         {"Esc alone", "\x1b", 0, "", false, AtMenu::Quits},
+        // So with a control byte: Esc, then the byte's own key.
+        {"Esc and Backspace together (Alt+Backspace)", "\x1b\x7f", 0, "", false, AtMenu::Ignored},
+        {"Esc and Enter together (Alt+Enter)", "\x1b\r", 0, "", false, AtMenu::Ignored,
+         Key::nothing(), true},
         // Complete sequences follow the key table: silence or the bell.
-        {"Alt+Backspace", "\x1b\x7f", 0, "lord2", true, AtMenu::Ignored},
-        {"Alt+Enter", "\x1b\r", 0, "lord2", true, AtMenu::Ignored},
         {"Alt+Left", "\x1b[1;3D", 0, "lord2", true, AtMenu::Ignored},
         {"Ctrl+Up", "\x1b[1;5A", 0, "lord2", true, AtMenu::Ignored},
         {"Ctrl+Delete", "\x1b[3;5~", 0, "lord2", true, AtMenu::Ignored},
@@ -231,7 +234,7 @@ TEST_F(MaintenanceTest, KeysAtThePromptsAndTheOptionScreen) {
         terminal.bells = 0;
         terminal.type("lord2");
         for (Key key : keys) terminal.type(key);
-        terminal.type("\r\r");
+        terminal.type(c.endsLine ? "\r" : "\r\r");
         uninstall(app);
         EXPECT_EQ(rowTrimmed(console.screen(), 2), "->" + c.shown);
         EXPECT_EQ(!executor.runs.empty(), c.used);
@@ -241,7 +244,7 @@ TEST_F(MaintenanceTest, KeysAtThePromptsAndTheOptionScreen) {
         terminal.bells = 0;
         terminal.type("lord2");
         for (Key key : keys) terminal.type(key);
-        terminal.type("\r");
+        if (!c.endsLine) terminal.type("\r");
         LineInput(console, "Complete...");
         EXPECT_EQ(rowTrimmed(console.screen(), 1), "Complete..." + c.shown);
         EXPECT_EQ(terminal.bells, c.bells) << "at a pause prompt";

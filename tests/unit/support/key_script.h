@@ -63,9 +63,13 @@ inline constexpr NamedKey kNamedKeys[] = {
     // Extended keys that have no meaning at a prompt.
     {"AltEnter", Key::extendedKey(28)}, {"Keypad5", Key::extendedKey(76)},
     {"AltBS", Key::extendedKey(14)},    {"CtrlUp", Key::extendedKey(141)},
-    // A key a terminal sends that has no code, and a typed character that
-    // the code page lacks.
-    {"Nothing", Key::nothing()},        {"Refused", Key::refused()},
+    // A key a terminal sends that has no code; typed characters the code
+    // page lacks (a Cyrillic letter, a CJK one, a combining acute, the euro
+    // sign), and bytes that made no character.
+    {"Nothing", Key::nothing()},
+    {"Ya", Key::beyond(typedBeyond(0x044F))},    {"Yu", Key::beyond(typedBeyond(0x904A))},
+    {"Acute", Key::beyond(typedBeyond(0x0301))}, {"Euro", Key::beyond(typedBeyond(0x20AC))},
+    {"Unkept", Key::unkept()},
 };
 // clang-format on
 

@@ -14,17 +14,34 @@ const std::string pause;
 Key chr(int code) { return Key::character(static_cast<std::uint8_t>(code)); }
 Key ext(std::uint8_t scanCode) { return Key::extendedKey(scanCode); }
 const Key none = Key::nothing();
-const Key refused = Key::refused();
+const Key unkept = Key::unkept();
+Key beyond(char32_t codePoint) { return Key::beyond(typedBeyond(codePoint)); }
+// The Alt key an ESC with bytes that made no sequence stands for, and the
+// keys of those bytes.
+Key lead(Key key) {
+    key.esc = EscPart::Leads;
+    return key;
+}
+Key follow(Key key) {
+    key.esc = EscPart::Follows;
+    return key;
+}
 
-// Keys as text, so that a mismatch reads well: 'a', #27, [59], none, refused.
+// Keys as text, so that a mismatch reads well: 'a', #27, [59], none,
+// U+20AC, unkept; an Alt key that an ESC's bytes follow ends in *, each
+// of those bytes' keys starts with +.
 std::string describe(const std::vector<Key>& keys) {
     std::string text;
     for (const Key& key : keys) {
         if (!text.empty()) text += ' ';
+        if (key.esc == EscPart::Follows) text += '+';
         switch (key.kind) {
             case KeyKind::Extended: text += '[' + std::to_string(key.scan) + ']'; break;
             case KeyKind::Nothing: text += "none"; break;
-            case KeyKind::Refused: text += "refused"; break;
+            case KeyKind::Beyond:
+                text += key.typed == kUnkept ? std::string("unkept")
+                                             : "U+" + std::to_string(beyondCodePoint(key.typed));
+                break;
             case KeyKind::Unreported: text += "unreported"; break;
             case KeyKind::Character:
                 if (key.code > 32 && key.code < 127)
@@ -33,6 +50,7 @@ std::string describe(const std::vector<Key>& keys) {
                     text += '#' + std::to_string(key.code);
                 break;
         }
+        if (key.esc == EscPart::Leads) text += '*';
         const bool codeless = key.kind != KeyKind::Character && key.kind != KeyKind::Extended;
         if ((key.extended() || codeless) != (key.code == 0) || (!key.extended() && key.scan != 0))
             text += "(malformed)";
@@ -112,60 +130,52 @@ TEST(KeyDecoder, EscapeAndAlt) {
         {"Alt with letters of each row, either case",
          {"\x1bq\x1bP\x1b"
           "a\x1bL\x1bz\x1bM"},
-         {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50)}},
+         {lead(ext(16)), follow(chr('q')), lead(ext(25)), follow(chr('P')), lead(ext(30)),
+          follow(chr('a')), lead(ext(38)), follow(chr('L')), lead(ext(44)), follow(chr('z')),
+          lead(ext(50)), follow(chr('M'))}},
         {"Alt with digits, minus and equals",
          {"\x1b"
           "1\x1b"
           "9\x1b"
           "0\x1b-\x1b="},
-         {ext(120), ext(128), ext(129), ext(130), ext(131)}},
-        // Keys without a code still count as key presses.
+         {lead(ext(120)), follow(chr('1')), lead(ext(128)), follow(chr('9')), lead(ext(129)),
+          follow(chr('0')), lead(ext(130)), follow(chr('-')), lead(ext(131)), follow(chr('='))}},
+        // Keys without a code still count as key presses; the bytes are
+        // read on their own as they would be typed.
         {"Alt with punctuation, Enter, Tab, Space or Backspace has no code",
          {"\x1b,\x1b\r\x1b\t\x1b \x1b\x7f"
           "a"},
-         {none, none, none, none, none, chr('a')}},
-        {"ESC O alone is Alt+O", {"\x1bO"}, {ext(24)}},
-        {"ESC O before a control byte", {"\x1bO\r"}, {ext(24), chr(13)}},
-        {"ESC [ alone is Alt+[, which has no code", {"\x1b["}, {none}},
-        {"ESC [ before a control byte", {"\x1b[\r"}, {none, chr(13)}},
+         {lead(none), follow(chr(',')), lead(none), follow(chr(13)), lead(none), follow(chr(9)),
+          lead(none), follow(chr(' ')), lead(none), follow(chr(8)), chr('a')}},
+        {"ESC O alone is Alt+O", {"\x1bO"}, {lead(ext(24)), follow(chr('O'))}},
+        {"ESC O before a control byte", {"\x1bO\r"}, {lead(ext(24)), follow(chr('O')), chr(13)}},
+        {"ESC [ alone is Alt+[, which has no code", {"\x1b["}, {lead(none), follow(chr('['))}},
+        {"ESC [ before a control byte", {"\x1b[\r"}, {lead(none), follow(chr('[')), chr(13)}},
     });
 }
 
-// An Alt key made of ESC and a printable character keeps that character,
-// so that a prompt can read the two as typed; nothing else carries one.
-TEST(KeyDecoder, TheCharacterThatCameWithAnEscIsKept) {
-    struct Noted {
-        const char* name;
-        std::vector<std::string> pieces;
-        std::vector<std::uint8_t> typedWithEsc;  // per key
-    };
-    const Noted cases[] = {
-        {"a letter",
-         {"\x1b"
-          "f"},
-         {'f'}},
-        {"a capital",
-         {"\x1b"
-          "F"},
-         {'F'}},
-        {"a digit",
-         {"\x1b"
-          "1"},
-         {'1'}},
-        {"a slash, which has no Alt code", {"\x1b/"}, {'/'}},
-        {"a space", {"\x1b "}, {' '}},
-        {"ESC O and ESC [ left alone", {"\x1bO", pause, "\x1b["}, {'O', '['}},
-        {"Enter and Backspace are no characters", {"\x1b\r\x1b\x7f"}, {0, 0}},
-        {"a complete sequence", {"\x1b[1;5A\x1bOE\x1b[25~"}, {0, 0, 0}},
-        {"Esc, the delay, a letter", {"\x1b", pause, "f"}, {0, 0}},
-        {"Esc before a sequence", {"\x1b\x1b[A"}, {0, 0}},
-    };
-    for (const Noted& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> noted;
-        for (const Key& key : decode(c.pieces)) noted.push_back(key.typedWithEsc);
-        EXPECT_EQ(noted, c.typedWithEsc);
-    }
+// ESC with bytes that make no key sequence is the Alt key, then those
+// bytes on their own; a whole sequence that a terminal sends for one key
+// is that key, and one with parameters that is no key is dropped.
+TEST(KeyDecoder, TheBytesThatCameWithAnEscFollowIt) {
+    checkCases({
+        {"ESC [ and a letter that is no key",
+         {"\x1b[x"},
+         {lead(none), follow(chr('[')), follow(chr('x'))}},
+        {"ESC [ I, a focus report nobody asked for",
+         {"\x1b[I"},
+         {lead(none), follow(chr('[')), follow(chr('I'))}},
+        {"ESC O and a final that is no key",
+         {"\x1bOld"},
+         {lead(ext(24)), follow(chr('O')), follow(chr('l')), chr('d')}},
+        {"ESC O M is keypad Enter", {"\x1bOM"}, {chr(13)}},
+        {"complete sequences", {"\x1b[1;5A\x1bOE\x1b[25~"}, {none, none, none}},
+        {"Esc, the delay, a letter", {"\x1b", pause, "f"}, {chr(27), chr('f')}},
+        {"Esc before a sequence", {"\x1b\x1b[A"}, {chr(27), ext(scan::Up)}},
+        {"Esc with a character the code page lacks",
+         {"\x1b\xe2\x82\xac"},
+         {lead(none), follow(beyond(0x20AC))}},
+    });
 }
 
 TEST(KeyDecoder, CursorBlock) {
@@ -266,7 +276,7 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
         {"an unknown key number", {"\x1b[99~a"}, {chr('a')}},
         {"bracketed-paste markers", {"\x1b[200~hi\x1b[201~"}, {chr('h'), chr('i')}},
         {"a terminal report",
-         {"\x1b[?1;2c\x1b[12;40R\x1b[I\x1b[O"
+         {"\x1b[?1;2c\x1b[12;40R"
           "a"},
          {chr('a')}},
         {"a mouse report in the SGR form",
@@ -299,53 +309,55 @@ TEST(KeyDecoder, Utf8Input) {
          {"\xc3\xa9\xc2\xa3\xc3\xbc\xe2\x96\x88"},
          {chr(130), chr(156), chr(129), chr(219)}},
         {"no-break space", {"\xc2\xa0"}, {chr(255)}},
-        // What the code page lacks is refused, one refusal per character,
-        // so that a prompt can ring and never drop it unseen.
-        {"pictures of control codes are refused",
+        // What the code page lacks is kept as the character typed; a
+        // typed picture of a control code is text, never the control.
+        {"pictures of control codes are text",
          {"a\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82"
           "b"},
-         {chr('a'), refused, refused, refused, chr('b')}},
-        {"check mark, euro sign, a with macron",
-         {"/\xe2\x9c\x93/\xe2\x82\xac\xc4\x81"},
-         {chr('/'), refused, chr('/'), refused, refused}},
-        {"a decomposed accent: the letter, then the mark refused",
+         {chr('a'), beyond(0x263A), beyond(0x266A), beyond(0x2302), chr('b')}},
+        {"check mark, euro sign, a with macron, Cyrillic, CJK",
+         {"/\xe2\x9c\x93/\xe2\x82\xac\xc4\x81\xd0\x98\xe9\x81\x8a"},
+         {chr('/'), beyond(0x2713), chr('/'), beyond(0x20AC), beyond(0x0101), beyond(0x0418),
+          beyond(0x904A)}},
+        {"a decomposed accent: the letter, then the mark",
          {"e\xcc\x81t"},
-         {chr('e'), refused, chr('t')}},
+         {chr('e'), beyond(0x0301), chr('t')}},
         {"four-byte characters",
          {"\xf0\x9f\x98\x80"
           "a"},
-         {refused, chr('a')}},
+         {beyond(0x1F600), chr('a')}},
         {"C1 controls",
          {"\xc2\x80\xc2\x9f"
           "a"},
-         {refused, refused, chr('a')}},
+         {beyond(0x80), beyond(0x9F), chr('a')}},
+        // Bytes that make no character: the mark of one, each time.
         {"a stray continuation byte",
          {"\xa9"
           "a"},
-         {refused, chr('a')}},
-        {"a lead byte cut short by an ASCII byte", {"\xc3x"}, {refused, chr('x')}},
-        {"a lead byte cut short by ESC", {"\xe2\x82\x1bOP"}, {refused, ext(59)}},
+         {unkept, chr('a')}},
+        {"a lead byte cut short by an ASCII byte", {"\xc3x"}, {unkept, chr('x')}},
+        {"a lead byte cut short by ESC", {"\xe2\x82\x1bOP"}, {unkept, ext(59)}},
         {"an overlong form, byte by byte",
          {"\xc0\x80"
           "a"},
-         {refused, refused, chr('a')}},
+         {unkept, unkept, chr('a')}},
         {"a surrogate: the lead, then each stray byte",
          {"\xed\xa0\x80"
           "a"},
-         {refused, refused, refused, chr('a')}},
+         {unkept, unkept, unkept, chr('a')}},
         {"bytes that never lead",
          {"\xf5\xff\xfe"
           "a"},
-         {refused, refused, refused, chr('a')}},
-        {"a lead byte left alone at the delay", {"\xc3", pause, "a"}, {refused, chr('a')}},
+         {unkept, unkept, unkept, chr('a')}},
+        {"a lead byte left alone at the delay", {"\xc3", pause, "a"}, {unkept, chr('a')}},
         {"Alt with a non-ASCII letter has no code",
          {"\x1b\xc3\xa9"
           "a"},
-         {none, chr('a')}},
+         {lead(none), follow(chr(130)), chr('a')}},
         {"Alt with a four-byte character",
          {"\x1b\xf0\x9f\x98\x80"
           "a"},
-         {none, chr('a')}},
+         {lead(none), follow(beyond(0x1F600)), chr('a')}},
     });
 }
 
@@ -360,7 +372,7 @@ TEST(KeyDecoder, EightBitInputWithoutUtf8) {
             {"Alt with a byte beyond ASCII has no code",
              {"\x1b\xe9"
               "a"},
-             {none, chr('a')}},
+             {lead(none), follow(chr(0xe9)), chr('a')}},
         },
         config);
 }
@@ -403,8 +415,8 @@ TEST(KeyDecoder, ConfiguredSequences) {
             {"a prefix waits for the configured sequence", {"\x1bZ", "Z"}, {ext(60)}},
             {"the built-in meaning when the configured one does not follow",
              {"\x1bZa"},
-             {ext(44), chr('a')}},
-            {"the built-in meaning at the delay", {"\x1bZ"}, {ext(44)}},
+             {lead(ext(44)), follow(chr('Z')), chr('a')}},
+            {"the built-in meaning at the delay", {"\x1bZ"}, {lead(ext(44)), follow(chr('Z'))}},
             {"a single byte is not taken from the configuration", {"\x08"}, {chr(8)}},
         },
         config);

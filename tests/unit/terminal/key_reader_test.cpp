@@ -53,7 +53,7 @@ TEST(KeyReader, EscTiming) {
          {kEsc, ch('a')}},
         {"the delay runs from the last byte",
          {{"\x1b", 0ms}, {"[", 20ms}, {"", 30ms}, {"", 45ms}},
-         {Key::nothing()}},  // Alt+[, which has no code
+         {Key::nothing(), ch('[')}},  // Alt+[, which has no code, and its byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +153,7 @@ TEST(KeyReader, GivenBackKeysKeepTheirEscTiming) {
          {{"\x1b"
            "ab",
            0ms}},
-         {Key::extendedKey(30), ch('b')}},
+         {Key::extendedKey(30), ch('a'), ch('b')}},  // the a follows its Alt key
         {"a cursor key in two reads", {{"\x1b", 0ms}, {"[B", 3ms}}, {Key::extendedKey(scan::Down)}},
         {"an Esc typed last", {{"x", 0ms}, {"\x1b", 10ms}}, {ch('x'), kEsc}},
     };

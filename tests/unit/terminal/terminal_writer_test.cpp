@@ -189,6 +189,35 @@ TEST(TerminalWriterDiff, GlyphsFollowTheCodePage) {
     }
 }
 
+// A typed character the code page lacks shows as itself where it takes one
+// cell, and otherwise (wide, combining, no UTF-8, text that made no
+// character) as the one stand-in glyph.
+TEST(TerminalWriterDiff, TypedTextBeyondTheCodePage) {
+    struct Case {
+        const char* what;
+        char32_t typed;
+        bool utf8;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Cyrillic", typedBeyond(0x0418), true, "\xd0\x98"},
+        {"the euro sign", typedBeyond(0x20AC), true, "\xe2\x82\xac"},
+        {"CJK, two cells wide", typedBeyond(0x904A), true, "\xef\xbf\xbd"},
+        {"a combining acute", typedBeyond(0x0301), true, "\xef\xbf\xbd"},
+        {"a C1 control", typedBeyond(0x85), true, "\xef\xbf\xbd"},
+        {"broken UTF-8", kUnkept, true, "\xef\xbf\xbd"},
+        {"Cyrillic without UTF-8", typedBeyond(0x0418), false, "?"},
+    };
+    for (const Case& c : cases) {
+        TerminalWriter writer(TerminalCapabilities{16, c.utf8, false});
+        Screen blank;
+        writer.frame(blank, CursorShape::Hidden);
+        Screen screen;
+        screen.writeTyped(c.typed, 0x07);
+        EXPECT_EQ(writer.frame(screen, CursorShape::Hidden), "\x1b[1;1H" + c.shown) << c.what;
+    }
+}
+
 // ---- Cursor -------------------------------------------------------------
 
 TEST(TerminalWriterCursor, ShapesAndTheirSequences) {

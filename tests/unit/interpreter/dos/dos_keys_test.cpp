@@ -67,8 +67,10 @@ TEST_P(BiosKeyFor, GivesThePcKeyboardsCodes) {
     decoder.feed(GetParam().bytes, keys);
     decoder.flushPending(keys);
     std::vector<DosKey> given;
-    for (const Key& key : keys)
+    for (const Key& key : keys) {
+        if (key.esc == EscPart::Follows) continue;  // part of the Alt key before it
         if (const std::optional<DosKey> bios = biosKeyFor(key)) given.push_back(*bios);
+    }
     EXPECT_EQ(given, GetParam().keys);
 }
 

@@ -34,6 +34,26 @@ TEST(ConsoleCells, GlyphsAndAttributeBytes) {
     }
 }
 
+// A typed character the code page lacks shows as itself where one cell
+// draws it, otherwise as the replacement character.
+TEST(ConsoleCells, TypedTextBeyondTheCodePage) {
+    struct Case {
+        char32_t typed;
+        wchar_t glyph;
+    };
+    const Case cases[] = {
+        {typedBeyond(0x20AC), L'\u20AC'},  {typedBeyond(0x0418), L'\u0418'},
+        {typedBeyond(0x904A), L'\uFFFD'},  {typedBeyond(0x0301), L'\uFFFD'},
+        {typedBeyond(0x1F600), L'\uFFFD'}, {kUnkept, L'\uFFFD'},
+    };
+    for (const Case& c : cases) {
+        Screen screen;
+        screen.writeTyped(c.typed, 0x07);
+        EXPECT_EQ(consoleCell(screen.at(1, 1)).Char.UnicodeChar, c.glyph)
+            << static_cast<unsigned>(c.typed);
+    }
+}
+
 TEST(ConsoleCells, CellsReadBackThatTheCodePageLacks) {
     CHAR_INFO euro{};
     euro.Char.UnicodeChar = L'\u20AC';

@@ -147,22 +147,35 @@ TEST(ConsoleKeyMap, KeysTheReadsReportAsNothing) {
     });
 }
 
-// Refused, never reported as nothing: what is left of a directory answer
-// without the character may name another directory.
-TEST(ConsoleKeyMap, CharactersTheCodePageLacksAreRefused) {
+Key beyond(char32_t codePoint) { return Key::beyond(typedBeyond(codePoint)); }
+
+// Kept as typed, never reported as nothing: what is left of a directory
+// answer without the character may name another directory.
+TEST(ConsoleKeyMap, CharactersTheCodePageLacksAreKeptAsTyped) {
     expectKeys({
-        {"euro sign", press(0, L'\u20AC'), Key::refused()},
-        {"a macron", press('A', L'\u0101'), Key::refused()},
-        {"a combining accent", press(0, L'\u0301'), Key::refused()},
+        {"euro sign", press(0, L'\u20AC'), beyond(0x20AC)},
+        {"a macron", press('A', L'\u0101'), beyond(0x0101)},
+        {"a combining accent", press(0, L'\u0301'), beyond(0x0301)},
+        {"Cyrillic", press('B', L'\u0418'), beyond(0x0418)},
         {"a check mark through AltGr", press('V', L'\u2713', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED),
-         Key::refused()},
-        {"the first half of a character beyond the first plane", press(0, 0xD83D), Key::refused()},
-        {"the second half reads as nothing", press(0, 0xDE00), std::nullopt},
+         beyond(0x2713)},
         // Typed or pasted, a note must not act as Enter, a bullet as Backspace.
-        {"the picture of code 13", press(0, L'\u266A'), Key::refused()},
-        {"the picture of code 8", press(0, L'\u25D8'), Key::refused()},
-        {"the picture of code 127", press(0, L'\u2302'), Key::refused()},
+        {"the picture of code 13", press(0, L'\u266A'), beyond(0x266A)},
+        {"the picture of code 8", press(0, L'\u25D8'), beyond(0x25D8)},
+        {"the picture of code 127", press(0, L'\u2302'), beyond(0x2302)},
     });
+}
+
+// A character beyond the first plane comes in two halves: one character;
+// a half alone names nothing.
+TEST(ConsoleKeyMap, TwoHalvesMakeOneCharacter) {
+    std::vector<Key> keys;
+    appendKeys(press(0, 0xD83D), keys);
+    appendKeys(press(0, 0xDE00), keys);
+    EXPECT_EQ(keys, std::vector<Key>{beyond(0x1F600)});
+    keys.clear();
+    appendKeys(press(0, 0xDE00), keys);
+    EXPECT_EQ(keys, std::vector<Key>{Key::unkept()});
 }
 
 TEST(ConsoleKeyMap, EventsAppendRepeatsNothingOnReleaseAndAltKeypadCodes) {
@@ -189,7 +202,7 @@ TEST(ConsoleKeyMap, EventsAppendRepeatsNothingOnReleaseAndAltKeypadCodes) {
     EXPECT_EQ(keys, (std::vector<Key>{Key::unreported(), ch(130)}));
 
     // Composed codes: a picture of a control code gives that code, a
-    // character the code page lacks (a code past 255 among them) is refused.
+    // character the code page lacks (a code past 255 among them) is kept.
     const struct {
         const char* name;
         wchar_t character;
@@ -197,8 +210,8 @@ TEST(ConsoleKeyMap, EventsAppendRepeatsNothingOnReleaseAndAltKeypadCodes) {
     } composed[] = {
         {"the picture of code 1", L'\u263A', ch(1)},
         {"the picture of code 13", L'\u266A', ch(13)},
-        {"a code the code page lacks", L'\u0100', Key::refused()},
-        {"a code past 255", L'\u4E00', Key::refused()},
+        {"a code the code page lacks", L'\u0100', beyond(0x0100)},
+        {"a code past 255", L'\u4E00', beyond(0x4E00)},
     };
     for (const auto& c : composed) {
         keys.clear();
