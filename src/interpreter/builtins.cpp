@@ -99,8 +99,7 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
     // renamed meanwhile can lead the deletions elsewhere.
     const WalkedFolder folder = openDirectory(session, parts.directory);
     const UniqueDescriptor& directory = folder.folder;
-    if (!folder.problem.empty())
-        writeLine(streams.err, std::string(kAccessDenied) + ": " + folder.problem);
+    if (!folder.problem.empty()) writeLine(streams.err, accessDenied(folder.problem));
     const auto names = directory.valid() ? listDirectory(directory.get()) : std::nullopt;
     const bool whole = namesWholeDirectory(parts.leaf);
     if (names && whole && !confirmWholeDirectory(streams)) return false;
@@ -115,7 +114,7 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
         // Another account's entry stays, whatever it is: it is theirs to remove.
         const std::string foreign = foreignOwner(session, own, joinedName(folder.shown, entry));
         if (!isRemovable(directory.get(), entry, own, foreign.empty())) continue;
-        if (!foreign.empty()) writeLine(streams.err, std::string(kAccessDenied) + ": " + foreign);
+        if (!foreign.empty()) writeLine(streams.err, accessDenied(foreign));
         if (foreign.empty() && !isReadOnly(directory.get(), entry) &&
             ::unlinkat(directory.get(), entry.c_str(), 0) == 0)
             ++removed;
@@ -155,7 +154,7 @@ int runCd(const BuiltinCall& call, Session& session, const Streams&, Printer& ou
     WalkedFolder target = openDirectory(session, typed);
     if (!target.folder.valid() || ::faccessat(target.folder.get(), ".", X_OK, 0) != 0) {
         out.line(target.problem.empty() ? std::string(kInvalidDirectory)
-                                        : std::string(kAccessDenied) + ": " + target.problem);
+                                        : accessDenied(target.problem));
         return 1;
     }
     session.directoryName = directoryName(target.folder.get(), target.shown);
@@ -210,7 +209,7 @@ std::string dirLine(const Session& session, int directory, const std::string& na
 int runDir(const BuiltinCall& call, Session& session, const Streams&, Printer& out) {
     const Listing listing = listingFor(call, session);
     if (!listing.problem.empty()) {
-        out.line(std::string(kAccessDenied) + ": " + listing.problem);
+        out.line(accessDenied(listing.problem));
         return 1;
     }
     const auto names =
@@ -342,8 +341,7 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
                 status = 1;
             }
         } else if (std::string problem; !copyFile(session, name, limits[i], out, problem)) {
-            out.line(problem.empty() ? std::string(kFileNotFound)
-                                     : std::string(kAccessDenied) + ": " + problem);
+            out.line(problem.empty() ? std::string(kFileNotFound) : accessDenied(problem));
             status = 1;
         }
     }

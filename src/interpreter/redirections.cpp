@@ -19,8 +19,6 @@ constexpr std::string_view kNotFound = "File not found";
 constexpr std::string_view kNotAFile = "Not a regular file: ";
 constexpr std::string_view kNoDevice = "Device not available: ";
 
-constexpr std::string_view kAccessDenied = "Access denied: ";
-
 // Never blocks in open() (a FIFO without a reader); O_NONBLOCK is cleared
 // again once the target is known to be usable. Never through a link: the
 // walk has followed those it may. Nothing is truncated before its owner is
@@ -65,7 +63,7 @@ OpenResult usable(UniqueDescriptor fd) {
 }
 
 OpenResult refusedTarget(const std::string& problem, std::string& refusal) {
-    refusal = std::string(kAccessDenied) + problem;
+    refusal = accessDenied(problem);
     return {{}, Opened::Refused};
 }
 

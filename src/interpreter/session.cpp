@@ -11,6 +11,10 @@
 
 namespace vorsk::cmd {
 
+namespace {
+constexpr std::string_view kAccessDenied = "Access denied: ";
+}  // namespace
+
 Session sessionIn(const std::string& path) {
     Session session;
     session.directory = openDirectoryHandle(AT_FDCWD, path.c_str());
@@ -37,6 +41,10 @@ std::string foreignOwner(const Session& session, const struct stat& entry,
         entryVerdict({entry.st_uid, entry.st_gid, entry.st_mode, {}}, session.runner, Place::File);
     return verdict.distrust == Distrust::None ? std::string()
                                               : shown + " is " + verdictText(verdict);
+}
+
+std::string accessDenied(std::string_view problem) {
+    return std::string(kAccessDenied) + std::string(problem);
 }
 
 std::string shownPath(const Session& session, std::string_view name) {

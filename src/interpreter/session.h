@@ -63,6 +63,9 @@ WalkEnd walkToName(const Session& session, std::string_view name);
 std::string foreignOwner(const Session& session, const struct stat& entry,
                          const std::string& shown);
 
+// The line that tells a refusal of the trust rule: "Access denied: " and why.
+std::string accessDenied(std::string_view problem);
+
 // A name as typed, for messages: joined to the directory's name unless it
 // is absolute.
 std::string shownPath(const Session& session, std::string_view name);
