@@ -19,6 +19,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kStandInBase = "PROGRAM";
+// How the mirror marks what the emulator refused the program.
+constexpr char kLockLetter = 'L';
+constexpr char kDpmiLetter = 'D';
+constexpr std::string_view kNoRecordLocks =
+    " asked for record locks or file sharing (SHARE), which dosbox does not provide";
+constexpr std::string_view kNoDpmiHost =
+    " asked for DPMI services for its 32-bit code, which dosbox does not provide";
 constexpr std::array<std::string_view, 5> kRunnerFiles = {kRunBatchFile, kOutputFile, kStatusFile,
                                                           kMirrorFile, kScreenFile};
 
@@ -113,16 +120,35 @@ std::string runBatch(std::string_view program, ProgramKind kind, std::string_vie
            std::string(kLineEnd);
 }
 
-std::optional<int> readStatus(std::string_view recorded) {
-    const std::string_view digits = trimmed(recorded, " \r\n");
+std::optional<RecordedRun> readStatus(std::string_view recorded) {
+    const std::string_view line = trimmed(recorded, " \r\n");
+    const std::size_t space = line.find(' ');
+    const std::string_view digits = line.substr(0, space);
+    const std::string_view letters = space == std::string_view::npos ? "" : line.substr(space + 1);
     if (digits.empty()) return std::nullopt;
-    int value = -1;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value < 0 ||
-        value > kHighestStatus) {
+    RecordedRun run;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), run.status);
+    if (error != std::errc() || end != digits.data() + digits.size() || run.status < 0 ||
+        run.status > kHighestStatus) {
         return std::nullopt;
     }
-    return value;
+    for (char letter : letters) {
+        if (letter == kLockLetter)
+            run.shortfalls.recordLock = true;
+        else if (letter == kDpmiLetter)
+            run.shortfalls.dpmiHost = true;
+        else
+            return std::nullopt;
+    }
+    return run;
+}
+
+std::vector<std::string> shortfallLines(std::string_view program, const DosShortfalls& shortfalls) {
+    std::vector<std::string> lines;
+    if (shortfalls.recordLock) lines.push_back(std::string(program) + std::string(kNoRecordLocks));
+    if (shortfalls.dpmiHost) lines.push_back(std::string(program) + std::string(kNoDpmiHost));
+    return lines;
 }
 
 std::string fromDosText(std::string_view text) {

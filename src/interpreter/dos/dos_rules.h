@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interpreter/dos/dos_program_kind.h"
 
@@ -66,8 +67,26 @@ std::string dosFileName(std::string_view foundName, ProgramKind kind);
 std::string runBatch(std::string_view program, ProgramKind kind, std::string_view tail,
                      DosOutput output, std::string_view shell);
 
-// The exit code written by RUN.BAT; none when the run never got that far.
-std::optional<int> readStatus(std::string_view recorded);
+// What the emulator refused the program that a PC would have given it, as
+// the mirror saw it.
+struct DosShortfalls {
+    bool recordLock = false;  // a record lock (INT 21h AH=5Ch) failed, or SHARE was missing
+    bool dpmiHost = false;    // it looked for a DPMI host and found none
+};
+
+// What RUN.BAT recorded: the exit code, then the shortfalls as letters
+// ("1 LD": L a lock, D a DPMI host).
+struct RecordedRun {
+    int status = 0;
+    DosShortfalls shortfalls;
+};
+
+// None when the run never got that far.
+std::optional<RecordedRun> readStatus(std::string_view recorded);
+
+// The lines that say what the emulator could not give `program`, for a run
+// that failed after asking for it.
+std::vector<std::string> shortfallLines(std::string_view program, const DosShortfalls& shortfalls);
 
 // DOS text to this host's: CR LF becomes LF.
 std::string fromDosText(std::string_view text);

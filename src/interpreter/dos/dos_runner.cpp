@@ -273,7 +273,12 @@ std::string preparePlace(const EmulatorProfile& profile, const DosProgram& progr
 int recordedStatus(const EmulatorProfile& profile, const DosProgram& program,
                    const PrivateFolder& folder, const Streams& streams) {
     const auto recorded = folder.readFile(inWork(kStatusFile));
-    if (const auto status = recorded ? readStatus(*recorded) : std::nullopt) return *status;
+    if (const auto run = recorded ? readStatus(*recorded) : std::nullopt) {
+        if (run->status != 0)
+            for (const std::string& line : shortfallLines(program.name, run->shortfalls))
+                writeLine(streams.err, line);
+        return run->status;
+    }
     writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
     return 1;
 }

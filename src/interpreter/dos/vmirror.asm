@@ -6,7 +6,10 @@
 ;                  without one the screen starts blank) and stays resident.
 ;   VMIRROR /S file
 ;                  right after the tool: writes the tool's exit code to
-;                  `file` in decimal, then, when resident, sends what is
+;                  `file` in decimal (then a space and L when a record
+;                  lock failed or SHARE was not there, D when no DPMI host
+;                  was found), then, when
+;                  resident, sends what is
 ;                  still unsent and waits until it has left the serial port.
 ;                  (One call instead of a batch ladder of IF ERRORLEVEL
 ;                  lines, which the shell reads again from the top each.)
@@ -35,6 +38,8 @@ old08   dd 0
 old0C   dd 0
 old16   dd 0
 old2F   dd 0
+old21   dd 0
+shortfalls db 0                 ; bit 0: a record lock failed or no SHARE, bit 1: no DPMI host
 busy    db 0
 wantkey db 0                    ; set by a read that found the buffer empty
 keycnt  db 0
@@ -289,13 +294,45 @@ received:
 .full:  pop ds
         ret
 
+; ---------------- INT 21h ----------------
+; Only watched: a record lock that fails is what the emulator cannot give.
+new21:  cmp ah,5Ch
+        je .lock
+        jmp far [cs:old21]
+.lock:  pushf
+        call far [cs:old21]
+        jnc .done
+        or byte [cs:shortfalls],1
+        stc                     ; the OR cleared it
+.done:  retf 2                  ; the flags as the call left them
+
 ; ---------------- INT 2Fh ----------------
 new2F:  cmp ah,MUXID
         je .ours
-        jmp far [cs:old2F]
+        cmp ax,1000h            ; SHARE installed?
+        je .share
+        cmp ax,1687h            ; a DPMI host?
+        jne .chain
+        pushf
+        call far [cs:old2F]
+        or ax,ax
+        jz .found
+        or byte [cs:shortfalls],2
+.found: iret
+.share: pushf
+        call far [cs:old2F]
+        cmp al,0FFh
+        je .found
+        or byte [cs:shortfalls],1
+        iret
+.chain: jmp far [cs:old2F]
 .ours:  cmp al,0
-        jne .scan
+        jne .asked
         mov al,0FFh
+        iret
+.asked: cmp al,2                ; AL=2: what the emulator refused, in AL
+        jne .scan
+        mov al,[cs:shortfalls]
         iret
 .scan:  ; AL=1: scan now unless a scan runs; AL=1 back when nothing is
         ; left to send and the transmitter is empty, 2 when only the
@@ -347,7 +384,14 @@ install:
         jne .plain
         call tailword
         jc .sync
-        call savecode
+        mov ax,MUXID*256        ; what the resident copy saw, if there is one
+        int 2Fh
+        cmp al,0FFh
+        jne .save
+        mov ax,MUXID*256+2
+        int 2Fh
+        mov [refused],al
+.save:  call savecode
 .sync:  mov ax,MUXID*256
         int 2Fh
         cmp al,0FFh
@@ -438,8 +482,23 @@ savecode:
         mov [di],ah
         or al,al
         jnz .digit
+        mov si,codetext+3       ; then " L", " D" or " LD" for what was refused
+        mov al,[refused]
+        or al,al
+        jz .write
+        mov byte [si],' '
+        inc si
+        test al,1
+        jz .dpmi
+        mov byte [si],'L'
+        inc si
+.dpmi:  test byte [refused],2
+        jz .write
+        mov byte [si],'D'
+        inc si
+.write: mov word [si],0A0Dh
         mov dx,di
-        mov cx,codetext+5
+        lea cx,[si+2]
         sub cx,di
         mov ah,40h
         int 21h
@@ -448,8 +507,9 @@ savecode:
 .ret:   ret
 
 lastcode db 0
+refused db 0
 screenname dw 0
-codetext db '000',13,10
+codetext db '000',13,10,0,0,0
 
 ; The starting screen from the file named at DX (0: none), else blank.
 loadscreen:
@@ -540,6 +600,10 @@ hook:   mov ax,3508h
         int 21h
         mov [old2F],bx
         mov [old2F+2],es
+        mov ax,3521h
+        int 21h
+        mov [old21],bx
+        mov [old21+2],es
         push cs
         pop es
         mov ax,250Ch
@@ -550,6 +614,9 @@ hook:   mov ax,3508h
         int 21h
         mov ax,252Fh
         mov dx,new2F
+        int 21h
+        mov ax,2521h
+        mov dx,new21
         int 21h
         mov ax,2508h
         mov dx,new08

@@ -89,11 +89,24 @@ TEST(DosFileName, KeepsAnEightThreeNameInCapitalsAndReplacesAnyOther) {
         EXPECT_EQ(dosFileName(found, kind), expected) << found;
 }
 
-TEST(ReadStatus, TakesOnlyAWholeRecordedExitCode) {
-    EXPECT_EQ(readStatus("7\r\n"), 7);
-    EXPECT_EQ(readStatus("0\r\n"), 0);
-    EXPECT_EQ(readStatus("255 \r\n"), 255);
-    for (const char* broken : {"", "\r\n", "256\r\n", "-1\r\n", "7x\r\n", "x"}) {
+TEST(ReadStatus, TakesOnlyAWholeRecordedExitCodeAndWhatTheEmulatorRefused) {
+    struct Case {
+        const char* recorded;
+        int status;
+        bool lock;
+        bool dpmi;
+    };
+    for (const Case& c : {Case{"7\r\n", 7, false, false}, Case{"0\r\n", 0, false, false},
+                          Case{"255 \r\n", 255, false, false}, Case{"1 L\r\n", 1, true, false},
+                          Case{"1 D\r\n", 1, false, true}, Case{"3 LD\r\n", 3, true, true}}) {
+        const auto run = readStatus(c.recorded);
+        ASSERT_TRUE(run.has_value()) << c.recorded;
+        EXPECT_EQ(run->status, c.status) << c.recorded;
+        EXPECT_EQ(run->shortfalls.recordLock, c.lock) << c.recorded;
+        EXPECT_EQ(run->shortfalls.dpmiHost, c.dpmi) << c.recorded;
+    }
+    for (const char* broken :
+         {"", "\r\n", "256\r\n", "-1\r\n", "7x\r\n", "x", "1 Q\r\n", "L\r\n"}) {
         EXPECT_EQ(readStatus(broken), std::nullopt)
             << ::testing::PrintToString(std::string(broken));
     }

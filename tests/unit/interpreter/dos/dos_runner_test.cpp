@@ -139,6 +139,34 @@ TEST_F(DosPrograms, AToolInTheGameFolderRunsAsItselfOnDriveCAndWorksBesideItself
     EXPECT_FALSE(leftBehind());
 }
 
+// What the emulator cannot give a tool that a PC would: said when the tool
+// ends failing after it asked.
+TEST_F(DosPrograms, AToolThatFailsForWhatTheEmulatorLacksIsToldSo) {
+    struct Case {
+        const char* program;
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"record_lock.com", "LOCKER.COM",
+         "LOCKER.COM asked for record locks or file sharing (SHARE), which dosbox does not "
+         "provide\n"},
+        {"needs_dpmi.com", "TOOL32.COM",
+         "TOOL32.COM asked for DPMI services for its 32-bit code, which dosbox does not "
+         "provide\n"},
+    };
+    REQUIRE_EMULATOR();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        REQUIRE_PROGRAM(c.program, c.name);
+        const LineResult result = run(c.name);
+        EXPECT_EQ(result.status, 1);  // the lock's error, "invalid function"; the tool's own
+        EXPECT_EQ(result.err, c.line);
+    }
+    EXPECT_FALSE(fs::exists(scratch_.game() / "LOCKED.TMP"));
+    EXPECT_FALSE(leftBehind());
+}
+
 TEST_F(DosPrograms, AComGetsItsTailAsDosPassesItAndItsOutputFollowsTheLinesRedirection) {
     REQUIRE_PROGRAM("tail_recorder.com", "igm.com");
     REQUIRE_EMULATOR();
