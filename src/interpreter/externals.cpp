@@ -93,6 +93,17 @@ void findIn(int directory, const std::string& shown, std::string_view name, cons
     }
 }
 
+// The folder as named, reached only through links the operator trusts; one
+// it reaches through another account's is passed over with a line.
+void findInFolder(const std::string& folder, std::string_view name, const Session& session,
+                  Lookup& lookup) {
+    const WalkedFolder directory = openDirectory(session, folder);
+    const std::string shown = shownPath(session, folder);
+    if (!directory.problem.empty())
+        lookup.skipped.push_back(std::string(kSkipped) + shown + ": " + directory.problem);
+    findIn(directory.folder.get(), shown, name, session, lookup);
+}
+
 // --- starting ---
 
 // Ctrl+C belongs to the running program: the interpreter ignores it while it
@@ -131,15 +142,13 @@ Lookup findExternal(std::string_view name, const Session& session) {
     const NameParts parts = splitName(name);
     if (parts.leaf.empty()) return lookup;
     if (name.find('/') != std::string_view::npos) {
-        const UniqueDescriptor directory = openDirectory(session, parts.directory).folder;
-        findIn(directory.get(), shownPath(session, parts.directory), parts.leaf, session, lookup);
+        findInFolder(parts.directory, parts.leaf, session, lookup);
         return lookup;
     }
     findIn(session.directory.get(), session.directoryName, parts.leaf, session, lookup);
     for (const std::string& entry : searchPathEntries(session)) {
         if (lookup.program) break;
-        const UniqueDescriptor directory = openDirectory(session, entry).folder;
-        findIn(directory.get(), shownPath(session, entry), parts.leaf, session, lookup);
+        findInFolder(entry, parts.leaf, session, lookup);
     }
     return lookup;
 }

@@ -97,31 +97,37 @@ class SharedGameFolderTest(ForeignEntryTestCase):
         self.theirs(their_file)
         self.their_link(self.secret, os.path.join(self.game, "list.txt"))
         self.their_link(os.path.dirname(self.secret), os.path.join(self.game, "sub"))
-        refused = "Access denied: {game}/{name} is owned by user {account}"
-        # line, status, where the refusal shows, the entry it names
+        self.their_link("/usr/bin", os.path.join(self.game, "bin"))
+
+        def refused(entry):
+            return f"Access denied: {self.game}/{entry} is owned by user {self.name}"
+
+        # line, where the refusal shows, what it says
         cases = [
-            ("echo hello > list.txt", "stderr", "list.txt"),
-            ("echo hello >> list.txt", "stderr", "list.txt"),
-            ("type < list.txt", "stderr", "list.txt"),
-            ("echo hello > sub/p.txt", "stderr", "sub"),
-            ("echo hello > theirs.txt", "stderr", "theirs.txt"),
-            ("type list.txt", "stdout", "list.txt"),
-            ("type sub/p.txt", "stdout", "sub"),
-            ("del list.txt", "stderr", "list.txt"),
-            ("del theirs.txt", "stderr", "theirs.txt"),
-            ("del sub/p.txt", "stderr", "sub"),
-            ("cd sub", "stdout", "sub"),
-            ("dir sub/", "stdout", "sub"),
+            ("echo hello > list.txt", "stderr", refused("list.txt")),
+            ("echo hello >> list.txt", "stderr", refused("list.txt")),
+            ("type < list.txt", "stderr", refused("list.txt")),
+            ("echo hello > sub/p.txt", "stderr", refused("sub")),
+            ("echo hello > theirs.txt", "stderr", refused("theirs.txt")),
+            ("type list.txt", "stdout", refused("list.txt")),
+            ("type sub/p.txt", "stdout", refused("sub")),
+            ("del list.txt", "stderr", refused("list.txt")),
+            ("del theirs.txt", "stderr", refused("theirs.txt")),
+            ("del sub/p.txt", "stderr", refused("sub")),
+            ("cd sub", "stdout", refused("sub")),
+            ("dir sub/", "stdout", refused("sub")),
+            # A program named through the account's link is passed over, not run.
+            ("bin/true", "stderr", f"Skipped {self.game}/bin: {self.game}/bin is owned by user {self.name}"),
         ]
-        for line, stream, entry in cases:
+        for line, stream, refusal in cases:
             with self.subTest(line):
                 ran = self.vorskcmd(line)
                 self.assertEqual(ran.returncode, 1)
                 shown = ran.stderr if stream == "stderr" else ran.stdout
-                self.assertIn(refused.format(game=self.game, name=entry, account=self.name), shown)
+                self.assertIn(refusal, shown)
                 self.assertNotIn(SECRET.strip(), ran.stdout, "root's file was read through the link")
                 self.assertSecretKept()
-                self.assertEqual(sorted(os.listdir(self.game)), ["list.txt", "sub", "theirs.txt"])
+                self.assertEqual(sorted(os.listdir(self.game)), ["bin", "list.txt", "sub", "theirs.txt"])
                 with open(their_file) as f:
                     self.assertEqual(f.read(), "theirs\n")
 
