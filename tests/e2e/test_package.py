@@ -16,7 +16,7 @@ from test_dos_programs import DOS_TIMEOUT, DosTestCase
 
 DOC = "usr/share/doc/vorskutil"
 EXPECTED_FILES = ["usr/bin/vorskutil", "usr/bin/vorskcmd", "usr/lib/vorskutil/vmirror.com",
-                  "usr/lib/vorskutil/dosbox-splash-skip.so",
+                  "usr/lib/vorskutil/dosbox-splash-skip.so", "usr/lib/vorskutil/vkeyfeed.so",
                   "usr/share/man/man1/vorskutil.1.gz", "usr/share/man/man1/vorskcmd.1.gz",
                   f"{DOC}/copyright", f"{DOC}/changelog.Debian.gz", f"{DOC}/README.md.gz",
                   "usr/share/lintian/overrides/vorskutil"]
@@ -105,7 +105,8 @@ class PackageTest(E2ETestCase):
 
 
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-INSTALLED = ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/dosbox-splash-skip.so", "lib/vorskutil/vmirror.com",
+INSTALLED = ["bin/vorskcmd", "bin/vorskutil", "lib/vorskutil/dosbox-splash-skip.so", "lib/vorskutil/vkeyfeed.so",
+             "lib/vorskutil/vmirror.com",
              "share/doc/vorskutil/README.md", "share/man/man1/vorskcmd.1", "share/man/man1/vorskutil.1"]
 
 
@@ -131,7 +132,8 @@ class InstallTest(E2ETestCase):
             open(os.path.join(root, path), "w").close()
         self.make("install", prefix, stage)
         self.assertEqual(self.files_under(root), sorted(INSTALLED + ["bin/other", "share/doc/other/README"]))
-        for program in ("bin/vorskutil", "bin/vorskcmd", "lib/vorskutil/dosbox-splash-skip.so"):
+        for program in ("bin/vorskutil", "bin/vorskcmd", "lib/vorskutil/dosbox-splash-skip.so",
+                        "lib/vorskutil/vkeyfeed.so"):
             path = os.path.join(root, program)
             described = subprocess.run(["file", "-b", path], check=True, capture_output=True, text=True).stdout
             self.assertIn(", stripped", described, program)

@@ -17,6 +17,7 @@
 
 #include "interpreter/dos/dos_destinations.h"
 #include "interpreter/dos/dos_drive_trust.h"
+#include "interpreter/dos/dos_key_feed.h"
 #include "interpreter/dos/dos_private_folder.h"
 #include "interpreter/dos/dos_program_kind.h"
 #include "interpreter/dos/dos_rules.h"
@@ -108,20 +109,28 @@ EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& sess
 }
 
 // Where one run happens: its private folder, the folder entered held open
-// for the emulator to inherit, the mirror's line, and the start library
-// when it applies, also inherited.
+// for the emulator to inherit, the mirror's line, the start library when it
+// applies, also inherited, and the line to the emulator's keyboard.
 struct RunPlace {
     PrivateFolder::Made made;
     UniqueDescriptor game;
     MirrorChannel channel;
     UniqueDescriptor startLibrary;
+    KeyFeed keys;
 };
 
-EmulatorFolders foldersOf(const RunPlace& place) {
+EmulatorFolders foldersOf(const EmulatorProfile& profile, const RunPlace& place) {
     const PrivateFolder& folder = *place.made.folder;
-    return {folder.path(kHomeFolder), descriptorPath(place.game.get()), folder.path(kWorkFolder),
+    std::string preload =
+        place.startLibrary.valid() ? descriptorPath(place.startLibrary.get()) : "";
+    if (place.keys.valid()) preload += (preload.empty() ? "" : ":") + place.keys.libraryPath();
+    return {folder.path(kHomeFolder),
+            descriptorPath(place.game.get()),
+            folder.path(kWorkFolder),
             place.channel.port,
-            place.startLibrary.valid() ? descriptorPath(place.startLibrary.get()) : ""};
+            preload,
+            place.keys.readingNumber(),
+            folder.path(profile.keyboardFile)};
 }
 
 // What one run's emulator is given: its place, ready, and the mirror's ends.
@@ -141,7 +150,8 @@ EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     const std::string configuration = folder.path(profile.configurationFile);
     const ProgramStart program =
         planStart(emulator.opened, profile.arguments(emulator.path.string(), configuration));
-    const WordList environment(profile.environment(ownEnvironment(), foldersOf(setting.place)));
+    const WordList environment(
+        profile.environment(ownEnvironment(), foldersOf(profile, setting.place)));
     const UniqueDescriptor log = folder.createFile(profile.logFile);
     const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!log.valid() || !nothing.valid()) return std::string(std::strerror(errno));
@@ -215,7 +225,9 @@ bool prepare(const EmulatorProfile& emulator, const DosProgram& program,
            folder.writeFile(inWork(kRunBatchFile),
                             runBatch(preparation.program, program.kind, preparation.tail,
                                      preparation.output, emulator.shell)) &&
-           folder.writeFile(emulator.configurationFile, emulator.configuration(foldersOf(place)));
+           folder.writeFile(emulator.configurationFile,
+                            emulator.configuration(foldersOf(emulator, place))) &&
+           folder.writeFile(emulator.keyboardFile, emulator.keyboard());
 }
 
 // DOS text to this host's as it streams past: CR LF becomes LF, also when
@@ -292,7 +304,10 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
         PrivateFolder::make(session.runner),
         UniqueDescriptor(::fcntl(session.directory.get(), F_DUPFD, kFirstFreeDescriptor)),
         {},
-        openStartLibrary(profile, emulator, session)};
+        openEmulatorLibrary(profile.startLibrary, profile.startLibraryFits, emulator, session),
+        // Without it the keys go through the mirror into the keyboard buffer.
+        openKeyFeed(
+            openEmulatorLibrary(profile.keyLibrary, profile.keyLibraryFits, emulator, session))};
     for (const std::string& skipped : place.made.skipped) writeLine(streams.err, skipped);
     const Destinations where = destinationsFor(streams);
     TextScreen screen = session.dosScreen.value_or(TextScreen{});
@@ -312,6 +327,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     // screen model, which reads UTF-8; alone, ours starts blank.
     const MirrorIo io{.line = place.channel.master.get(),
                       .keys = streams.in,
+                      .keyFeed = place.keys.writing.get(),
                       .display = where.display,
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
                       .clearFirst = !session.dosScreen.has_value()};

@@ -7,6 +7,8 @@
 #include <elf.h>
 #include <link.h>
 
+#include "interpreter/dos/dos_key_feed.h"
+#include "interpreter/dos/dos_key_presses.h"
 #include "interpreter/dos/dos_rules.h"
 
 namespace vorsk::cmd {
@@ -20,6 +22,13 @@ constexpr std::string_view kConfigurationHead =
     "[sdl]\n"
     "output=surface\n"
     "priority=normal,normal\n"
+    // Keys typed in are known by their SDL numbers; the host's scan codes
+    // would follow its own keyboard's layout.
+    "usescancodes=false\n"
+    "mapperfile=";
+// Then [cpu] on.
+constexpr std::string_view kConfigurationBody =
+    "\n"
     "[cpu]\n"
     "cycles=fixed 100000\n"
     "[mixer]\n"
@@ -113,6 +122,10 @@ constexpr EmulatorProfile kDosbox = {
     .shell = "Z:\\COMMAND.COM",
     .startLibrary = "dosbox-splash-skip.so",
     .startLibraryFits = fitsSplashSkip,
+    .keyLibrary = "vkeyfeed.so",
+    .keyLibraryFits = fitsKeyFeed,
+    .keyboardFile = "keys.map",
+    .keyboard = dosboxKeyboard,
     .configuration = dosboxConfiguration,
     .arguments = dosboxArguments,
     .environment = dosboxEnvironment,
@@ -130,8 +143,24 @@ bool fitsSplashSkip(std::string_view program) {
                        });
 }
 
+bool fitsKeyFeed(std::string_view program) {
+    return isDynamicProgram(program) && program.find(kSdlLibrary) != std::string_view::npos;
+}
+
+// Every key that is typed in, and nothing else: none of the emulator's own
+// hot keys (Ctrl+F1 opens its key mapper, a window nobody sees, and waits;
+// Ctrl+F9 ends it; Alt+Pause pauses it), which would take those keys from
+// the tool.
+std::string dosboxKeyboard() {
+    std::string text;
+    for (const NamedKey& key : pressableKeys())
+        text += "key_" + std::string(key.name) + " \"key " + std::to_string(key.key) + "\"\n";
+    return text;
+}
+
 std::string dosboxConfiguration(const EmulatorFolders& folders) {
     std::string text(kConfigurationHead);
+    text += folders.keyboardMap + std::string(kConfigurationBody);
     text += std::string(kMirrorPort) + folders.mirrorPort + std::string(kConfigurationTail);
     text += mount("C", folders.game) + mount(kWorkDrive.substr(0, 1), folders.work);
     text += "C:\nCD \\\nCALL " + std::string(kWorkDrive) + "\\" + std::string(kRunBatchFile) +
@@ -146,6 +175,7 @@ std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inher
     for (const std::string& entry : inherited) {
         const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
         const bool replaced =
+            name == kKeyFeedVariable ||
             std::any_of(kEnvironment.begin(), kEnvironment.end(),
                         [&](const EnvironmentEntry& ours) { return ours.name == name; });
         if (name == kPreloadVariable && !preload.empty())
@@ -158,6 +188,8 @@ std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inher
                               std::string(ours.value.empty() ? folders.home : ours.value));
     }
     if (!preload.empty()) environment.push_back(std::string(kPreloadVariable) + "=" + preload);
+    if (!folders.keyFeed.empty())
+        environment.push_back(std::string(kKeyFeedVariable) + "=" + folders.keyFeed);
     return environment;
 }
 

@@ -27,9 +27,16 @@ std::string dosboxConfiguration(const EmulatorFolders& folders);
 // library) against SDL 1.2, whose splash surface is the one it refuses.
 bool fitsSplashSkip(std::string_view program);
 
+// Whether the key feed's library can type in the emulator file `program`:
+// linked dynamically against SDL 1.2, from whose event queue it takes keys.
+bool fitsKeyFeed(std::string_view program);
+
+// The key map: the keys typed in, none of the emulator's hot keys.
+std::string dosboxKeyboard();
+
 // The inherited environment with a private HOME and SDL's dummy drivers in
-// place of their inherited values, and the start library preloaded first
-// when there is one.
+// place of their inherited values, our libraries preloaded first when there
+// are any, and the key feed's descriptor when there is one.
 std::vector<std::string> dosboxEnvironment(const std::vector<std::string>& inherited,
                                            const EmulatorFolders& folders);
 

@@ -14,7 +14,11 @@ struct EmulatorFolders {
     std::string game;  // drive C:, the current drive: the folder entered, as a descriptor's name
     std::string work;  // drive D:, with RUN.BAT and the program's copy
     std::string mirrorPort;  // COM1: the screen mirror's pseudo-terminal, "pts/N"
-    std::string preload;     // the start library, as a descriptor's name; empty: none
+    // The libraries preloaded (the start library, the key feed's), as
+    // descriptors' names joined with ':'; empty: none.
+    std::string preload;
+    std::string keyFeed;      // the descriptor the key feed's library reads; empty: none
+    std::string keyboardMap;  // the emulator's key map, in the private folder
 };
 
 struct EmulatorProfile {
@@ -27,6 +31,12 @@ struct EmulatorProfile {
     // whether the emulator's file (its bytes) is one it is made for.
     std::string_view startLibrary;
     bool (*startLibraryFits)(std::string_view program);
+    // A library of ours, preloaded to type on the emulator's own keyboard,
+    // and whether the emulator is one it can do that in.
+    std::string_view keyLibrary;
+    bool (*keyLibraryFits)(std::string_view program);
+    std::string_view keyboardFile;  // its key map, written into the private folder
+    std::string (*keyboard)();      // the key map's text
     // The configuration: mounts C: and D:, runs D:\RUN.BAT and ends.
     std::string (*configuration)(const EmulatorFolders& folders);
     // The words it is started with, its own name first.

@@ -17,25 +17,26 @@ constexpr int kFirstFreeDescriptor = 3;
 // Read rather than mapped (a file cut short while mapped would end us with
 // a bus error), at once: a few megabytes, from the page cache after the
 // first start.
-bool fitsProgram(const EmulatorProfile& profile, int file) {
+bool fitsProgram(bool (*fits)(std::string_view program), int file) {
     struct stat info {};
     if (::fstat(file, &info) != 0 || info.st_size <= 0) return false;
-    return profile.startLibraryFits(readBytesAt(file, 0, static_cast<std::size_t>(info.st_size)));
+    return fits(readBytesAt(file, 0, static_cast<std::size_t>(info.st_size)));
 }
 
 }  // namespace
 
-UniqueDescriptor openStartLibrary(const EmulatorProfile& profile, const ExternalProgram& emulator,
-                                  const Session& session) {
+UniqueDescriptor openEmulatorLibrary(std::string_view library,
+                                     bool (*fits)(std::string_view program),
+                                     const ExternalProgram& emulator, const Session& session) {
     // A script's bytes are no emulator's: what it starts is unknown.
-    if (profile.startLibrary.empty() || emulator.opened.interpreter.valid() ||
-        !fitsProgram(profile, emulator.opened.file.get()))
+    if (library.empty() || emulator.opened.interpreter.valid() ||
+        !fitsProgram(fits, emulator.opened.file.get()))
         return {};
-    // Missing or refused, it only costs the time it would have saved.
-    const TrustCheck library = openHelperFile(profile.startLibrary, session.runner);
-    if (!library.program) return {};
+    // Missing or refused, the emulator does without it.
+    const TrustCheck opened = openHelperFile(library, session.runner);
+    if (!opened.program) return {};
     // Without close-on-exec: the emulator inherits it.
-    return UniqueDescriptor(::fcntl(library.program->file.get(), F_DUPFD, kFirstFreeDescriptor));
+    return UniqueDescriptor(::fcntl(opened.program->file.get(), F_DUPFD, kFirstFreeDescriptor));
 }
 
 }  // namespace vorsk::cmd

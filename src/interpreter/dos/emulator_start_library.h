@@ -1,7 +1,8 @@
 #pragma once
-// The library the emulator's profile preloads to shorten its start, when it
-// applies to the emulator found: opened once, trusted like a program, and
-// kept open for the emulator, which loads it by that descriptor's name.
+// A library the emulator's profile preloads (to shorten its start, to type
+// on its keyboard), when it applies to the emulator found: opened once,
+// trusted like a program, and kept open for the emulator, which loads it by
+// that descriptor's name.
 #include "interpreter/dos/emulator_profile.h"
 #include "interpreter/externals.h"
 #include "interpreter/session.h"
@@ -11,8 +12,10 @@ namespace vorsk::cmd {
 
 // Invalid when it does not apply (the emulator is not one it is made for,
 // or the library is missing or refused by the trust rule): the emulator
-// then starts as it would alone.
-UniqueDescriptor openStartLibrary(const EmulatorProfile& profile, const ExternalProgram& emulator,
-                                  const Session& session);
+// then does without it.
+// `fits` says whether it applies to the emulator's bytes.
+UniqueDescriptor openEmulatorLibrary(std::string_view library,
+                                     bool (*fits)(std::string_view program),
+                                     const ExternalProgram& emulator, const Session& session);
 
 }  // namespace vorsk::cmd

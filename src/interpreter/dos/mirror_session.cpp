@@ -3,15 +3,20 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <string>
 #include <string_view>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/break_rule.h"
+#include "interpreter/dos/dos_key_presses.h"
 #include "interpreter/dos/dos_keys.h"
+#include "interpreter/dos/dos_screen_view.h"
 #include "interpreter/dos/mirror_frames.h"
 #include "interpreter/dos/screen_painter.h"
 #include "interpreter/output.h"
@@ -28,19 +33,29 @@ constexpr std::size_t kChunk = 4096;
 constexpr std::chrono::seconds kGrace{10};
 constexpr std::chrono::seconds kEndingGrace{1};
 constexpr char kKeyCommand = 'K';
+constexpr char kPressed = 'D';
+constexpr char kReleased = 'U';
+constexpr char kBreakByte = 0x03;
 constexpr std::string_view kClearDisplay = "\x1b[H\x1b[2J";
+// The BIOS keyboard buffer holds 15 keys: no more are sent than it still
+// has room for, counting a key sent as on its way until two timer ticks of
+// the emulated PC have told whether it landed there.
+constexpr int kKeyRoom = 12;
+constexpr std::chrono::milliseconds kKeyOnItsWay{120};
+// More keys than the buffer holds cannot be left unread.
+constexpr std::size_t kKeysRemembered = 16;
 
 using Clock = std::chrono::steady_clock;
 
 // Keys typed at a terminal arrive one by one, unechoed, the moment they are
-// typed; Ctrl+C still raises SIGINT. The terminal's own modes come back
-// with this object.
+// typed, Ctrl+C as a key like the others. The terminal's own modes come
+// back with this object.
 class KeyTerminal {
 public:
     explicit KeyTerminal(int keys) {
         if (keys < 0 || ::isatty(keys) != 1 || ::tcgetattr(keys, &saved_) != 0) return;
         termios modes = saved_;
-        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
         if (::tcsetattr(keys, TCSANOW, &modes) == 0) keys_ = keys;
@@ -61,36 +76,68 @@ bool readable(int fd) {
     return ::poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
 }
 
+// Bytes put back in front of whoever reads the terminal next, as if typed
+// again. Only a terminal can take them back.
+void giveBack(int keys, std::string_view bytes) {
+    if (keys < 0 || ::isatty(keys) != 1) return;
+    for (const char byte : bytes) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
+        if (::ioctl(keys, TIOCSTI, &byte) != 0) return;
+    }
+}
+
+std::string pressRecords(const std::vector<KeyPress>& presses) {
+    std::string records;
+    for (const KeyPress& press : presses) {
+        records += press.down ? kPressed : kReleased;
+        records += static_cast<char>(press.key & 0xFF);
+        records += static_cast<char>(press.key >> 8);
+    }
+    return records;
+}
+
 class Supervisor {
 public:
     Supervisor(Child& emulator, const MirrorIo& io, TextScreen& screen)
-        : emulator_(emulator), io_(io), screen_(screen), painter_(screen, io.utf8) {}
+        : emulator_(emulator),
+          io_(io),
+          screen_(screen),
+          dos_(dosScreenFrom(screen)),
+          painter_(screen, io.utf8) {}
 
     EmulatorEnd run(int signalDescriptor, const sigset_t& signals);
 
 private:
     bool reaped();
     void takeSignal(const sigset_t& signals);
+    void terminate();
     void takeFrames();
-    void takeKeyByte();
-    void offerKey();
+    void takeKeyBytes();
+    void offerKeys();
+    bool sendKey(std::string_view typed, DosKey key);
+    bool roomForKey();
     void show();
-    bool wantsKeyBytes() const;
+    bool readsKeys() const;
     int waitMilliseconds() const;
 
     Child& emulator_;
     const MirrorIo& io_;
     TextScreen& screen_;
+    DosScreen dos_;
     ScreenPainter painter_;
     FrameDecoder decoder_;
     EmulatorEnd end_;
     bool terminated_ = false;
     Clock::time_point killAt_{};
-    bool keyWanted_ = false;
-    std::uint8_t keysSent_ = 0;
-    std::uint8_t keysReceived_ = 0;
+    bool helperUp_ = false;   // its first frame came: keys are safe to send
+    bool toolEnded_ = false;  // its last frame came: no more keys for the tool
+    int keysWaiting_ = 0;     // in the keyboard buffer, as the last frame said
+    std::uint8_t unread_ = 0;
+    std::deque<Clock::time_point> onItsWay_;
+    std::deque<std::string> sentKeys_;  // the bytes typed for the last keys sent
+    BreakPresses breaks_;
     int keys_ = -1;
-    std::string typed_;  // bytes of a key not yet complete
+    std::string typed_;  // bytes read, not yet sent
 };
 
 bool Supervisor::reaped() {
@@ -99,21 +146,28 @@ bool Supervisor::reaped() {
     return event.state == ChildState::Ended;
 }
 
-void Supervisor::takeSignal(const sigset_t& signals) {
-    const int signal = waitForSignal(signals, 0);
-    if (signal <= 0) return;
-    if (signal == SIGCHLD) return;
-    if (signal == SIGINT || signal == SIGQUIT) end_.interrupt = signal;
-    if (signal == SIGTERM || signal == SIGHUP) end_.ending = signal;
+// SIGTERM, so that the emulator writes its files out, then SIGKILL after
+// the grace.
+void Supervisor::terminate() {
     if (!terminated_) emulator_.signal(SIGTERM);
     const Clock::time_point deadline = Clock::now() + (end_.ending != 0 ? kEndingGrace : kGrace);
     if (!terminated_ || deadline < killAt_) killAt_ = deadline;
     terminated_ = true;
 }
 
+void Supervisor::takeSignal(const sigset_t& signals) {
+    const int signal = waitForSignal(signals, 0);
+    if (signal <= 0) return;
+    if (signal == SIGCHLD) return;
+    if (signal == SIGINT || signal == SIGQUIT) end_.interrupt = signal;
+    if (signal == SIGTERM || signal == SIGHUP) end_.ending = signal;
+    terminate();
+}
+
 void Supervisor::show() {
+    screen_ = viewOf(dos_).screen;
     if (io_.display < 0) return;
-    const std::string bytes = painter_.paint(screen_);
+    const std::string bytes = painter_.paint(viewOf(dos_));
     if (!bytes.empty()) writeText(io_.display, bytes);
 }
 
@@ -124,46 +178,79 @@ void Supervisor::takeFrames() {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         const FrameNews news =
-            decoder_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), screen_);
+            decoder_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), dos_);
         if (news.frames == 0) continue;
-        keyWanted_ = news.keyWanted;
-        keysReceived_ = news.keysReceived;
+        helperUp_ = true;
+        keysWaiting_ = news.keysWaiting;
+        if (news.last && !toolEnded_) {
+            toolEnded_ = true;
+            unread_ = news.keysWaiting;
+        }
     }
     show();
 }
 
-// A key goes only to a tool that waits for one and has the last one sent.
-bool Supervisor::wantsKeyBytes() const {
-    return keys_ >= 0 && keyWanted_ && keysReceived_ == keysSent_ && !terminated_;
-}
+// Keys are read as they come while the tool may still take them.
+bool Supervisor::readsKeys() const { return keys_ >= 0 && !toolEnded_ && !terminated_; }
 
-void Supervisor::takeKeyByte() {
-    char byte = 0;
-    const ssize_t got = ::read(keys_, &byte, 1);
-    if (got == 1) {
-        typed_ += byte;
+void Supervisor::takeKeyBytes() {
+    std::array<char, kChunk> buffer{};
+    const ssize_t got = ::read(keys_, buffer.data(), buffer.size());
+    if (got > 0) {
+        typed_.append(buffer.data(), static_cast<std::size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         keys_ = -1;
     }
 }
 
-void Supervisor::offerKey() {
-    while (!typed_.empty() && wantsKeyBytes()) {
+bool Supervisor::roomForKey() {
+    const Clock::time_point now = Clock::now();
+    while (!onItsWay_.empty() && now - onItsWay_.front() >= kKeyOnItsWay) onItsWay_.pop_front();
+    return keysWaiting_ + static_cast<int>(onItsWay_.size()) < kKeyRoom;
+}
+
+// On the emulator's keyboard when keys of it give the codes, else straight
+// into the keyboard buffer through the helper.
+bool Supervisor::sendKey(std::string_view typed, DosKey key) {
+    const std::vector<KeyPress> presses = pressesFor(key);
+    const bool sent =
+        !presses.empty() && io_.keyFeed >= 0
+            ? writeText(io_.keyFeed, pressRecords(presses))
+            : writeText(io_.line, std::string{kKeyCommand, static_cast<char>(key.ascii),
+                                              static_cast<char>(key.scan)});
+    if (!sent) return false;
+    onItsWay_.push_back(Clock::now());
+    sentKeys_.emplace_back(typed);
+    if (sentKeys_.size() > kKeysRemembered) sentKeys_.pop_front();
+    return true;
+}
+
+void Supervisor::offerKeys() {
+    while (!typed_.empty() && helperUp_ && !toolEnded_ && !terminated_ && roomForKey()) {
+        if (typed_.front() == kBreakByte &&
+            answerToBreak(breaks_, Clock::now()) == BreakAnswer::End) {
+            typed_.erase(0, 1);
+            end_.interrupt = SIGINT;
+            terminate();
+            return;
+        }
         const bool complete = keys_ < 0 || !readable(keys_);
         const TypedKey typed = firstKey(typed_, complete);
         if (typed.used == 0) return;
+        const std::string bytes = typed_.substr(0, typed.used);
         typed_.erase(0, typed.used);
-        if (!typed.key) continue;
-        const std::array<char, 3> command = {kKeyCommand, static_cast<char>(typed.key->ascii),
-                                             static_cast<char>(typed.key->scan)};
-        if (!writeText(io_.line, std::string_view(command.data(), command.size()))) return;
-        ++keysSent_;
+        if (typed.key && !sendKey(bytes, *typed.key)) return;
     }
 }
 
 int Supervisor::waitMilliseconds() const {
-    if (!terminated_) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(killAt_ - Clock::now());
+    Clock::time_point wake = Clock::time_point::max();
+    if (terminated_) wake = killAt_;
+    // A key held back for room is tried again once the oldest has landed.
+    if (!typed_.empty() && !onItsWay_.empty())
+        wake = std::min(wake, onItsWay_.front() + kKeyOnItsWay);
+    if (wake == Clock::time_point::max()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
@@ -173,20 +260,25 @@ EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
     while (!reaped()) {
         std::array<pollfd, 3> watched = {{{signalDescriptor, POLLIN, 0},
                                           {io_.line, POLLIN, 0},
-                                          {wantsKeyBytes() ? keys_ : -1, POLLIN, 0}}};
+                                          {readsKeys() ? keys_ : -1, POLLIN, 0}}};
         const int ready = ::poll(watched.data(), watched.size(), waitMilliseconds());
         if (ready < 0 && errno != EINTR) break;
         if (terminated_ && Clock::now() >= killAt_) emulator_.signal(SIGKILL);
-        if (ready <= 0) continue;
-        if (watched[0].revents & POLLIN) takeSignal(signals);
-        if (watched[1].revents & POLLIN) takeFrames();
-        if (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) takeKeyByte();
-        offerKey();
+        if (ready > 0) {
+            if (watched[0].revents & POLLIN) takeSignal(signals);
+            if (watched[1].revents & POLLIN) takeFrames();
+            if (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) takeKeyBytes();
+        }
+        offerKeys();
     }
     takeFrames();  // the last frame, sent before the emulator ended
-    if (io_.display >= 0) {
-        writeText(io_.display, ScreenPainter::finish());
-    }
+    if (io_.display >= 0) writeText(io_.display, painter_.finish());
+    // What the tool left in its keyboard buffer was typed last of what was
+    // sent; after it, what was never sent.
+    std::string left;
+    const std::size_t unread = std::min<std::size_t>(unread_, sentKeys_.size());
+    for (std::size_t i = sentKeys_.size() - unread; i < sentKeys_.size(); ++i) left += sentKeys_[i];
+    giveBack(keys_ >= 0 ? keys_ : io_.keys, left + typed_);
     return end_;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Watching the emulator while a DOS tool runs in it: the tool's screen,
 // as the DOS-side helper sends it, drawn on the display as it changes;
-// keys handed over one at a time, only when the tool waits for one; the
-// operator's break and the interpreter's own endings passed on as the
-// emulator's end.
+// keys typed on the emulator's keyboard as they come, Ctrl+C among them,
+// and those the tool left unread given back to the terminal; the third
+// Ctrl+C within two seconds, the operator's break from outside and the
+// interpreter's own endings passed on as the emulator's end.
 #include <csignal>
 #include <optional>
 
@@ -21,6 +22,7 @@ struct EmulatorEnd {
 struct MirrorIo {
     int line = -1;     // the channel's master side
     int keys = -1;     // where typed keys come from; -1 for none
+    int keyFeed = -1;  // the emulator's keyboard: key presses out; -1 for none
     int display = -1;  // the terminal the screen is drawn on; -1 for none
     bool utf8 = true;
     bool clearFirst = false;  // the display shows something else: start it blank
@@ -28,7 +30,7 @@ struct MirrorIo {
 
 // Supervises `emulator` until it has ended and the line is drained.
 // `signals` are blocked on entry; `screen` starts as the tool's starting
-// screen and ends as its last.
+// screen and ends as what the display shows of its last.
 EmulatorEnd superviseMirrored(Child& emulator, const sigset_t& signals, const MirrorIo& io,
                               TextScreen& screen);
 

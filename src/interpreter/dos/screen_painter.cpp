@@ -12,7 +12,14 @@ constexpr int kForeground = 30;
 constexpr int kBackground = 40;
 constexpr int kBright = 0x08;
 constexpr int kBlink = 0x80;
+constexpr int kBrightBackground = 100;
 constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// A PC's cursor blinks in either shape.
+constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
+constexpr std::string_view kBlockCursor = "\x1b[1 q";
+constexpr std::string_view kOwnCursor = "\x1b[0 q";
 
 void appendGlyph(std::string& out, std::uint8_t code, bool utf8) {
     if (utf8)
@@ -34,10 +41,13 @@ void ScreenPainter::moveTo(std::string& out, int row, int column) {
 
 void ScreenPainter::colours(std::string& out, std::uint8_t attribute) {
     if (attribute_ == attribute) return;
+    const bool brightBackground = brightBackground_ && (attribute & kBlink) != 0;
+    const int background =
+        (brightBackground ? kBrightBackground : kBackground) + ansiColourOfPc(attribute >> 4);
     out += "\x1b[0;" + std::to_string(kForeground + ansiColourOfPc(attribute)) + ";" +
-           std::to_string(kBackground + ansiColourOfPc(attribute >> 4));
+           std::to_string(background);
     if (attribute & kBright) out += ";1";
-    if (attribute & kBlink) out += ";5";
+    if ((attribute & kBlink) && !brightBackground_) out += ";5";
     out += "m";
     attribute_ = attribute;
 }
@@ -49,8 +59,28 @@ void ScreenPainter::character(std::string& out, std::uint8_t code) {
     cursor_ = next % kColumns == 0 ? std::nullopt : std::optional<int>(next);
 }
 
-std::string ScreenPainter::paint(const TextScreen& screen) {
+void ScreenPainter::cursorLook(std::string& out, CursorLook look) {
+    if (look == look_) return;
+    if (look == CursorLook::Hidden) {
+        out += kHideCursor;
+    } else {
+        if (look_ == CursorLook::Hidden) out += kShowCursor;
+        out += look == CursorLook::Block ? kBlockCursor : kUnderlineCursor;
+    }
+    look_ = look;
+    lookChanged_ = true;
+}
+
+std::string ScreenPainter::paint(const ScreenView& view) {
     std::string out;
+    const TextScreen& screen = view.screen;
+    if (view.brightBackground != brightBackground_) {
+        // Every cell with bit 7 changes its look: all are drawn again.
+        brightBackground_ = view.brightBackground;
+        for (std::size_t i = 0; i < kCells; ++i)
+            if (screen.cells[i].attribute & kBlink) shown_.cells[i].attribute ^= kBlink;
+        attribute_.reset();
+    }
     for (std::size_t i = 0; i < kCells; ++i) {
         const Cell& cell = screen.cells[i];
         if (cell == shown_.cells[i]) continue;
@@ -66,10 +96,16 @@ std::string ScreenPainter::paint(const TextScreen& screen) {
         shown_.row = screen.row;
         shown_.column = screen.column;
     }
+    cursorLook(out, view.cursor);
     return out;
 }
 
-std::string_view ScreenPainter::finish() { return kReset; }
+std::string ScreenPainter::finish() const {
+    std::string out(kReset);
+    if (!lookChanged_) return out;
+    if (look_ == CursorLook::Hidden) out += kShowCursor;
+    return out + std::string(kOwnCursor);
+}
 
 std::vector<std::string> screenLines(const TextScreen& screen, bool utf8) {
     std::vector<std::string> lines;

@@ -1,12 +1,14 @@
 #pragma once
 // Draws a mirrored DOS screen on a terminal: only the cells that changed
 // since the last paint, as cursor moves, colours and characters, then the
-// cursor where the tool has it. Pure: screens in, bytes out.
+// cursor where the tool has it, in its shape or hidden. Pure: screens in,
+// bytes out.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/text_screen.h"
+#include "interpreter/dos/dos_screen_view.h"
 
 namespace vorsk::cmd {
 
@@ -15,19 +17,24 @@ public:
     // `shown`: what the terminal shows already.
     ScreenPainter(const TextScreen& shown, bool utf8);
 
-    // The bytes that bring the terminal from what was shown to `screen`;
+    // The bytes that bring the terminal from what was shown to `view`;
     // empty when nothing changed.
-    std::string paint(const TextScreen& screen);
+    std::string paint(const ScreenView& view);
 
-    // Colours back to the terminal's own, for whatever is written next.
-    static std::string_view finish();
+    // Colours and cursor back to the terminal's own, for whatever is
+    // written next.
+    std::string finish() const;
 
 private:
     void moveTo(std::string& out, int row, int column);
     void colours(std::string& out, std::uint8_t attribute);
     void character(std::string& out, std::uint8_t code);
+    void cursorLook(std::string& out, CursorLook look);
 
     TextScreen shown_;
+    bool brightBackground_ = false;
+    CursorLook look_ = CursorLook::Underline;
+    bool lookChanged_ = false;  // the terminal's cursor is not as it was
     bool utf8_;
     // Where the terminal's cursor and colours are, once this painter has set them.
     std::optional<int> cursor_;

@@ -1,5 +1,5 @@
-; VMIRROR.COM: keeps the 80x25 text screen in step with the host through
-; COM1 while a DOS tool runs, and hands the tool the keys the host sends.
+; VMIRROR.COM: keeps the host's copy of the text screen in step through
+; COM1 while a DOS tool runs.
 ;
 ;   VMIRROR file   loads the starting screen from `file` (4000 bytes of
 ;                  character/attribute pairs, then cursor column and row;
@@ -8,48 +8,67 @@
 ;                  right after the tool: writes the tool's exit code to
 ;                  `file` in decimal (then a space and L when a record
 ;                  lock failed or SHARE was not there, D when no DPMI host
-;                  was found), then, when
-;                  resident, sends what is
-;                  still unsent and waits until it has left the serial port.
-;                  (One call instead of a batch ladder of IF ERRORLEVEL
-;                  lines, which the shell reads again from the top each.)
+;                  was found), then, when resident, sends a last frame
+;                  that says so and waits until it has left the serial
+;                  port. (One call instead of a batch ladder of IF
+;                  ERRORLEVEL lines, which the shell reads again from the
+;                  top each.)
 ;   VMIRROR        run again once resident: the same without the code.
 ;
 ; To the host, one frame whenever something changed, on a timer tick:
-;   A5 5A flags keys col row { lo hi n (char attr)*n } FF FF sum
-;   flags bit 0: the tool is waiting for a key and the keyboard buffer is empty
-;   keys: keys received so far (mod 256), so the host knows one arrived
+;   A5 5A flags waiting col row mode columns rows top bottom
+;         { lo hi n (char attr)*n } FF FF sum
+;   flags bit 0: the last frame, sent once the tool has ended
+;         bit 1: attribute bit 7 gives a bright background, not blinking
+;         bit 2: a graphics mode: no cells
+;   waiting: keys in the BIOS keyboard buffer, not yet read
+;   col row: the cursor of the page shown, as the BIOS holds it (off the
+;         screen when the tool hides it there)
+;   top bottom: the cursor's first and last scan line (top bit 5: hidden)
+;   records: cells of the page shown, counted from its first
 ;   sum: the bytes from flags through FF FF added up (mod 256)
-; From the host: 'K' ascii scan, a key for the BIOS keyboard buffer.
+; A change of mode, size or page sends the whole page again.
+; The host types on the emulator's own keyboard; from it here only
+; 'K' ascii scan, a key no keyboard key gives, for the BIOS keyboard buffer.
         cpu 386
         org 100h
 
 UART    equ 3F8h
-CELLS   equ 2000
-TXSIZE  equ 4400                ; a frame with every cell changed fits
+MAXCELLS equ 4000               ; 80x50
+STARTCELLS equ 2000             ; the screen handed over: 80x25
+HEADLEN equ 9                   ; flags through bottom
+TXSIZE  equ 8200                ; a frame with every cell changed fits
 RECMAX  equ 255
 MUXID   equ 0D6h                ; INT 2Fh: AL=0 installed? AL=1 scan, report idle
+                                ; AL=2 what the emulator refused; AL=3 as 1,
+                                ; the tool having ended
 GIVEUP  equ 55                  ; ticks the final send may take (3 s)
+QUIET   equ 3                   ; ms without a key that end the wait for keys
+SETTLE  equ 60                  ; ms the wait for keys may take
+FINAL   equ 01h
+BRIGHT  equ 02h
+GRAPHIC equ 04h
 
 start:  jmp install
 
 ; ---------------- resident data ----------------
 old08   dd 0
 old0C   dd 0
-old16   dd 0
 old2F   dd 0
 old21   dd 0
+first23 dd 0                    ; the shell's own Ctrl+C handler
 shortfalls db 0                 ; bit 0: a record lock failed or no SHARE, bit 1: no DPMI host
 busy    db 0
-wantkey db 0                    ; set by a read that found the buffer empty
-keycnt  db 0
-sentwant db 0FFh                ; what the last frame told the host
-sentkeys db 0
+final   db 0
+head    times HEADLEN db 0      ; this scan's head
+sent    times HEADLEN db 0FFh   ; the last frame's
+shown   times 5 db 0            ; mode, columns, rows, first byte of the page
+cells   dw 0                    ; bytes of the page shown
+vseg    dw 0B800h
 rxstate db 0
 rxascii db 0
 txpos   dw txbuf
 txend   dw txbuf
-lastcur dw 0
 savess  dw 0
 savesp  dw 0
 
@@ -78,26 +97,99 @@ new08:  pushf
         mov byte [cs:busy],0
 .out:   iret
 
-; ---------------- keyboard service: note a wait for a key ----------------
-new16:  cmp ah,00h
-        je .read
-        cmp ah,01h
-        je .read
-        cmp ah,10h
-        je .read
-        cmp ah,11h
-        jne .chain
-.read:  push ax
-        push ds
+; ---------------- what the BIOS says of the screen ----------------
+; Fills head, cells and vseg from the BIOS data area; DS = 0 after.
+readhead:
         xor ax,ax
         mov ds,ax
-        mov ax,[41Ah]
-        cmp ax,[41Ch]
-        pop ds
-        pop ax
-        jne .chain
-        mov byte [cs:wantkey],1
-.chain: jmp far [cs:old16]
+        mov bl,[cs:final]
+        test byte [465h],20h    ; the mode register's blink bit
+        jnz .blink
+        or bl,BRIGHT
+.blink: mov al,[449h]
+        and al,7Fh              ; bit 7: set without clearing the screen
+        mov [cs:head+4],al
+        mov word [cs:vseg],0B800h
+        cmp al,7
+        jne .colour
+        mov word [cs:vseg],0B000h
+        jmp .text
+.colour:
+        cmp al,3
+        jbe .text
+        or bl,GRAPHIC
+.text:  mov [cs:head],bl
+        mov ax,[41Ch]           ; keys waiting: tail - head, round the buffer
+        sub ax,[41Ah]
+        jns .count
+        add ax,[482h]
+        sub ax,[480h]
+.count: shr ax,1
+        mov [cs:head+1],al
+        mov al,[44Ah]
+        mov [cs:head+5],al
+        mov al,[484h]           ; rows - 1; a BIOS without it keeps 0
+        inc al
+        cmp al,1
+        jne .rows
+        mov al,25
+.rows:  mov [cs:head+6],al
+        xor bx,bx
+        mov bl,[462h]
+        and bl,7
+        shl bx,1
+        mov ax,[450h+bx]        ; the cursor of the page shown
+        mov [cs:head+2],ax
+        mov ax,[460h]           ; AL last line, AH first
+        mov [cs:head+7],ah
+        mov [cs:head+8],al
+        mov ax,[44Eh]           ; where the page starts
+        and ax,7FFEh
+        mov [cs:shown+3],ax
+        mov al,[cs:head+5]
+        mul byte [cs:head+6]
+        cmp ax,MAXCELLS
+        jbe .fits
+        mov ax,MAXCELLS
+.fits:  test byte [cs:head],GRAPHIC
+        jz .size
+        xor ax,ax
+.size:  shl ax,1
+        mov [cs:cells],ax
+        ret
+
+; A new mode, size or page: every cell of it is to be sent.
+regeometry:
+        mov al,[cs:head+4]
+        mov ah,[cs:head+5]
+        mov dl,[cs:head+6]
+        cmp al,[cs:shown]
+        jne .new
+        cmp ah,[cs:shown+1]
+        jne .new
+        cmp dl,[cs:shown+2]
+        jne .new
+        mov cx,[cs:shown+3]
+        cmp cx,[cs:lastbase]
+        je .ret
+.new:   mov [cs:shown],al
+        mov [cs:shown+1],ah
+        mov [cs:shown+2],dl
+        mov cx,[cs:shown+3]
+        mov [cs:lastbase],cx
+        mov ds,[cs:vseg]
+        mov si,cx
+        mov di,shadow
+        mov cx,[cs:cells]
+        shr cx,1
+        jcxz .ret
+.flip:  lodsw
+        not ax
+        stosw
+        loop .flip
+.ret:   ret
+
+lastbase dw 0FFFFh
 
 ; ---------------- scan: compare the screen with the shadow ----------------
 ; Builds one frame in txbuf from the differences, then starts sending it.
@@ -108,37 +200,33 @@ scan:   cld
         jne .ret                ; the last frame is still on its way
         push cs
         pop es
-        xor ax,ax
-        mov ds,ax
-        cmp byte [449h],3       ; text modes 0-3 only
-        ja .ret
-        mov ax,[450h]           ; cursor of page 0
+        call readhead
+        call regeometry
         xor dx,dx               ; dl: anything to send
-        cmp ax,[cs:lastcur]
-        je .cur
-        mov [cs:lastcur],ax
+        mov si,head
+        mov di,sent
+        mov cx,HEADLEN
+        push ds
+        push cs
+        pop ds
+        repe cmpsb
+        pop ds
+        je .same
         inc dl
-.cur:   mov al,[cs:wantkey]
-        cmp al,[cs:sentwant]
-        je .w
-        inc dl
-.w:     mov al,[cs:keycnt]
-        cmp al,[cs:sentkeys]
-        je .k
-        inc dl
-.k:     mov ax,0B800h
-        mov ds,ax
-        mov di,txbuf+6          ; records go after the head
-        xor bx,bx               ; cell offset (bytes)
-.find:  cmp bx,CELLS*2
+.same:  mov ds,[cs:vseg]
+        mov di,txbuf+2+HEADLEN  ; records go after the head
+        xor bx,bx               ; cell offset (bytes) in the page
+.find:  cmp bx,[cs:cells]
         jae .done
-        mov si,bx
+        mov si,[cs:lastbase]
+        add si,bx
         lea di,[shadow+bx]
-        mov cx,CELLS*2
+        mov cx,[cs:cells]
         sub cx,bx
         shr cx,1
         repe cmpsw
         je .nomore
+        sub si,[cs:lastbase]
         lea bx,[si-2]           ; first different cell
         mov di,[cs:recend]
         cmp di,txbuf+TXSIZE-4-RECMAX*2
@@ -150,11 +238,12 @@ scan:   cld
         push di
         inc di                  ; count goes here
         xor cx,cx
-.run:   cmp bx,CELLS*2
+.run:   cmp bx,[cs:cells]
         jae .rend
         cmp cx,RECMAX
         jae .rend
-        mov ax,[bx]
+        mov si,[cs:lastbase]
+        mov ax,[si+bx]
         cmp ax,[es:shadow+bx]
         je .rend
         mov [es:shadow+bx],ax
@@ -168,40 +257,40 @@ scan:   cld
         jmp .find
 .nomore:
 .done:  mov di,[cs:recend]
-        mov word [cs:recend],txbuf+6
+        mov word [cs:recend],txbuf+2+HEADLEN
         or dl,dl
         jz .ret
-        ; head: marks, flags, keys, cursor; a key arriving meanwhile must
-        ; not leave a request and its answer in one frame
-        cli
-        mov word [es:txbuf],5AA5h
-        mov al,[cs:wantkey]
-        mov [cs:sentwant],al
-        mov [es:txbuf+2],al
-        mov al,[cs:keycnt]
-        mov [cs:sentkeys],al
-        mov [es:txbuf+3],al
-        sti
-        mov ax,[cs:lastcur]
-        mov [es:txbuf+4],ax
+        push cs
+        pop ds
+        mov word [txbuf],5AA5h
+        mov si,head
+        push di
+        mov di,sent
+        mov cx,HEADLEN
+        rep movsb
+        mov si,head
+        mov di,txbuf+2
+        mov cx,HEADLEN
+        rep movsb
+        pop di
         mov ax,0FFFFh
         stosw
         mov si,txbuf+2
         xor al,al
 .sum:   cmp si,di
         jae .sumd
-        add al,[es:si]
+        add al,[si]
         inc si
         jmp .sum
 .sumd:  stosb
         cli
-        mov word [cs:txpos],txbuf
-        mov [cs:txend],di
+        mov word [txpos],txbuf
+        mov [txend],di
         sti
         call kick
 .ret:   ret
 
-recend  dw txbuf+6
+recend  dw txbuf+2+HEADLEN
 
 ; Asks the UART for a transmit interrupt: writing IER again raises one
 ; when the transmitter is already empty.
@@ -275,8 +364,6 @@ received:
 .scan:  mov byte [rxstate],0
         mov ah,al
         mov al,[rxascii]
-        inc byte [keycnt]
-        mov byte [wantkey],0
         ; into the BIOS buffer when it has room
         push ds
         xor bx,bx
@@ -294,17 +381,99 @@ received:
 .full:  pop ds
         ret
 
-; ---------------- INT 21h ----------------
-; Only watched: a record lock that fails is what the emulator cannot give.
+; ---------------- INT 21h: DOS's Ctrl+C check ----------------
+; The emulator's DOS reads Ctrl+C as any other key. DOS itself looks for
+; it in front of every character function but 06h and 07h, and in the key
+; that 01h and 08h read: it takes the key, echoes ^C and raises INT 23h,
+; whose handler the tool may have made its own; when that returns, the
+; function runs after all. Without a handler of the tool's the program
+; ends, as DOS's own handler ends it.
 new21:  cmp ah,5Ch
         je .lock
-        jmp far [cs:old21]
+        cmp ah,0Ch
+        ja .chain
+        cmp ah,06h
+        je .chain
+        cmp ah,07h
+        je .chain
+        or ah,ah
+        jz .chain
+        push ax
+        mov ah,01h
+        int 16h
+        jz .none
+        cmp al,03h
+        jne .none
+        xor ah,ah               ; Ctrl+C waits: DOS takes it
+        int 16h
+        call breaks
+        pop ax
+        jmp new21
+.none:  pop ax
+        cmp ah,01h
+        je .read
+        cmp ah,08h
+        jne .chain
+.read:  push ax                 ; a key read: Ctrl+C may be the one it gets
+        pushf
+        call far [cs:old21]
+        cmp al,03h
+        je .broke
+        add sp,2
+        iret                    ; these functions leave the flags alone
+.broke: call breaks
+        pop ax
+        jmp new21
+.chain: jmp far [cs:old21]
+; Only watched: a record lock that fails is what the emulator cannot give.
 .lock:  pushf
         call far [cs:old21]
-        jnc .done
+        jnc .locked
         or byte [cs:shortfalls],1
         stc                     ; the OR cleared it
-.done:  retf 2                  ; the flags as the call left them
+.locked:
+        retf 2                  ; the flags as the call left them
+
+; Ctrl+C taken: ^C on the screen, then the tool's INT 23h, or the end.
+breaks: push ax
+        push dx
+        push ds
+        mov ah,09h
+        push cs
+        pop ds
+        mov dx,breakecho
+        pushf
+        call far [cs:old21]
+        pop ds
+        pop dx
+        push es
+        push bx
+        xor bx,bx
+        mov es,bx
+        mov ax,[es:23h*4]
+        mov bx,[es:23h*4+2]
+        pop bx                  ; (flags unchanged by pop)
+        pop es
+        cmp ax,[cs:first23]
+        jne .theirs
+        push ax
+        push es
+        xor ax,ax
+        mov es,ax
+        mov ax,[es:23h*4+2]
+        cmp ax,[cs:first23+2]
+        pop es
+        pop ax
+        jne .theirs
+        mov ax,4C00h
+        pushf
+        call far [cs:old21]
+.theirs:
+        pop ax
+        int 23h
+        ret
+
+breakecho db '^C',13,10,'$'
 
 ; ---------------- INT 2Fh ----------------
 new2F:  cmp ah,MUXID
@@ -336,8 +505,12 @@ new2F:  cmp ah,MUXID
         iret
 .scan:  ; AL=1: scan now unless a scan runs; AL=1 back when nothing is
         ; left to send and the transmitter is empty, 2 when only the
-        ; UART still holds bytes (no interrupt tells when they have gone)
-        cmp byte [cs:busy],0
+        ; UART still holds bytes (no interrupt tells when they have gone).
+        ; AL=3: the same, and every frame from now on is the last one.
+        cmp al,3
+        jne .any
+        mov byte [cs:final],FINAL
+.any:   cmp byte [cs:busy],0
         jne .notidle
         mov byte [cs:busy],1
         pusha
@@ -419,8 +592,9 @@ install:
 ; after GIVEUP ticks.
 finish: xor ax,ax
         mov es,ax
+        call settle
         mov bx,[es:46Ch]
-.again: mov ax,MUXID*256+1
+.again: mov ax,MUXID*256+3
         int 2Fh
         cmp al,1
         je .ok
@@ -436,6 +610,32 @@ finish: xor ax,ax
         int 21h
 .ok:    mov ax,4C00h
         int 21h
+
+; Waits until the keyboard has been quiet for QUIET ms, at most SETTLE
+; ms: keys typed just before the tool ended are still on their way from
+; the keyboard controller, a scan code every fraction of a millisecond,
+; and the last frame is to count them among the keys left unread.
+; ES = 0.
+settle: mov si,SETTLE
+        xor di,di               ; quiet milliseconds so far
+.ms:    mov bx,[es:41Ch]
+        mov ah,86h              ; wait CX:DX microseconds
+        xor cx,cx
+        mov dx,1000
+        int 15h
+        in al,64h               ; a scan code not yet read
+        test al,1
+        jnz .busy
+        cmp bx,[es:41Ch]
+        jne .busy
+        inc di
+        cmp di,QUIET
+        jae .ret
+        jmp .next
+.busy:  xor di,di
+.next:  dec si
+        jnz .ms
+.ret:   ret
 
 ; The next word of the command tail from SI on, ended with a zero: BX
 ; and [screenname] its start, SI past it; carry set when there is none.
@@ -514,7 +714,7 @@ codetext db '000',13,10,0,0,0
 ; The starting screen from the file named at DX (0: none), else blank.
 loadscreen:
         mov di,shadow
-        mov cx,CELLS
+        mov cx,STARTCELLS
         mov ax,0720h
         rep stosw
         mov word [startcur],0
@@ -525,7 +725,7 @@ loadscreen:
         jc .show
         mov bx,ax
         mov ah,3Fh
-        mov cx,CELLS*2
+        mov cx,STARTCELLS*2
         mov dx,shadow
         int 21h
         mov ah,3Fh
@@ -539,14 +739,23 @@ loadscreen:
         mov es,ax
         xor di,di
         mov si,shadow
-        mov cx,CELLS
+        mov cx,STARTCELLS
         rep movsw
         pop es
         mov dx,[startcur]       ; DL column, DH row
-        mov [lastcur],dx
         mov ah,02h
         xor bh,bh
         int 10h
+        ; the shadow holds this page already: the first frame sends no cell
+        push ds
+        call readhead
+        pop ds
+        mov si,head+4
+        mov di,shown
+        movsw
+        movsb
+        mov ax,[shown+3]
+        mov [lastbase],ax
         ret
 
 startcur dw 0
@@ -592,10 +801,6 @@ hook:   mov ax,3508h
         int 21h
         mov [old0C],bx
         mov [old0C+2],es
-        mov ax,3516h
-        int 21h
-        mov [old16],bx
-        mov [old16+2],es
         mov ax,352Fh
         int 21h
         mov [old2F],bx
@@ -604,13 +809,14 @@ hook:   mov ax,3508h
         int 21h
         mov [old21],bx
         mov [old21+2],es
+        mov ax,3523h
+        int 21h
+        mov [first23],bx
+        mov [first23+2],es
         push cs
         pop es
         mov ax,250Ch
         mov dx,new0C
-        int 21h
-        mov ax,2516h
-        mov dx,new16
         int 21h
         mov ax,252Fh
         mov dx,new2F
@@ -635,7 +841,7 @@ hook:   mov ax,3508h
 file_end:
 absolute file_end
 alignb 2
-shadow  resw CELLS
+shadow  resw MAXCELLS
 txbuf   resb TXSIZE
         resb 512
 stacktop:

@@ -15,8 +15,9 @@ namespace vorsk::cmd {
 namespace {
 
 TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
-    const std::string text = dosboxConfiguration(
-        {"/tmp/vorskdos.Ab12/home", "/proc/self/fd/7", "/tmp/vorskdos.Ab12/work", "pts/7", ""});
+    const std::string text = dosboxConfiguration({"/tmp/vorskdos.Ab12/home", "/proc/self/fd/7",
+                                                  "/tmp/vorskdos.Ab12/work", "pts/7", "", "",
+                                                  "/tmp/vorskdos.Ab12/keys.map"});
     const std::size_t autoexec = text.find("[autoexec]\n");
     ASSERT_NE(autoexec, std::string::npos);
     EXPECT_EQ(text.substr(autoexec),
@@ -24,7 +25,8 @@ TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
               "\"/tmp/vorskdos.Ab12/work\"\nC:\nCD \\\nCALL "
               "D:\\RUN.BAT\nEXIT\n");
     for (const char* setting : {"output=surface", "cycles=fixed 100000", "nosound=true",
-                                "serial1=directserial realport:pts/7", "serial2=disabled"}) {
+                                "serial1=directserial realport:pts/7", "serial2=disabled",
+                                "usescancodes=false", "mapperfile=/tmp/vorskdos.Ab12/keys.map"}) {
         EXPECT_NE(text.find(std::string(setting) + "\n"), std::string::npos) << setting;
     }
 }
@@ -32,7 +34,7 @@ TEST(EmulatorConfiguration, MountsTheGameFolderAsCurrentDriveAndEnds) {
 TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
     const std::vector<std::string> environment = dosboxEnvironment(
         {"HOME=/root", "PATH=/bin", "SDL_VIDEODRIVER=x11", "HOMEPAGE=x", "TERM=xterm"},
-        {"/p/home", ".", "/p/work", "pts/1", ""});
+        {"/p/home", ".", "/p/work", "pts/1", "", "", ""});
     std::map<std::string, std::vector<std::string>> values;
     for (const std::string& entry : environment) {
         values[entry.substr(0, entry.find('='))].push_back(entry.substr(entry.find('=') + 1));
@@ -46,8 +48,35 @@ TEST(EmulatorEnvironment, ReplacesHomeAndSdlDriversAndKeepsTheRest) {
     EXPECT_EQ(values["TERM"], V{"xterm"});
 }
 
+// The key feed's descriptor goes with its library; an inherited one never.
+TEST(EmulatorEnvironment, NamesTheKeyFeedOnlyWhenThereIsOne) {
+    EmulatorFolders folders{"/p/home", ".", "/p/work", "pts/1", "/proc/self/fd/5", "6", ""};
+    std::vector<std::string> environment =
+        dosboxEnvironment({"VORSK_KEY_FEED=9", "PATH=/bin"}, folders);
+    EXPECT_EQ(std::count(environment.begin(), environment.end(), "VORSK_KEY_FEED=6"), 1);
+    EXPECT_EQ(std::count(environment.begin(), environment.end(), "VORSK_KEY_FEED=9"), 0);
+    folders.keyFeed.clear();
+    environment = dosboxEnvironment({"VORSK_KEY_FEED=9"}, folders);
+    EXPECT_EQ(std::count_if(environment.begin(), environment.end(),
+                            [](const std::string& e) { return e.starts_with("VORSK_KEY_FEED="); }),
+              0);
+}
+
+// The key map binds every key that is ever pressed, so that each reaches
+// the emulated keyboard, and none of the emulator's hot keys.
+TEST(EmulatorKeyboard, MapsThePressableKeysAndNoHotKey) {
+    const std::string map = dosboxKeyboard();
+    for (const char* line :
+         {"key_a \"key 97\"\n", "key_lctrl \"key 306\"\n", "key_f1 \"key 282\"\n",
+          "key_f12 \"key 293\"\n", "key_enter \"key 13\"\n", "key_up \"key 273\"\n"}) {
+        EXPECT_NE(map.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(map.find("hand_"), std::string::npos);
+    EXPECT_EQ(map.find("mod_"), std::string::npos);
+}
+
 TEST(EmulatorEnvironment, PreloadsTheStartLibraryBeforeAnyInheritedOne) {
-    EmulatorFolders folders{"/p/home", ".", "/p/work", "pts/1", "/proc/self/fd/9"};
+    EmulatorFolders folders{"/p/home", ".", "/p/work", "pts/1", "/proc/self/fd/9", "", ""};
     std::vector<std::string> environment =
         dosboxEnvironment({"LD_PRELOAD=/opt/own.so", "PATH=/bin"}, folders);
     EXPECT_EQ(std::count(environment.begin(), environment.end(),
@@ -121,6 +150,16 @@ TEST(SplashSkip, ProgramHeadersBeyondTheFileAreNoLoader) {
     EXPECT_FALSE(fitsSplashSkip(image + std::string("\0libSDL-1.2.so.0\0"
                                                     "0.74\0",
                                                     22)));
+}
+
+// Any dynamic dosbox on SDL 1.2 takes keys from the feed, whatever release.
+TEST(KeyFeed, AppliesToADynamicDosboxOnSdl12) {
+    using namespace std::string_literals;
+    const std::string sdl = "\0libSDL-1.2.so.0\0"s;
+    EXPECT_TRUE(fitsKeyFeed(elfImage({PT_INTERP}, sdl + "\0"
+                                                        "0.74-4\0"s)));
+    EXPECT_FALSE(fitsKeyFeed(elfImage({PT_LOAD}, sdl)));
+    EXPECT_FALSE(fitsKeyFeed(elfImage({PT_INTERP}, "\0libSDL2-2.0.so.0\0"s)));
 }
 
 }  // namespace

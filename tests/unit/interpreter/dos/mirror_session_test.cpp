@@ -14,11 +14,13 @@
 namespace vorsk::cmd {
 namespace {
 
-std::string frame(std::uint8_t flags, std::uint8_t keys, int position, std::string pairs) {
+// A frame of an 80x25 page, cursor at the top left; `flags` bit 0: the last.
+std::string frame(std::uint8_t flags, std::uint8_t waiting, int position, std::string pairs) {
     std::string body;
     body += static_cast<char>(flags);
-    body += static_cast<char>(keys);
-    body += std::string(2, '\0');  // cursor at the top left
+    body += static_cast<char>(waiting);
+    body += std::string(2, '\0');
+    body += std::string{3, 80, 25, 6, 7};
     if (!pairs.empty()) {
         body += static_cast<char>(position & 0xFF);
         body += static_cast<char>(position >> 8);
@@ -37,15 +39,20 @@ void send(int line, const std::string& bytes) {
         ::_exit(10);
 }
 
-void expectKey(int line, char ascii, char scan, int failure) {
-    std::array<char, 3> got{};
+// Exactly `wanted` from `from`, or the child ends with `failure`.
+void expectBytes(int from, const std::string& wanted, int failure) {
+    std::string got(wanted.size(), '\0');
     std::size_t have = 0;
     while (have < got.size()) {
-        const ssize_t n = ::read(line, got.data() + have, got.size() - have);
+        const ssize_t n = ::read(from, got.data() + have, got.size() - have);
         if (n <= 0) ::_exit(failure);
         have += static_cast<std::size_t>(n);
     }
-    if (got[0] != 'K' || got[1] != ascii || got[2] != scan) ::_exit(failure + 1);
+    if (got != wanted) ::_exit(failure + 1);
+}
+
+std::string press(char kind, int key) {
+    return {kind, static_cast<char>(key & 0xFF), static_cast<char>(key >> 8)};
 }
 
 class MirrorSession : public ::testing::Test {
@@ -80,31 +87,68 @@ protected:
     sigset_t saved_{};
 };
 
-TEST_F(MirrorSession, KeysGoOneAtATimeWhenAskedAndTheRestStaysWithTheSource) {
+// Typed keys go to the emulator's keyboard once the helper is up, without
+// waiting to be asked, as presses and releases with Shift around a capital;
+// a character no key gives goes into the keyboard buffer through the helper.
+TEST_F(MirrorSession, KeysAreTypedOnTheEmulatorsKeyboardAsTheyCome) {
     std::array<int, 2> keys{};
+    std::array<int, 2> feed{};
     ASSERT_EQ(::pipe(keys.data()), 0);
-    ASSERT_EQ(::write(keys[1], "ynrest", 6), 6);
+    ASSERT_EQ(::pipe(feed.data()), 0);
+    ASSERT_EQ(::write(keys[1], "yA\xC3\xA9", 4), 4);  // y, A, e acute
     ::close(keys[1]);
-    Child emulator = start([](int line) {
-        send(line, frame(1, 0, 0, "a\x07"));  // waits for a key
-        expectKey(line, 'y', 0x15, 20);
-        send(line, frame(0, 1, 0, "") + frame(1, 1, 0, ""));  // has it, and waits again
-        expectKey(line, 'n', 0x31, 30);
+    const int feedEnd = feed[0];
+    Child emulator = start([feedEnd](int line) {
+        send(line, frame(0, 0, 0, "a\x07"));
+        expectBytes(feedEnd,
+                    press('D', 'y') + press('U', 'y') + press('D', 304) + press('D', 'a') +
+                        press('U', 'a') + press('U', 304),
+                    20);
+        expectBytes(line, std::string{'K', '\x82', '\0'}, 30);
         // The last frame is still on the line when the emulator has ended.
-        send(line, frame(0, 2, 1, "z\x1E"));
+        send(line, frame(1, 0, 1, "z\x1E"));
     });
+    ::close(feed[0]);
     TextScreen screen;
     const EmulatorEnd end = superviseMirrored(
-        emulator, signals_, {.line = channel_.master.get(), .keys = keys[0]}, screen);
-    EXPECT_EQ(end.status, 0) << "the emulator's side saw other bytes (20s: first key, 30s: second)";
+        emulator, signals_, {.line = channel_.master.get(), .keys = keys[0], .keyFeed = feed[1]},
+        screen);
+    EXPECT_EQ(end.status, 0) << "the emulator's side saw other bytes (20s: the keyboard, 30s: "
+                                "the buffer)";
     EXPECT_EQ(end.interrupt, 0);
     EXPECT_EQ(screen.cells[0], (Cell{'a', 0x07}));
     EXPECT_EQ(screen.cells[1], (Cell{'z', 0x1E}));
-    std::array<char, 16> rest{};
-    EXPECT_EQ(std::string(rest.data(),
-                          static_cast<std::size_t>(::read(keys[0], rest.data(), rest.size()))),
-              "rest");
     ::close(keys[0]);
+    ::close(feed[1]);
+}
+
+// Ctrl+C is a key for the tool, twice; the third within two seconds ends
+// the emulator, as the operator's way out.
+TEST_F(MirrorSession, TheThirdCtrlCInARowEndsTheEmulator) {
+    std::array<int, 2> keys{};
+    std::array<int, 2> feed{};
+    ASSERT_EQ(::pipe(keys.data()), 0);
+    ASSERT_EQ(::pipe(feed.data()), 0);
+    ASSERT_EQ(::write(keys[1], "\x03\x03\x03", 3), 3);
+    const int feedEnd = feed[0];
+    Child emulator = start([feedEnd](int line) {
+        send(line, frame(0, 0, 0, ""));
+        const std::string control =
+            press('D', 306) + press('D', 'c') + press('U', 'c') + press('U', 306);
+        expectBytes(feedEnd, control + control, 20);
+        std::array<char, 1> never{};
+        while (::read(line, never.data(), 1) >= 0) {
+        }
+    });
+    ::close(feed[0]);
+    TextScreen screen;
+    const EmulatorEnd end = superviseMirrored(
+        emulator, signals_, {.line = channel_.master.get(), .keys = keys[0], .keyFeed = feed[1]},
+        screen);
+    EXPECT_EQ(end.interrupt, SIGINT);
+    EXPECT_EQ(end.status, 128 + SIGTERM) << "ended by its break, not by the emulator's side";
+    EXPECT_FALSE(emulator.running());
+    for (const int descriptor : {keys[0], keys[1], feed[1]}) ::close(descriptor);
 }
 
 TEST_F(MirrorSession, BreakEndsTheEmulatorAndIsReported) {

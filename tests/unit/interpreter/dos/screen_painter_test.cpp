@@ -4,6 +4,7 @@
 
 #include "core/child_output.h"
 #include "core/screen.h"
+#include "interpreter/dos/dos_screen_view.h"
 #include "interpreter/dos/screen_painter.h"
 
 namespace vorsk::cmd {
@@ -35,6 +36,11 @@ void expectSame(const Screen& screen, const TextScreen& expected) {
     EXPECT_EQ(screen.column(), expected.column + 1);
 }
 
+ScreenView shown(const TextScreen& screen, CursorLook cursor = CursorLook::Underline,
+                 bool brightBackground = false) {
+    return {screen, cursor, brightBackground};
+}
+
 TextScreen started() {
     TextScreen screen;
     const std::string text = "Lord II Directory? C:\\GAME";
@@ -59,19 +65,43 @@ TEST(ScreenPainter, EveryColourAndGlyphArrivesCellForCell) {
     tool.row = 10;
     tool.column = 3;
     ScreenPainter painter(start, true);
-    expectSame(applied(painter.paint(tool), start), tool);
+    expectSame(applied(painter.paint(shown(tool)), start), tool);
 }
 
 TEST(ScreenPainter, PaintsOnlyWhatChangedSinceLastTime) {
     const TextScreen start = started();
     ScreenPainter painter(start, true);
-    EXPECT_EQ(painter.paint(start), "");
+    EXPECT_EQ(painter.paint(shown(start)), "");
     TextScreen tool = start;
     tool.cells[85] = {'X', 0x0E};
-    EXPECT_EQ(painter.paint(tool), "\x1b[2;6H\x1b[0;33;40;1mX\x1b[3;1H");
+    EXPECT_EQ(painter.paint(shown(tool)), "\x1b[2;6H\x1b[0;33;40;1mX\x1b[3;1H");
     tool.row = 4;
-    EXPECT_EQ(painter.paint(tool), "\x1b[5;1H");
-    EXPECT_EQ(painter.paint(tool), "");
+    EXPECT_EQ(painter.paint(shown(tool)), "\x1b[5;1H");
+    EXPECT_EQ(painter.paint(shown(tool)), "");
+    EXPECT_EQ(painter.finish(), "\x1b[0m") << "the cursor was never changed";
+}
+
+// The cursor hidden, then shown as a block; at the end it is the
+// terminal's own again.
+TEST(ScreenPainter, CursorShapeAndHidingAreMirroredAndUndoneAtTheEnd) {
+    const TextScreen start = started();
+    ScreenPainter painter(start, true);
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
+    EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[?25h\x1b[0 q");
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Block)), "\x1b[?25h\x1b[1 q");
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[3 q");
+    EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[0 q");
+}
+
+// With blinking off, attribute bit 7 brightens the background: cells with
+// it are drawn again when the setting changes, others are not.
+TEST(ScreenPainter, BlinkOffDrawsBit7AsABrightBackground) {
+    TextScreen start = started();
+    start.cells[0] = {'B', 0xF0};
+    ScreenPainter painter(start, true);
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline, true)),
+              "\x1b[1;1H\x1b[0;30;107mB\x1b[3;1H");
+    EXPECT_EQ(painter.paint(shown(start)), "\x1b[1;1H\x1b[0;30;47;5mB\x1b[3;1H");
 }
 
 TEST(ScreenPainter, ScreenLinesCutTrailingBlanksAndEmptyRowsBelow) {

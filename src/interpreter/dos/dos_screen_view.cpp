@@ -1,0 +1,87 @@
+#include "interpreter/dos/dos_screen_view.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorsk::cmd {
+namespace {
+
+constexpr int kHiddenBit = 0x20;
+constexpr int kLineMask = 0x1F;
+constexpr std::string_view kGraphicsBefore = "The tool is drawing graphics (video mode ";
+constexpr std::string_view kGraphicsAfter = "h), which cannot be shown here.";
+
+std::string hexadecimal(int value) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    return {kDigits[static_cast<std::size_t>((value >> 4) & 0x0F)],
+            kDigits[static_cast<std::size_t>(value & 0x0F)]};
+}
+
+TextScreen graphicsNotice(int mode) {
+    TextScreen screen;
+    const std::string text =
+        std::string(kGraphicsBefore) + hexadecimal(mode) + std::string(kGraphicsAfter);
+    for (std::size_t i = 0; i < text.size() && i < kCells; ++i)
+        screen.cells[i].code = static_cast<std::uint8_t>(text[i]);
+    screen.row = 1;
+    return screen;
+}
+
+// The first of 25 rows that hold the cursor, the top ones when it is hidden.
+int firstRow(const DosScreen& screen) {
+    if (screen.rows <= kRows || screen.row >= screen.rows) return 0;
+    return std::clamp(screen.row - kRows / 2, 0, screen.rows - kRows);
+}
+
+// The BIOS shape: hidden by its bit, or by a first line below the last;
+// a block when it fills at least the lower half of the cell.
+CursorLook lookOf(const DosScreen& screen, bool onScreen) {
+    const int top = screen.cursorTop & kLineMask;
+    const int bottom = screen.cursorBottom & kLineMask;
+    if (!onScreen || (screen.cursorTop & kHiddenBit) != 0 || top > bottom)
+        return CursorLook::Hidden;
+    return top * 2 <= bottom ? CursorLook::Block : CursorLook::Underline;
+}
+
+}  // namespace
+
+ScreenView viewOf(const DosScreen& screen) {
+    ScreenView view;
+    view.brightBackground = screen.brightBackground;
+    if (screen.graphics) {
+        view.screen = graphicsNotice(screen.mode);
+        view.cursor = CursorLook::Hidden;
+        return view;
+    }
+    const int first = firstRow(screen);
+    const int rows = std::min(screen.rows - first, kRows);
+    const int columns = std::min(screen.columns, kColumns);
+    const auto width = static_cast<std::size_t>(screen.columns);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
+        const auto from =
+            screen.cells.begin() +
+            static_cast<std::ptrdiff_t>((static_cast<std::size_t>(first) + row) * width);
+        std::copy(from, from + columns,
+                  view.screen.cells.begin() + static_cast<std::ptrdiff_t>(row * kColumns));
+    }
+    const int row = screen.row - first;
+    const bool onScreen = row >= 0 && row < rows && screen.column < columns;
+    view.cursor = lookOf(screen, onScreen);
+    // Where the program's own output goes on after the tool: the cursor,
+    // or below what the tool left when it hid the cursor off the page.
+    view.screen.row = onScreen ? row : std::clamp(row, 0, kRows - 1);
+    view.screen.column = onScreen ? screen.column : 0;
+    return view;
+}
+
+DosScreen dosScreenFrom(const TextScreen& screen) {
+    DosScreen dos;
+    std::copy(screen.cells.begin(), screen.cells.end(), dos.cells.begin());
+    dos.row = screen.row;
+    dos.column = screen.column;
+    return dos;
+}
+
+}  // namespace vorsk::cmd

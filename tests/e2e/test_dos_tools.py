@@ -1,0 +1,151 @@
+"""The game's DOS tools as the runtimes of their day write them (nasm tools
+from tests/dos, each doing what the Pascal CRT unit, C's conio or a tool's
+own assembler does): every way of reading keys gets the keys typed, every
+text screen they make shows as they made it, a graphics mode says so, a
+tool that takes Ctrl+C itself gets it, and the keys a tool left unread go
+back to the program's next prompt."""
+import os
+import shlex
+
+from harness import binary, cell_styles
+from support import wait
+from test_dos_programs import DOS_TIMEOUT, DosTestCase, emulators_started_in
+from test_dos_screen import VGA, nearest
+
+
+class DosToolTest(DosTestCase):
+    def run_tool(self, program, tail="", height=25):
+        """vorskcmd alone, running `program` as TOOL.COM with `tail`."""
+        game = self.game_with(program, "TOOL.COM")
+        command = f"{shlex.quote(binary('vorskcmd'))} /C tool{tail}"
+        return self.session(command, cwd=game, env=self.path_env(), height=height), game
+
+    def test_a_cursor_parked_below_the_screen_hides_it_and_nothing_else(self):
+        s, _ = self.run_tool("hidden_cursor.com")
+        s.wait_row(13, "Hidden cursor: go on (Y/N)?", DOS_TIMEOUT)
+        wait(lambda: s.cursor()[2], lambda shown: not shown, "the cursor to be hidden")
+        s.type("y")
+        s.wait_row(14, "answer y", DOS_TIMEOUT)
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+        self.assertNothingLeft()
+
+    def test_reindex_with_a_tool_that_hides_its_cursor_gets_its_answer(self):
+        game = self.game_with("hidden_cursor.com", "INDEXALL.COM")
+        s = self.session(cwd=game, env=self.path_env())
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_row(13, "Hidden cursor: go on (Y/N)?", DOS_TIMEOUT)
+        mark = s.mark()
+        s.type("y")
+        self.wait_option_screen(s, DOS_TIMEOUT, since=mark)
+        self.assertNothingLeft()
+
+    def test_every_way_of_reading_keys_gets_them(self):
+        # (tool, its tail, what it says once it reads keys, key typed, what it shows)
+        cases = [
+            ("kbhit_getch.com", "", "kbhit: press a key", "q", "kbhit got q"),
+            ("direct_poll.com", "", "direct: press a key", "w", "direct got w"),
+            # Its own INT 09h handler sees Shift and A go down and up.
+            ("own_keyboard.com", "", "own keyboard: press a key", "A", "port 2A 1E 9E AA"),
+            ("own_keyboard.com", " chain", "own keyboard: press a key", "B", "port 2A key B"),
+        ]
+        for program, tail, ready, key, shown in cases:
+            with self.subTest(program=program, tail=tail):
+                s, _ = self.run_tool(program, tail)
+                s.wait_for(ready, DOS_TIMEOUT)
+                s.type(key)
+                s.wait_for(shown, DOS_TIMEOUT)
+                self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+                s.close()
+                self.assertNothingLeft()
+
+    def test_a_graphics_mode_is_named_and_keys_still_reach_the_tool(self):
+        s, _ = self.run_tool("graphics_mode.com")
+        s.wait_row(1, "The tool is drawing graphics (video mode 13h), which cannot be shown here.",
+                   DOS_TIMEOUT)
+        s.type("g")
+        s.wait_for("text again, got g", DOS_TIMEOUT)
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+        self.assertNothingLeft()
+
+    def test_pages_modes_and_sizes_show_as_the_tool_made_them(self):
+        # (tool, rows that show it, 1-based, while it waits for a key)
+        cases = [
+            # 50 lines on 25: the 25 around the cursor on row 46.
+            ("tall_screen.com", {16: "Row 41 of 50"}),
+            ("page_one.com", {4: "Drawn on page 1"}),
+            ("forty_columns.com", {1: "Left" + " " * 31 + "Right", 2: "Second row"}),
+        ]
+        for program, rows in cases:
+            with self.subTest(program=program):
+                s, _ = self.run_tool(program)
+                s.wait_for(lambda lines: all(lines[row - 1].rstrip() == text for row, text in rows.items()),
+                           DOS_TIMEOUT, what=f"rows {rows}")
+                s.type("k")
+                if program == "tall_screen.com":
+                    s.wait_row(17, "got k", DOS_TIMEOUT)
+                    s.type("k")
+                self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+                s.close()
+                self.assertNothingLeft()
+
+    def test_the_cursor_shape_and_bright_backgrounds_are_mirrored(self):
+        s, _ = self.run_tool("cursor_look.com")
+        s.wait_for(lambda lines: lines[5].startswith("BG"), DOS_TIMEOUT, what="the cells on row 6")
+        wait(lambda: s.cursor()[2], lambda shown: not shown, "the cursor to be hidden")
+        cell = cell_styles(s.coloured_lines()[5])[0]
+        self.assertEqual(cell[0], "B")
+        # Black on bright white (the terminal's bright background, or its
+        # nearest in the palette), not blinking: blinking is off.
+        self.assertIn(cell[1]["bg"], (107, ("256", nearest(VGA[15]))))
+        self.assertFalse(cell[1]["blink"])
+        s.type("x")
+        wait(lambda: s.cursor()[2], lambda shown: shown, "the block cursor to show")
+        s.type("x")
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+        self.assertNothingLeft()
+
+    def test_a_tool_that_takes_ctrl_c_cleans_up_as_on_the_pc(self):
+        s, game = self.run_tool("break_taker.com")
+        s.wait_for("Working; Ctrl+C stops", DOS_TIMEOUT)
+        self.assertTrue(os.path.exists(os.path.join(game, "WORK.TMP")))
+        s.send("C-c")
+        s.wait_for("Stopped; WORK.TMP removed", DOS_TIMEOUT)
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 3)
+        self.assertFalse(os.path.exists(os.path.join(game, "WORK.TMP")))
+        self.assertNothingLeft()
+
+    def test_uninstall_gives_the_tool_its_ctrl_c_and_goes_on(self):
+        s, scratch = self.uninstall_with_dos_igm("break_taker.com")
+        work = os.path.join(scratch.game, "WORK.TMP")
+        wait(lambda: os.path.exists(work), what="Igm to make WORK.TMP", timeout=DOS_TIMEOUT)
+        s.send("C-c")
+        s.wait_for(lambda lines: "Complete..." in "".join(lines), DOS_TIMEOUT, what="Complete...")
+        self.assertFalse(os.path.exists(work), "Igm did not get its Ctrl+C")
+        self.assertNothingLeft()
+
+    def test_three_ctrl_c_in_a_row_end_a_tool_that_reads_them_as_keys(self):
+        game = self.game_with("key_counter.com", "INDEXALL.COM")
+        s = self.session(cwd=game, env=self.path_env())
+        self.wait_option_screen(s)
+        s.type("c")
+        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator")
+        s.type("z")
+        s.wait_for(lambda lines: lines[0].startswith("z"), DOS_TIMEOUT, what="the tool's first key")
+        s.send("C-c")
+        # Ctrl+C is a key like any other to it: a heart, code 3.
+        s.wait_for(lambda lines: lines[0].startswith("\u2665"), DOS_TIMEOUT, what="Ctrl+C read as a key")
+        mark = s.mark()
+        s.send("C-c")
+        s.send("C-c")
+        self.wait_option_screen(s, DOS_TIMEOUT, since=mark)
+        self.assertNothingLeft()
+
+    def test_keys_the_tool_left_unread_come_back_at_complete(self):
+        s, _ = self.uninstall_with_dos_igm("key_waiter.com")
+        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator")
+        # One key for Igm, the rest typed ahead for the prompt after it.
+        s.type("xabc")
+        s.wait_for(lambda lines: lines[4].rstrip() == "Complete...abc", DOS_TIMEOUT,
+                   what="the unread keys at the prompt")
+        self.assertNothingLeft()
