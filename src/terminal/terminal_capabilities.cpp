@@ -35,8 +35,8 @@ constexpr std::string_view kNoTrueColourFamilies[] = {"screen"};
 // Multiplexers: their window is not the terminal's, and what they answer
 // about colours is the outer terminal's, not theirs.
 constexpr std::string_view kMultiplexerFamilies[] = {"tmux", "screen"};
-// Longer keypad strings are taken as damaged: they must fit the bytes
-// prebuilt for the signal handlers.
+// Longer keypad and cursor style strings are taken as damaged: they must
+// fit the bytes prebuilt for the signal handlers.
 constexpr std::size_t kMaxKeypadString = 16;
 
 std::string_view family(std::string_view term) { return term.substr(0, term.find_first_of("-.")); }
@@ -86,6 +86,7 @@ TerminalCapabilities capabilitiesFrom(const TerminalDescription& d) {
     // Keypad mode only where it can be left again.
     caps.keypadOn = keypadString(d.keypadOn);
     caps.keypadOff = keypadString(d.keypadOff);
+    if (!caps.linuxConsole) caps.cursorStyleReset = keypadString(d.cursorStyleReset);
     if (caps.keypadOn.empty() || caps.keypadOff.empty()) {
         caps.keypadOn.clear();
         caps.keypadOff.clear();

@@ -13,8 +13,17 @@ constexpr std::string_view kAskAttributes = "\x1b[c";
 constexpr std::string_view kAskCursorStyle = "\x1bP$q q\x1b\\";
 constexpr std::string_view kCursorStyleEnd = " q";
 
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+constexpr std::string_view kCursorStyleStart = "\x1b[";
+constexpr std::size_t kLongestStyleNumber = 2;
+
+// "N q", N a DECSCUSR style number: the sequence that sets it again.
+std::string cursorStyleSequence(std::string_view setting) {
+    if (setting.size() <= kCursorStyleEnd.size() || !setting.ends_with(kCursorStyleEnd)) return {};
+    const std::string_view number = setting.substr(0, setting.size() - kCursorStyleEnd.size());
+    if (number.size() > kLongestStyleNumber) return {};
+    for (char c : number)
+        if (c < '0' || c > '9') return {};
+    return std::string(kCursorStyleStart) + std::string(setting);
 }
 }  // namespace
 
@@ -33,7 +42,7 @@ void TerminalInquiry::take(const TerminalReply& reply) {
             if (roundsAnswered_ == 0) licence_ = licenceFromIdentity(reply.value);
             break;
         case TerminalReply::Kind::Setting:
-            if (reply.known && endsWith(reply.value, kCursorStyleEnd)) cursorStyleReported_ = true;
+            if (reply.known) cursorStyle_ = cursorStyleSequence(reply.value);
             break;
         case TerminalReply::Kind::DeviceAttributes:
             if (awaiting()) ++roundsAnswered_;

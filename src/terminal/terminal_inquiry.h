@@ -30,7 +30,10 @@ public:
     bool identified() const { return roundsAnswered_ > 0; }
     const TerminalLicence& licence() const { return licence_; }
     // The terminal reported its cursor style, so it takes the shapes.
-    bool cursorStyleReported() const { return cursorStyleReported_; }
+    bool cursorStyleReported() const { return !cursorStyle_.empty(); }
+    // The sequence that sets the reported style again (DECSCUSR); empty
+    // before a report.
+    const std::string& cursorStyle() const { return cursorStyle_; }
     // Rounds asked whose answers have not all come yet.
     bool awaiting() const { return roundsAnswered_ < roundsAsked_; }
     // When the last round was asked.
@@ -41,7 +44,7 @@ private:
     int roundsAsked_ = 0;
     int roundsAnswered_ = 0;
     TerminalLicence licence_;
-    bool cursorStyleReported_ = false;
+    std::string cursorStyle_;
     MonoTime lastAskedAt_{};
 };
 

@@ -81,7 +81,6 @@ constexpr std::string_view kDecUnderline = "\x1b[4 q";
 // insert cursor's steady one.
 constexpr std::string_view kDecBlinkingBlock = "\x1b[1 q";
 constexpr std::string_view kDecBlock = "\x1b[2 q";
-constexpr std::string_view kDecDefault = "\x1b[0 q";
 constexpr std::string_view kLinuxUnderline = "\x1b[?2c";
 constexpr std::string_view kLinuxHalfBlock = "\x1b[?4c";
 constexpr std::string_view kLinuxDefault = "\x1b[?0c";
@@ -104,7 +103,10 @@ std::string extendedColour(int selector, int pc, const TerminalCapabilities& cap
     return sequence + "m";
 }
 
+// Hidden stands for the terminal's own style, given back at the end. Where
+// that cannot be given back, no shape is ever set.
 std::string_view shapeSequence(CursorShape shape, const TerminalCapabilities& caps) {
+    if (!caps.linuxConsole && caps.cursorStyleReset.empty()) return {};
     switch (shape) {
         case CursorShape::Underline:
             if (caps.linuxConsole) return kLinuxUnderline;
@@ -112,7 +114,7 @@ std::string_view shapeSequence(CursorShape shape, const TerminalCapabilities& ca
         case CursorShape::HalfBlock: return caps.linuxConsole ? kLinuxHalfBlock : kDecBlock;
         case CursorShape::Hidden: break;
     }
-    return caps.linuxConsole ? kLinuxDefault : kDecDefault;
+    return caps.linuxConsole ? kLinuxDefault : std::string_view(caps.cursorStyleReset);
 }
 
 int cellIndex(int row, int column) { return (row - 1) * kColumns + (column - 1); }
@@ -231,9 +233,10 @@ void TerminalWriter::placeCursor(std::string& out, const Screen& screen, CursorS
         at_ = target;
     }
     if (shape_ != cursor) {
-        out += shapeSequence(cursor, caps_);
+        const std::string_view shape = shapeSequence(cursor, caps_);
+        out += shape;
         shape_ = cursor;
-        shapeSet_ = true;
+        shapeSet_ = shapeSet_ || !shape.empty();
     }
     // Drawn by the cell: the real cursor stays there, hidden.
     if (cursor == CursorShape::HalfBlock && caps_.drawInsertCursor) {

@@ -29,6 +29,10 @@ struct TerminalCapabilities {
     // Not known to take the cursor shapes: the insert cursor is drawn as
     // the cell under it in reverse video, the real cursor hidden there.
     bool drawInsertCursor = false;
+    // What gives the terminal its own cursor style back (terminfo's Se, or
+    // the style the terminal reported): a shape is set only where it can be
+    // given back, so none is left that the terminal did not have.
+    std::string cursorStyleReset{};
 };
 
 // The SGR sequences that select a PC attribute byte (foreground in the low
@@ -64,6 +68,11 @@ public:
     // Whether the terminal showed that it takes the cursor shapes; the next
     // frame draws the insert cursor accordingly.
     void setDrawInsertCursor(bool draw) { caps_.drawInsertCursor = draw; }
+    // The cursor style the terminal had before any shape of ours, as the
+    // sequence that sets it again: what the endings give back.
+    void setOwnCursorStyle(std::string_view setIt) { caps_.cursorStyleReset = std::string(setIt); }
+    // Whether a cursor shape of ours was ever sent.
+    bool shapeSent() const { return shapeSet_; }
     bool drawsInsertCursor() const { return caps_.drawInsertCursor; }
 
     // The bytes that hand the terminal back after a last frame: colours reset,

@@ -3,6 +3,7 @@ emulators send them (no multiplexer translating them), colours and the
 cursor as they draw them, read back by pixel."""
 import fcntl
 import os
+import re
 import struct
 import termios
 
@@ -37,10 +38,12 @@ KITTY = ["kitty", "--config", "NONE", "-T", "{title}", "-o", "remember_window_si
 PTERM = ["pterm", "-title", "{title}", "-geometry", "80x25"]
 # argv, name, how the emulator takes the command to run, whether the
 # program's overwrite cursor there is a blinking block rather than an
-# underline (where an underline would take the theme's colour).
-PROMPT_EMULATORS = [(XTERM, "xterm", ("-e",), False), (ST, "st", ("-e",), False),
-                    (MLTERM, "mlterm", ("-e",), True), (URXVT, "urxvt", ("-e",), False),
-                    (LXTERMINAL, "lxterminal", ("-e",), False), (KITTY, "kitty", (), False)]
+# underline (where an underline would take the theme's colour), and whether
+# the program sets cursor shapes there at all: only where the terminal's own
+# style can be given back (it reports it, or terminfo's Se says it).
+PROMPT_EMULATORS = [(XTERM, "xterm", ("-e",), False, True), (ST, "st", ("-e",), False, True),
+                    (MLTERM, "mlterm", ("-e",), True, True), (URXVT, "urxvt", ("-e",), False, False),
+                    (LXTERMINAL, "lxterminal", ("-e",), False, True), (KITTY, "kitty", (), False, True)]
 # The cursor shapes the program asks for: a steady block in insert mode;
 # in overwrite mode an underline, or a blinking block.
 BLOCK_SHAPE = "\x1b[2 q"
@@ -252,16 +255,17 @@ class EmulatorTest(E2ETestCase):
         black screen in overwrite and insert mode, the character under it
         stays readable, a plain Left moves one character and Ctrl+Left one
         word."""
-        for argv, name, run, overwrite_is_a_block in PROMPT_EMULATORS:
+        for argv, name, run, overwrite_is_a_block, sets_shapes in PROMPT_EMULATORS:
             with self.subTest(name):
                 game, log, env = self.game_with_stand_in()
-                self.check_prompt(self.emulator(argv, name, env, run), game, log, overwrite_is_a_block)
+                self.check_prompt(self.emulator(argv, name, env, run), game, log, overwrite_is_a_block,
+                                  sets_shapes)
 
     def test_prompt_in_pterm(self):
         """PuTTY's terminal with its defaults: Ctrl+Left arrives as the
         normal-mode arrow and moves by words."""
         game, log, env = self.game_with_stand_in()
-        self.check_prompt(self.emulator(PTERM, "pterm", env), game, log, False)
+        self.check_prompt(self.emulator(PTERM, "pterm", env), game, log, False, True)
 
     def test_pterm_at_80x24_survives_a_resize_after_the_program(self):
         """PuTTY's terminal aborts on the first resize after a program asked
@@ -291,7 +295,7 @@ class EmulatorTest(E2ETestCase):
             e.key("Return")
             wait(unread, lambda count: count == typed, f"pterm to take line {typed} after the resize")
 
-    def check_prompt(self, e, game, log, overwrite_is_a_block):
+    def check_prompt(self, e, game, log, overwrite_is_a_block, sets_shapes):
         geometry = self.banner_geometry(e)
         e.type("b")
         prompt = e.wait_output("->", e.wait_output("Directory?"))
@@ -306,10 +310,10 @@ class EmulatorTest(E2ETestCase):
 
         def press(key, shapes):
             """Presses a key and waits until the program has written the
-            cursor's new shape."""
+            cursor's new shape, or, where it sets none, anything."""
             before = len(e.output())
             e.key(key)
-            e.wait_output(shapes, before)
+            e.wait_output(shapes if sets_shapes else "\x1b[", before)
 
         def wait(condition, what, *indices, held=0.0):
             return e.wait_picture(condition, what, lambda p: "; ".join(
@@ -343,7 +347,7 @@ class EmulatorTest(E2ETestCase):
         under = block(last)
         inside = cell(under, last)
         self.assertTrue(apart(inside, cell(blocked, end)), "the d shows under the insert cursor")
-        if not overwrite_is_a_block:  # there they differ by the blink alone
+        if not overwrite_is_a_block and sets_shapes:  # else by the blink alone, or not at all
             self.assertTrue(apart(inside, cell(over, last)), "insert and overwrite mode look apart")
         readable = sum(n for colour, n in inside.items() if contrast(colour, block_colour) >= 2.0)
         self.assertGreater(readable, 5, f"the d stands out from the insert cursor {block_colour}: "
@@ -352,6 +356,9 @@ class EmulatorTest(E2ETestCase):
         # trailing space goes with the answer's reading.
         e.key("ctrl+Left", "ctrl+e", "Return")
         self.finish_uninstall(e, game, log, prompt)
+        if not sets_shapes:
+            self.assertEqual(re.findall(r"\x1b\[[0-9]* q", e.output()), [],
+                             "no shape that could not be given back")
         e.close()
 
 

@@ -41,6 +41,8 @@ NOTICE_HINT = b"Esc, Q or Ctrl+C quits."
 # PuTTY's default window is one row short, which is easily missed.
 NOTICE_SIZE = b"This window has 80 columns by 24 rows."
 STRING_QUERY = b"\x1bP"
+# DECSCUSR, the cursor style.
+CURSOR_STYLE = re.compile(rb"\x1b\[[0-9]* q")
 # The questions a client answers, as it answers them.
 QUESTION = re.compile(rb"\x1b\[>c|\x1b\[c|\x1bP\$q q\x1b\\|\x1b\]4;255;\?\x07")
 
@@ -283,6 +285,34 @@ class WindowSizeTest(unittest.TestCase):
         self.assertIn(b"QUiT", t.output[drawn:grown], "drawn again in the grown window")
         size = struct.unpack("HHHH", fcntl.ioctl(t.master, termios.TIOCGWINSZ, b"\0" * 8))[:2]
         self.assertEqual(size, (25, 80))
+
+    def test_the_cursor_style_is_given_back_as_the_terminal_had_it(self):
+        """The last cursor style written is the one the terminal reported
+        (DECRQSS), else terminfo's Se; where neither says it, no style is
+        ever set. The prompt shows the cursor in its shapes before that."""
+        cases = [
+            ("VTE", "xterm", b"\x1b[0 q"),            # its answer, not Se's steady block
+            ("silent", "xterm", b"\x1b[2 q"),         # no answer: Se
+            ("PuTTY", "xterm", b"\x1b[2 q"),          # never asked: Se
+            ("silent", "rxvt-unicode", None),         # no answer, no Se: none at all
+        ]
+        for client, term, given_back in cases:
+            with self.subTest(client=client, term=term):
+                t = self.terminal({"TERM": term}, client=client, rows=25)
+                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+                t.type(b"a")
+                t.read_until(b"me!", t.read_until(b"Wack"))
+                t.type(b"x\x1b[2~\r")  # a character, Ins, Enter
+                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, t.output.rindex(b"me!")))
+                t.type(b"q")
+                self.assertEqual(t.wait_exit(), 0)
+                styles = CURSOR_STYLE.findall(t.output)
+                if given_back is None:
+                    self.assertEqual(styles, [])
+                else:
+                    self.assertIn(b"\x1b[4 q", styles, "the prompt's underline")
+                    self.assertEqual(styles[-1], given_back)
+                    self.assertGreater(t.output.rindex(given_back), t.output.rindex(b"QUiT"), "given back at the end")
 
     def test_keys_from_elsewhere_ask_nothing(self):
         # The answers would come in where no key is read: nothing is asked,

@@ -104,6 +104,7 @@ private:
     bool mayAsk_ = false;
     WindowGrowth growth_;
     TerminalInquiry inquiry_;
+    bool styleAskedUnchanged_ = false;  // the cursor style was asked before we set one
     bool endOfInput_ = false;
     std::optional<Screen> last_;
     CursorShape lastCursor_ = CursorShape::Hidden;

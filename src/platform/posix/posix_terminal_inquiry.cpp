@@ -52,7 +52,9 @@ void PosixTerminal::noteAnswersDue() {
 
 // The answers lead to the next round of questions. A better answer about
 // colours redraws everything in the better colours; a terminal that takes
-// the cursor shapes shows its own insert cursor.
+// the cursor shapes shows its own insert cursor. The cursor style it
+// reports is its own, to give back, when asked before any shape of ours was
+// set; an ending that waits for the answers still takes it.
 void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
     const int colours = writer_.colours();
     int better = colours;
@@ -60,9 +62,14 @@ void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
         inquiry_.take(reply);
         better = coloursAfter(reply, better);
     }
+    if (inquiry_.cursorStyleReported() && styleAskedUnchanged_) {
+        writer_.setOwnCursorStyle(inquiry_.cursorStyle());
+        refreshFinishBytes();
+    }
     if (finished_) return;
     const std::string next = inquiry_.nextRound(clock_.now());
     if (!next.empty()) {
+        styleAskedUnchanged_ = !writer_.shapeSent();
         writeScreen(next, false);
         reader_.awaitReplies();
     }

@@ -39,6 +39,7 @@ TerminalCapabilities capabilitiesFromTerminfo(const TerminfoEntry& terminfo) {
     description.terminfoTrueColour = terminfo.trueColour;
     description.keypadOn = string(terminfo, "smkx");
     description.keypadOff = string(terminfo, "rmkx");
+    description.cursorStyleReset = string(terminfo, "Se");
     description.insideMultiplexer = insideMultiplexer();
     return capabilitiesFrom(description);
 }

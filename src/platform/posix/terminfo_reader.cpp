@@ -15,8 +15,9 @@
 namespace vorsk {
 
 namespace {
-// Besides the key strings: keypad-transmit mode on and off.
-constexpr const char* kScreenStrings[] = {"smkx", "rmkx"};
+// Besides the key strings: keypad-transmit mode on and off, and the
+// extended capability that gives the terminal's cursor style back.
+constexpr const char* kScreenStrings[] = {"smkx", "rmkx", "Se"};
 
 std::optional<std::string> terminfoString(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));

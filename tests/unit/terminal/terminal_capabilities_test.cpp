@@ -118,6 +118,29 @@ TEST(TerminalCapabilities, KeypadModeOnlyWhereItCanBeLeftAgain) {
     }
 }
 
+// terminfo's Se gives the cursor style back where the terminal does not
+// report its own; the Linux console has its own cursor sizes.
+TEST(TerminalCapabilities, CursorStyleGivenBackAsTerminfoSays) {
+    struct Case {
+        const char* term;
+        std::string se;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"xterm", "\x1b[2 q", "\x1b[2 q"},
+        {"rxvt-unicode", "", ""},
+        {"linux", "\x1b[2 q", ""},
+        {"xterm", std::string(20, '\x1b'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        TerminalDescription d;
+        d.term = c.term;
+        d.cursorStyleReset = c.se;
+        EXPECT_EQ(capabilitiesFrom(d).cursorStyleReset, c.want);
+    }
+}
+
 // Only a terminal of its own window, that parses what it does not know, is
 // asked to grow; of those, only one that terminfo gives 8 or 16 colours and
 // the forced choice leaves alone is asked about its colours.

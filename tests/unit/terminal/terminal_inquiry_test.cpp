@@ -37,20 +37,23 @@ TEST(TerminalInquiry, RoundsAsEachTerminalAnswers) {
         bool secondRound;
         std::string secondAnswers;
         bool mayGrow;
-        bool cursorStyleReported;
+        std::string cursorStyle;  // the sequence that sets the reported style again
     };
     const Case cases[] = {
-        {"PuTTY", "\x1b[>0;136;0c\x1b[?6c", false, "", false, false},
+        {"PuTTY", "\x1b[>0;136;0c\x1b[?6c", false, "", false, ""},
         {"VTE", "\x1b[>65;7006;1c\x1b[?65;1;9c", true, "\x1bP1$r0 q\x1b\\\x1b[?65;1;9c", true,
-         true},
-        {"konsole", "\x1b[>1;115;0c\x1b[?62;1;4c", false, "", false, false},
-        {"kitty", "\x1b[>1;4000;26c\x1b[?62;c", true, "\x1bP1$r1 q\x1b\\\x1b[?62;c", false, true},
+         "\x1b[0 q"},
+        {"konsole", "\x1b[>1;115;0c\x1b[?62;1;4c", false, "", false, ""},
+        {"kitty", "\x1b[>1;4000;26c\x1b[?62;c", true, "\x1bP1$r1 q\x1b\\\x1b[?62;c", false,
+         "\x1b[1 q"},
         {"xterm", "\x1b[>41;379;0c\x1b[?64;1;2c", true, "\x1bP1$r2 q\x1b\\\x1b[?64;1;2c", true,
-         true},
-        {"rxvt-unicode", "\x1b[>85;95;0c\x1b[?1;2c", false, "", true, false},
-        {"st: no identity", "\x1b[?6c", false, "", false, false},
+         "\x1b[2 q"},
+        {"rxvt-unicode", "\x1b[>85;95;0c\x1b[?1;2c", false, "", true, ""},
+        {"st: no identity", "\x1b[?6c", false, "", false, ""},
         {"xterm refusing the style", "\x1b[>41;379;0c\x1b[?64c", true, "\x1bP0$r\x1b\\\x1b[?64c",
-         true, false},
+         true, ""},
+        {"xterm with a style that is no style", "\x1b[>41;379;0c\x1b[?64c", true,
+         "\x1bP1$r7;\x1b[2J q\x1b\\\x1b[?64c", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
@@ -68,7 +71,8 @@ TEST(TerminalInquiry, RoundsAsEachTerminalAnswers) {
         EXPECT_EQ(inquiry.lastAskedAt(), c.secondRound ? 30ms : 10ms);
         answer(inquiry, c.secondAnswers);
         EXPECT_FALSE(inquiry.awaiting());
-        EXPECT_EQ(inquiry.cursorStyleReported(), c.cursorStyleReported);
+        EXPECT_EQ(inquiry.cursorStyle(), c.cursorStyle);
+        EXPECT_EQ(inquiry.cursorStyleReported(), !c.cursorStyle.empty());
         EXPECT_EQ(inquiry.nextRound(40ms), "") << "asked once";
     }
 }

@@ -15,14 +15,23 @@
 namespace vorsk {
 namespace {
 
-const TerminalCapabilities kSixteen{16, true, false};
-const TerminalCapabilities kEight{8, true, false};
-const TerminalCapabilities k256{kXtermColours, true, false};
-const TerminalCapabilities kTrue{kTrueColour, true, false};
+// The cursor style the terminals below give back: what a VTE terminal
+// reports of its own.
+const std::string kOwnStyle = "\x1b[0 q";
+
+TerminalCapabilities withOwnStyle(TerminalCapabilities caps) {
+    caps.cursorStyleReset = kOwnStyle;
+    return caps;
+}
+
+const TerminalCapabilities kSixteen = withOwnStyle({16, true, false});
+const TerminalCapabilities kEight = withOwnStyle({8, true, false});
+const TerminalCapabilities k256 = withOwnStyle({kXtermColours, true, false});
+const TerminalCapabilities kTrue = withOwnStyle({kTrueColour, true, false});
 const TerminalCapabilities kLinux{8, true, true};
 // An xterm-like terminal with keypad strings and a settable cursor colour.
-const TerminalCapabilities kXterm{
-    kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true};
+const TerminalCapabilities kXterm =
+    withOwnStyle({kXtermColours, true, false, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true});
 const std::string kTakeXterm = "\x1b[?1h\x1b=\x1b]12;rgb:aa/00/aa\x07";
 const std::string kGiveBackXterm = "\x1b[?1l\x1b>\x1b]112;\x07";
 
@@ -241,13 +250,39 @@ TEST(TerminalWriterCursor, ShapesAndTheirSequences) {
         SCOPED_TRACE(c.sequence);
         Screen screen;
         screen.moveTo(7, 12);
-        TerminalCapabilities caps{16, true, c.linuxConsole};
+        TerminalCapabilities caps = withOwnStyle({16, true, c.linuxConsole});
         caps.underlineInThemeColour = c.underlineInThemeColour;
         TerminalWriter writer = primed(caps, screen);
         EXPECT_EQ(writer.frame(screen, c.shape), "\x1b[7;12H" + c.sequence + "\x1b[?25h");
         EXPECT_EQ(writer.frame(screen, c.shape), "");
         EXPECT_EQ(writer.frame(screen, CursorShape::Hidden), "\x1b[?25l");
     }
+}
+
+// A shape is set only where the terminal's own style can be given back:
+// never one the terminal did not have. What it reported replaces terminfo's
+// Se.
+TEST(TerminalWriterCursor, ShapesOnlyWhereTheOwnStyleCanBeGivenBack) {
+    Screen screen;
+    screen.moveTo(3, 3);
+    TerminalCapabilities unknown{16, true, false};
+    unknown.drawInsertCursor = true;
+    TerminalWriter plain = primed(unknown, screen);
+    std::string out = plain.frame(screen, CursorShape::Underline);
+    out += plain.frame(screen, CursorShape::HalfBlock);
+    EXPECT_EQ(out.find(" q"), std::string::npos) << out;
+    EXPECT_EQ(plain.finish(screen).find(" q"), std::string::npos);
+    EXPECT_EQ(plain.emergencyFinish().find(" q"), std::string::npos);
+
+    TerminalCapabilities fromTerminfo{16, true, false};
+    fromTerminfo.cursorStyleReset = "\x1b[2 q";
+    TerminalWriter reported = primed(fromTerminfo, screen);
+    EXPECT_FALSE(reported.shapeSent());
+    EXPECT_NE(reported.frame(screen, CursorShape::Underline).find("\x1b[4 q"), std::string::npos);
+    EXPECT_TRUE(reported.shapeSent());
+    EXPECT_EQ(reported.emergencyFinish(), "\x1b[0m\x1b[?7h\x1b[2 q\x1b[?25h\x1b[25;1H\r\n");
+    reported.setOwnCursorStyle("\x1b[1 q");
+    EXPECT_EQ(reported.finish(screen), "\x1b[0m\x1b[?7h\x1b[3;3H\x1b[J\x1b[1 q\x1b[?25h");
 }
 
 TEST(TerminalWriterCursor, HiddenWhileCellsAreWrittenThenShownAgain) {

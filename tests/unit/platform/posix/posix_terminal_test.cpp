@@ -202,13 +202,15 @@ TEST(PosixTerminal, DestructorRestoresWhenRestoreWasNotCalled) {
     Pty pty;
     const termios before = modesOf(pty.slave);
     SystemClock clock;
+    TerminalCapabilities caps = kCaps;
+    caps.cursorStyleReset = "\x1b[2 q";  // as terminfo's Se gives it
     {
-        PosixTerminal port(clock, pty.setup(), kCaps);
+        PosixTerminal port(clock, pty.setup(), caps);
         port.present(screenWithText("x"), CursorShape::Underline);
     }
     EXPECT_TRUE(sameModes(modesOf(pty.slave), before));
-    const std::string out = pty.screenOutput("\x1b[0 q");
-    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "cursor shape given back";
+    const std::string out = pty.screenOutput("\x1b[2 q");
+    EXPECT_NE(out.find("\x1b[2 q"), std::string::npos) << "cursor shape given back";
 }
 
 TEST(PosixTerminal, NothingDrawnLeavesTheScreenAlone) {
