@@ -1,8 +1,11 @@
 """vorskutil.exe's arguments are those of the POSIX build: --help, /? and
 --version answer and exit 0, anything else is refused with status 2, and
 none of them starts the full screen."""
+import os
 import subprocess
+import zipfile
 
+from harness import BUILD_DIR
 from wine_harness import EXE, START_TIMEOUT, WineTestCase, wine_command
 
 REFUSAL = "vorskutil: unknown argument {} (try 'vorskutil --help')"
@@ -37,3 +40,16 @@ class WindowsArgumentsTest(WineTestCase):
         rows = [line.rstrip() for line in s.lines() if line.strip()]
         self.assertEqual(rows[:2], VERSION)
         self.assertNotIn("Option Screen", s.text())
+
+
+class ReleaseZipTest(WineTestCase):
+    def test_holds_the_program_and_a_readme_for_windows(self):
+        with zipfile.ZipFile(os.path.join(BUILD_DIR, "vorskutil-1.50-win64.zip")) as archive:
+            self.assertEqual(sorted(archive.namelist()), ["vorskutil-1.50/NOTICE.txt", "vorskutil-1.50/README.txt",
+                                                          "vorskutil-1.50/vorskutil.exe"])
+            readme = archive.read("vorskutil-1.50/README.txt").decode()
+        self.assertTrue(readme.startswith("vorskutil 1.50 for Windows\r\n"), readme[:60])
+        self.assertNotIn("\n", readme.replace("\r\n", ""), "Windows line ends only")
+        for said in ("--uninstall DIR", "COMSPEC", "C:\\LORD2", "DOS programs"):
+            self.assertIn(said, readme)
+        self.assertNotIn("apt", readme, "nothing of the Linux build's install")
