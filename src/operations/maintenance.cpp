@@ -110,7 +110,10 @@ void uninstall(AppContext& app) {
 
 void reindex(AppContext& app) {
     app.console.clearScreen();
-    runCommands(app, maintenanceLines(MaintenanceOperation::Reindex));
+    // What this host lacks for INDEXALL stays readable until Enter, instead
+    // of going with the option screen drawn at once.
+    if (!runCommands(app, maintenanceLines(MaintenanceOperation::Reindex)))
+        LineInput(app.console, kUninstallDone);
 }
 
 void resetQuest(AppContext& app) {

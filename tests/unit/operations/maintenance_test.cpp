@@ -115,6 +115,21 @@ TEST_F(MaintenanceTest, ReindexRunsIndexallAloneAndPrintsAndWaitsForNothing) {
     EXPECT_EQ(terminal.waitCount, 0);
 }
 
+TEST_F(MaintenanceTest, ReindexWaitsForEnterOnlyWhenIndexallCannotRunHere) {
+    executor.failOnRun = 1;
+    executor.failure = StartResult::CannotRunHere;
+    executor.whileRunning = [](Console& running) {
+        running.printText("INDEXALL.COM is a DOS program; install dosbox to run it",
+                          LineEnd::NewLine);
+    };
+    terminal.type("\r");
+    reindex(app);
+    EXPECT_EQ(rows(2),
+              (std::vector<std::string>{"INDEXALL.COM is a DOS program; install dosbox to run it",
+                                        "Complete..."}));
+    EXPECT_EQ(terminal.waitCount, 1);
+}
+
 TEST_F(MaintenanceTest, GameDirectoryStaysCurrentForALaterReindex) {
     terminal.type(game.string() + "\r\r");
     resetQuest(app);
