@@ -5,7 +5,8 @@ namespace vorsk {
 namespace {
 class NoCommandExecutor final : public CommandExecutor {
 public:
-    StartResult execute(const std::string&, const std::vector<std::string>&, Console&) override {
+    StartResult execute(const std::string&, const std::vector<std::string>&, Console&,
+                        TypedAhead) override {
         return StartResult::Failed;
     }
 };

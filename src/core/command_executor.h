@@ -17,6 +17,13 @@ enum class StartResult {
     CannotRunHere,
 };
 
+// Whether the keys typed ahead of a line (after the answer, while nothing
+// read them) go to its program first, as the PC's one keyboard buffer gives
+// them: the first line of an operation takes them. A later line takes
+// only what is typed while it runs; what a line leaves unread goes back to
+// the program's own next prompt, never to a later line.
+enum class TypedAhead { HandedOver, Kept };
+
 class CommandExecutor {
 public:
     virtual ~CommandExecutor() = default;
@@ -26,7 +33,7 @@ public:
     // output is on the console; its exit status is not reported, only
     // whether its interpreter could not run the line's program here.
     virtual StartResult execute(const std::string& path, const std::vector<std::string>& args,
-                                Console& console) = 0;
+                                Console& console, TypedAhead typedAhead) = 0;
 };
 
 // An executor that can start nothing, for contexts that run no commands.

@@ -33,11 +33,13 @@ void takeBack(Console& console) {
 // `directory`: where the running program lives, looked up once for a run
 // of lines. False when the line's program cannot run on this host.
 bool runInterpreted(Console& console, CommandExecutor& executor, std::string_view command,
-                    const char* const* environment, const std::string& directory) {
+                    const char* const* environment, const std::string& directory,
+                    TypedAhead typedAhead) {
     buildCommandTail(command);  // refuses a command too long before anything is started
     const std::string path = interpreterPath(environment, directory);
     stepAside(console);
-    const StartResult result = executor.execute(path, interpreterArguments(path, command), console);
+    const StartResult result =
+        executor.execute(path, interpreterArguments(path, command), console, typedAhead);
     takeBack(console);
     if (result == StartResult::OutOfMemory)
         raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
@@ -59,7 +61,8 @@ void runCommand(AppContext& app, std::string_view command) {
 
 void runCommand(Console& console, CommandExecutor& executor, std::string_view command,
                 const char* const* environment) {
-    runInterpreted(console, executor, command, environment, runningExecutableDirectory());
+    runInterpreted(console, executor, command, environment, runningExecutableDirectory(),
+                   TypedAhead::HandedOver);
 }
 
 bool runCommands(AppContext& app, std::span<const std::string> commands) {
@@ -69,8 +72,11 @@ bool runCommands(AppContext& app, std::span<const std::string> commands) {
 bool runCommands(Console& console, CommandExecutor& executor, std::span<const std::string> commands,
                  const char* const* environment) {
     const std::string directory = runningExecutableDirectory();
+    TypedAhead typedAhead = TypedAhead::HandedOver;
     for (const std::string& command : commands) {
-        if (!runInterpreted(console, executor, command, environment, directory)) return false;
+        if (!runInterpreted(console, executor, command, environment, directory, typedAhead))
+            return false;
+        typedAhead = TypedAhead::Kept;
     }
     return true;
 }

@@ -184,8 +184,10 @@ class TypeAheadTest(E2ETestCase):
 
     def test_keys_the_command_leaves_unread_reach_the_next_prompt(self):
         s, scratch, _ = self.run_uninstall_typing("", "xyz")
-        # Echoed by the command's terminal on row 4, then the prompt's own.
-        s.wait_row(5, "Complete...xyz")
+        # Echoed once by the command's terminal on row 4 (no later line of
+        # the operation gets them, or shows them again), then the prompt's own.
+        lines = s.wait_row(5, "Complete...xyz")
+        self.assertRow(lines, 4, "xyz")
         self.assertEqual(scratch.remaining(), set(DECOYS) | set(DECOY_DIRS))
         # They are keys of the prompt: they can be edited like typed ones.
         s.send("BSpace")
@@ -232,6 +234,51 @@ class TypeAheadTest(E2ETestCase):
         s.type("!")
         s.wait_for(lambda lines: "Complete...abcd!" in [l.rstrip() for l in lines],
                    what="the prompt still taking keys")
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_a_later_line_of_the_operation_takes_none_of_them(self):
+        # An interpreter whose Del lines take whatever keys wait in their
+        # terminal, at once: the keys typed during Igm are not among them.
+        scratch = GameScratch(self.scratch_dir())
+        started = os.path.join(scratch.root, "started")
+        go = os.path.join(scratch.root, "go")
+        comspec = write_script(os.path.join(scratch.root, "comspec"), f"""#!/bin/sh
+case "$2" in
+Igm*) {TYPE_AHEAD_IGM.split(chr(10), 1)[1].format(started=started, go=go, read="")} ;;
+*) stty -icanon min 0 time 0; taken=$(cat); [ -z "$taken" ] || echo "$2 took $taken" >> {scratch.log} ;;
+esac
+""")
+        s = self.session(env=dict(scratch.env, COMSPEC=comspec))
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        s.type(scratch.game)
+        s.send("Enter")
+        wait(lambda: os.path.exists(started), what="Igm to start")
+        s.type("xyz")
+        s.wait_row(4, "xyz")
+        open(go, "w").close()
+        lines = s.wait_row(5, "Complete...xyz")
+        self.assertRow(lines, 4, "xyz")
+        self.assertEqual(scratch.log_lines(), [])
+        s.send("Enter")
+        self.wait_option_screen(s)
+
+    def test_keys_pasted_with_the_answer_show_once_at_the_next_prompt(self):
+        # The answer and xyz in one write: the first Del line is handed xyz,
+        # unechoed as on the PC, and leaves it; no later line takes or shows
+        # it, and "Complete...." starts in column 1 with xyz after it.
+        scratch = GameScratch(self.scratch_dir())
+        s = self.session(env=scratch.env)
+        self.wait_option_screen(s)
+        s.type("d")
+        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
+        s.send_bytes(scratch.game.encode() + b"\rxyz")
+        lines = s.wait_row(4, "Complete....xyz")
+        self.assertRow(lines, 3, "Reseting quest...")
+        self.assertEqual(scratch.remaining(),
+                         (set(ADDON_FILES) - QUEST_FILES) | set(DECOYS) | set(DECOY_DIRS))
         s.send("Enter")
         self.wait_option_screen(s)
 

@@ -38,8 +38,8 @@ std::string commandLineFor(const std::string& path, const std::vector<std::strin
 }
 
 StartResult WindowsCommandExecutor::execute(const std::string& path,
-                                            const std::vector<std::string>& args,
-                                            Console& console) {
+                                            const std::vector<std::string>& args, Console& console,
+                                            TypedAhead) {
     if (path.empty()) return StartResult::Failed;
     // cmd.exe would only refuse it; the operation must not go on as if it ran.
     if (const auto refusal = args.size() > 2 ? dosProgramRefusal(path, args[2]) : std::nullopt) {

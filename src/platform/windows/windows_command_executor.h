@@ -12,8 +12,10 @@ class WindowsCommandExecutor final : public CommandExecutor {
 public:
     explicit WindowsCommandExecutor(WindowsConsole& port) : port_(port) {}
 
+    // The console's own input buffer holds the keys typed ahead: the
+    // program reads them from there whatever `typedAhead` says.
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
-                        Console& console) override;
+                        Console& console, TypedAhead typedAhead) override;
 
 private:
     WindowsConsole& port_;

@@ -198,6 +198,20 @@ TEST_F(CommandRunnerTest, RunOfLinesStartsEachInTurnUntilOneIsTooLongOrCannotRun
     }
 }
 
+// Keys typed ahead of a run of lines go to its first line, as the PC's one
+// keyboard buffer gives them; a later line takes none of them, so a key
+// reaches at most one command.
+TEST_F(CommandRunnerTest, KeysTypedAheadGoToTheFirstLineOfARunOnly) {
+    const char* environment[] = {"PATH=/bin", nullptr};
+    const std::vector<std::string> lines = {"Igm Vorskl >nul", "Del a >nul", "Del b >nul"};
+    runCommands(console, executor, lines, environment);
+    runCommand(console, executor, "INDEXALL", environment);
+    std::vector<TypedAhead> given;
+    for (const FakeExecutor::Run& run : executor.runs) given.push_back(run.typedAhead);
+    EXPECT_EQ(given, (std::vector<TypedAhead>{TypedAhead::HandedOver, TypedAhead::Kept,
+                                              TypedAhead::Kept, TypedAhead::HandedOver}));
+}
+
 TEST_F(CommandRunnerTest, AppContextRunsThroughItsExecutor) {
     AppContext app{console, {}, executor};
     runCommand(app, "INDEXALL");

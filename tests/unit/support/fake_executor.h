@@ -22,11 +22,12 @@ public:
         std::string path;
         std::vector<std::string> args;
         std::string directory;
+        TypedAhead typedAhead = TypedAhead::HandedOver;
     };
 
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
-                        Console& console) override {
-        runs.push_back({path, args, currentDirectory()});
+                        Console& console, TypedAhead typedAhead) override {
+        runs.push_back({path, args, currentDirectory(), typedAhead});
         if (whileRunning) whileRunning(console);
         return runs.size() == failOnRun ? failure : StartResult::Started;
     }

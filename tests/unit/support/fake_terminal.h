@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -95,6 +96,10 @@ public:
         }
         return result;
     }
+    // Keys typed ahead, as the bytes typed, for a command to take once.
+    std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t) override {
+        return std::exchange(typedAhead, std::nullopt);
+    }
     void discardInput() override {
         while (!script_.empty() && script_.front().at <= now_) script_.erase(script_.begin());
     }
@@ -116,6 +121,7 @@ public:
     bool recordFrames = false;
     std::vector<Frame> frames;
 
+    std::optional<std::vector<TypedBytes>> typedAhead;
     Screen presented;
     CursorShape presentedCursor = CursorShape::Hidden;
     int presentCount = 0;

@@ -66,7 +66,10 @@ std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start) {
     CommandOnPty command;
     command.terminalInput = terminalInput;
     if (const int error = openCommandPty(command.pty); error != 0) return startResultFor(error);
-    if (terminalInput) matchOperatorTerminal(command.pty.slave.get(), start.keys);
+    if (terminalInput) {
+        matchOperatorTerminal(command.pty.slave.get(), start.keys);
+        placeTypedAhead(command.pty.master.get(), command.pty.slave.get(), start.typedAhead);
+    }
 
     const TrustCheck program = checkedProgram(start.path);
     if (!program.program) return StartResult::Failed;

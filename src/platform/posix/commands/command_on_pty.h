@@ -26,6 +26,9 @@ struct PtyStart {
     std::vector<std::string> environment;
     int keys = -1;      // the operator's keys; a terminal: the program reads the pty
     int keptOpen = -1;  // a descriptor of ours the program keeps, -1: none
+    // Keys typed before the program started, waiting in its terminal
+    // unechoed when it starts; only where the keys are a terminal's.
+    std::string typedAhead{};
 };
 
 std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start);

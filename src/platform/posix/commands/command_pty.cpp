@@ -1,6 +1,7 @@
 #include "platform/posix/commands/command_pty.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 
 #include "core/screen.h"
+#include "system/whole_writes.h"
 
 namespace vorsk {
 
@@ -27,6 +29,22 @@ void matchOperatorTerminal(int slave, int keys) {
     modes.c_cc[VERASE] = operatorModes.c_cc[VERASE];
     modes.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
     modes.c_iflag |= operatorModes.c_iflag & IUTF8;
+    tcsetattr(slave, TCSANOW, &modes);
+}
+
+// The terminal takes written bytes in on its own time; a look at the
+// slave's input waits until it has (Linux's line discipline finishes
+// pending input before it says none is there), so the echo comes back on
+// only after the keys are in.
+void placeTypedAhead(int master, int slave, std::string_view keys) {
+    termios modes{};
+    if (keys.empty() || tcgetattr(slave, &modes) != 0) return;
+    termios quiet = modes;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    if (tcsetattr(slave, TCSANOW, &quiet) != 0) return;
+    writeAll(master, keys);
+    pollfd look{slave, POLLIN, 0};
+    poll(&look, 1, 0);
     tcsetattr(slave, TCSANOW, &modes);
 }
 

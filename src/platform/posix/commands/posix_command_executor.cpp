@@ -1,5 +1,7 @@
 #include "platform/posix/commands/posix_command_executor.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -61,32 +63,39 @@ PosixCommandExecutor::PosixCommandExecutor(
       returnUnreadKeys_(std::move(returnUnreadKeys)) {}
 
 StartResult PosixCommandExecutor::execute(const std::string& path,
-                                          const std::vector<std::string>& args, Console& console) {
+                                          const std::vector<std::string>& args, Console& console,
+                                          TypedAhead typedAhead) {
     // Before any start, so that no end or stop of the program goes unseen.
     const ChildSignals childSignals;
     HostReportPipe report = openHostReport(path);
+    std::vector<TypedBytes> ahead;
+    if (typedAhead == TypedAhead::HandedOver && isatty(inputDescriptor_) == 1)
+        ahead = console.handOverTypedAhead();
+    std::string aheadBytes;
+    for (const TypedBytes& chunk : ahead) aheadBytes += chunk.bytes;
     auto started = startOnPty({.path = path,
                                .args = args,
                                .environment = childEnvironment(console.screen(), report),
                                .keys = inputDescriptor_,
-                               .keptOpen = report.theirs.get()});
+                               .keptOpen = report.theirs.get(),
+                               .typedAhead = std::move(aheadBytes)});
     report.theirs.reset();
-    if (const auto* result = std::get_if<StartResult>(&started)) return *result;
+    if (const auto* result = std::get_if<StartResult>(&started)) {
+        if (returnUnreadKeys_ && !ahead.empty()) returnUnreadKeys_(ahead);  // still the next keys
+        return *result;
+    }
     auto& command = std::get<CommandOnPty>(started);
     if (noteChildGroup_) noteChildGroup_(command.child.pid());  // it leads its own group
-    runStarted(command, console, childSignals);
+    runStarted(command, console, childSignals, std::move(ahead));
     if (noteChildGroup_) noteChildGroup_(0);
     return reportsCannotRunHere(report) ? StartResult::CannotRunHere : StartResult::Started;
 }
 
+// `typedAhead`: the keys already waiting in its terminal, as typed.
 void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
-                                      const ChildSignals& childSignals) {
+                                      const ChildSignals& childSignals,
+                                      std::vector<TypedBytes> typedAhead) {
     const bool terminalInput = command.terminalInput;
-    // Keys typed ahead of the command are its first, in order.
-    std::vector<TypedBytes> typedAhead;
-    if (terminalInput) typedAhead = console.handOverTypedAhead();
-    std::string aheadBytes;
-    for (const TypedBytes& chunk : typedAhead) aheadBytes += chunk.bytes;
     CommandRun run{.console = console,
                    .output = ChildOutput(console.attribute().cellByte()),
                    .child = command.child,
@@ -94,7 +103,6 @@ void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
                    .keys = terminalInput ? inputDescriptor_ : -1,
                    .childSignals = childSignals,
                    .events = events_,
-                   .pendingKeys = std::move(aheadBytes),
                    .typed = std::move(typedAhead)};
     runCommandLoop(run);
     if (terminalInput) giveBack(returnUnreadKeys_, command.pty, run);

@@ -48,10 +48,11 @@ public:
         std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys = {});
 
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
-                        Console& console) override;
+                        Console& console, TypedAhead typedAhead) override;
 
 private:
-    void runStarted(CommandOnPty& command, Console& console, const ChildSignals& childSignals);
+    void runStarted(CommandOnPty& command, Console& console, const ChildSignals& childSignals,
+                    std::vector<TypedBytes> typedAhead);
 
     int inputDescriptor_;
     std::function<void(pid_t)> noteChildGroup_;

@@ -132,7 +132,7 @@ protected:
             groups.push_back(group);
             runningGroup = group;
         });
-        return executor.execute(kShell, {kShell, "-c", script}, console);
+        return executor.execute(kShell, {kShell, "-c", script}, console, TypedAhead::HandedOver);
     }
 
     std::filesystem::path scratchDirectory() {
@@ -206,7 +206,8 @@ TEST_F(PosixCommandExecutorTest, ProgramThatCannotBeStartedFails) {
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         PosixCommandExecutor executor(-1);
-        EXPECT_EQ(executor.execute(path, {path, "/C", "Del x"}, console), StartResult::Failed);
+        EXPECT_EQ(executor.execute(path, {path, "/C", "Del x"}, console, TypedAhead::HandedOver),
+                  StartResult::Failed);
     }
     std::filesystem::remove_all(scratch);
     EXPECT_EQ(rowTrimmed(console.screen(), 1), "");
@@ -238,7 +239,8 @@ TEST_F(PosixCommandExecutorTest, TheBundledInterpreterTellsOfALineThisHostCannot
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         PosixCommandExecutor executor(-1);
-        EXPECT_EQ(executor.execute(path, {path, "/C", c.line}, console), c.result);
+        EXPECT_EQ(executor.execute(path, {path, "/C", c.line}, console, TypedAhead::HandedOver),
+                  c.result);
     }
     std::filesystem::current_path(before);
     setenv("PATH", restored.c_str(), 1);
@@ -334,7 +336,8 @@ TEST_F(PosixCommandExecutorTest, TerminalEventsAreHandledWhileTheProgramRuns) {
     const std::string flag = "'" + handledFlag.string() + "'";
     const std::string script = "timeout 5 sh -c 'until [ -e \"$0\" ]; do sleep 0.01; done' " +
                                flag + "; [ -e " + flag + " ] && printf seen";
-    ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
+    ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console, TypedAhead::HandedOver),
+              StartResult::Started);
     std::filesystem::remove(handledFlag);
     close(wake[0]);
     close(wake[1]);
@@ -379,10 +382,48 @@ TEST_F(PosixCommandExecutorTest, KeysTheProgramLeftUnreadAreHandedBackInOrder) {
                                       });
         const std::string script =
             "timeout --foreground 5 sh -c 'read -r line; printf \"<%s>\" \"$line\"'";
-        ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console), StartResult::Started);
+        ASSERT_EQ(executor.execute(kShell, {kShell, "-c", script}, console, TypedAhead::HandedOver),
+                  StartResult::Started);
         EXPECT_NE(screenText().find("<first>"), std::string::npos) << screenText();
         EXPECT_EQ(returned, c.returned);
         EXPECT_EQ(calls, c.returned.empty() ? 0 : 1);
+    }
+}
+
+// Keys typed ahead of an operation's first line wait in its terminal when
+// it starts, unechoed (nothing on the PC shows a key before a program
+// reads it), and what it leaves comes back; a later line takes none of
+// them: they stay for the program's next prompt.
+TEST_F(PosixCommandExecutorTest, KeysTypedAheadGoUnechoedToTheFirstLineOnly) {
+    OperatorTerminal operatorTerminal;
+    ASSERT_GE(operatorTerminal.slave, 0);
+    const std::string script =
+        "timeout --foreground 5 sh -c 'read -r line; printf \"<%s>\" \"$line\"'";
+    struct Case {
+        TypedAhead typedAhead;
+        std::string script;
+        std::string row1;
+        std::string returned;
+        bool kept;
+    };
+    const Case cases[] = {
+        {TypedAhead::HandedOver, script, "<abc>", "xyz", false},
+        {TypedAhead::Kept, "printf '<none>'", "<none>", "", true},
+    };
+    for (const Case& c : cases) {
+        console.clearScreen();
+        terminal.typedAhead = std::vector<TypedBytes>{{"abc\rxyz", MonoTime{}}};
+        std::string returned;
+        PosixCommandExecutor executor(operatorTerminal.slave, {}, {},
+                                      [&](const std::vector<TypedBytes>& typed) {
+                                          for (const TypedBytes& chunk : typed)
+                                              returned += chunk.bytes;
+                                      });
+        ASSERT_EQ(executor.execute(kShell, {kShell, "-c", c.script}, console, c.typedAhead),
+                  StartResult::Started);
+        EXPECT_EQ(rowTrimmed(console.screen(), 1), c.row1) << screenText();
+        EXPECT_EQ(returned, c.returned);
+        EXPECT_EQ(terminal.typedAhead.has_value(), c.kept);
     }
 }
 
