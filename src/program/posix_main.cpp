@@ -18,7 +18,6 @@
 #include "program/program_arguments.h"
 #include "program/start_up.h"
 #include "program/unattended_start.h"
-#include "system/standard_streams.h"
 
 namespace {
 
@@ -30,12 +29,8 @@ constexpr std::string_view kNoTerminal =
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
-    if (answer.unattended) {
-        vorsk::openMissingStandardStreams(vorsk::MissingOutput::Discarded);
-        return vorsk::startUnattended(*answer.unattended, vorsk::runOnOwnStreams);
-    }
-    if (!answer.runProgram) return vorsk::answerOnStandardStreams(answer);
+    if (const auto status = vorsk::runWithoutTheScreen(arguments, vorsk::runOnOwnStreams))
+        return *status;
 
     // UTF-8 glyphs and keys follow the locale; without it the C locale stays, with ASCII ones.
     std::setlocale(LC_CTYPE, "");  // NOLINT(cert-err33-c)

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "core/platform.h"
+#include "program/program_arguments.h"
 
 namespace vorsk {
 
+namespace {
 int startUnattended(const UnattendedRequest& request, const UnattendedCommand& run) {
     // Flushed line by line, so that our lines and the commands' output come
     // in the order they happened.
@@ -18,6 +20,15 @@ int startUnattended(const UnattendedRequest& request, const UnattendedCommand& r
         std::fflush(stdout);
     };
     return runUnattended(request, run, say, processEnvironment(), runningExecutableDirectory());
+}
+}  // namespace
+
+std::optional<int> runWithoutTheScreen(std::span<const std::string_view> arguments,
+                                       const UnattendedCommand& run) {
+    const ArgumentAnswer answer = answerArguments(arguments);
+    if (answer.unattended) return startUnattended(*answer.unattended, run);
+    if (!answer.runProgram) return answerOnStandardStreams(answer);
+    return std::nullopt;
 }
 
 }  // namespace vorsk

@@ -1,12 +1,18 @@
 #pragma once
-// The program started with --uninstall, --reset-quest or --reindex: the
-// operation run without the screen, its lines said on standard output.
+// What the command line asks for that needs no screen: --help, /? and
+// --version, a refused argument, or --uninstall, --reset-quest and
+// --reindex, the operation run with its lines said on standard output.
+#include <optional>
+#include <span>
+#include <string_view>
+
 #include "core/unattended_command.h"
-#include "operations/unattended_maintenance.h"
 
 namespace vorsk {
 
-// The exit status.
-int startUnattended(const UnattendedRequest& request, const UnattendedCommand& run);
+// The exit status when the arguments are answered or run without the
+// screen; nothing when the full screen is to start.
+std::optional<int> runWithoutTheScreen(std::span<const std::string_view> arguments,
+                                       const UnattendedCommand& run);
 
 }  // namespace vorsk

@@ -23,10 +23,8 @@ constexpr std::string_view kNoConsole =
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const vorsk::ArgumentAnswer answer = vorsk::answerArguments(arguments);
-    if (answer.unattended)
-        return vorsk::startUnattended(*answer.unattended, vorsk::runOnOwnStreams);
-    if (!answer.runProgram) return vorsk::answerOnStandardStreams(answer);
+    if (const auto status = vorsk::runWithoutTheScreen(arguments, vorsk::runOnOwnStreams))
+        return *status;
 
     vorsk::SystemClock clock;
     vorsk::ConsoleSetup setup = vorsk::findConsole();

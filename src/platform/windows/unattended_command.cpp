@@ -12,16 +12,6 @@ namespace vorsk {
 namespace {
 constexpr std::string_view kNotStarted = ": cannot be started (error ";
 
-// A copy of one of our standard handles that the program inherits.
-HANDLE inheritableStandard(DWORD which) {
-    const HANDLE handle = GetStdHandle(which);
-    HANDLE copy = nullptr;
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
-                         DUPLICATE_SAME_ACCESS))
-        return nullptr;
-    return copy;
-}
 }  // namespace
 
 UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std::string>& args) {
@@ -29,9 +19,9 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
         return {1, *refusal, true};
     const std::wstring program = wideFromUtf8(path);
     std::wstring line = wideFromUtf8(commandLineFor(path, args));
-    const OwnedHandle input(inheritableStandard(STD_INPUT_HANDLE));
-    const OwnedHandle output(inheritableStandard(STD_OUTPUT_HANDLE));
-    const OwnedHandle errors(inheritableStandard(STD_OUTPUT_HANDLE));
+    const OwnedHandle input(inheritable(GetStdHandle(STD_INPUT_HANDLE)));
+    const OwnedHandle output(inheritable(GetStdHandle(STD_OUTPUT_HANDLE)));
+    const OwnedHandle errors(inheritable(GetStdHandle(STD_OUTPUT_HANDLE)));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -16,8 +16,8 @@ StartResult startResultFor(DWORD error) {
                ? StartResult::OutOfMemory
                : StartResult::Failed;
 }
+}  // namespace
 
-// A copy of `handle` that the program inherits; nothing when there is none.
 HANDLE inheritable(HANDLE handle) {
     HANDLE copy = nullptr;
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
@@ -26,7 +26,6 @@ HANDLE inheritable(HANDLE handle) {
         return nullptr;
     return copy;
 }
-}  // namespace
 
 std::string commandLineFor(const std::string& path, const std::vector<std::string>& args) {
     std::string line = "\"" + path + "\"";

@@ -2,6 +2,8 @@
 // Runs a program on this program's console: it shares the window and the
 // keyboard while it runs, its break keys are its own, and what it left in
 // the window is taken into the screen model when it ends.
+#include <windows.h>
+
 #include "core/command_executor.h"
 
 namespace vorsk {
@@ -25,5 +27,8 @@ private:
 // the other arguments as they are, one space apart ("/C" and the line, so
 // that the interpreter sees the command tail unchanged).
 std::string commandLineFor(const std::string& path, const std::vector<std::string>& args);
+
+// A copy of `handle` that a started program inherits; null when there is none.
+HANDLE inheritable(HANDLE handle);
 
 }  // namespace vorsk

@@ -14,10 +14,13 @@
 #include "process/program_trust.h"
 #include "process/word_list.h"
 #include "system/signal_set.h"
+#include "system/standard_streams.h"
 
 namespace vorsk {
 
 UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std::string>& args) {
+    // The program's streams are its own: a closed one is the null device.
+    openMissingStandardStreams(MissingOutput::Discarded);
     const char* searchPath = std::getenv("PATH");
     const TrustCheck checked =
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
