@@ -240,12 +240,10 @@ void Console::teletypeNewLine() {
 // Rewriting a screen with what it already shows (the countdown does so at
 // every poll) sends nothing.
 void Console::present() {
-    if (!dirty_ && presentedShape_ == cursorShape_) return;
+    const std::optional<PresentedFrame>& last = port_.lastPresented();
+    if (!dirty_ && last && last->cursor == cursorShape_) return;
     dirty_ = false;
-    if (presentedScreen_ && *presentedScreen_ == screen_ && presentedShape_ == cursorShape_) return;
     port_.present(screen_, cursorShape_);
-    presentedScreen_ = screen_;
-    presentedShape_ = cursorShape_;
 }
 
 void Console::restoreTerminal() {

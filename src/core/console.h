@@ -110,8 +110,6 @@ private:
     CursorShape cursorShape_ = CursorShape::Hidden;
     bool functionKeyLine_ = false;
     bool dirty_ = true;
-    CursorShape presentedShape_ = CursorShape::Hidden;
-    std::optional<Screen> presentedScreen_;  // none before the first frame
     std::deque<Key> keys_;
 
     bool endOfInput_ = false;

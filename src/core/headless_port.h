@@ -10,7 +10,7 @@ namespace vorsk {
 class HeadlessPort final : public TerminalPort {
 public:
     explicit HeadlessPort(const Clock& clock) : clock_(clock) {}
-    void present(const Screen&, CursorShape) override {}
+    void draw(const Screen&, CursorShape) override {}
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>&) override;
     void discardInput() override {}
     void bell() override {}

@@ -29,13 +29,29 @@ struct InputResult {
     bool sightChanged = false;
 };
 
+// A screen and its cursor as presented to a port.
+struct PresentedFrame {
+    Screen screen;
+    CursorShape cursor = CursorShape::Hidden;
+};
+
 class TerminalPort {
 public:
     virtual ~TerminalPort() = default;
 
     // Brings the terminal up to date with the screen model and the cursor
-    // (shown at the print position in the given shape, or hidden).
-    virtual void present(const Screen& screen, CursorShape cursor) = 0;
+    // (shown at the print position in the given shape, or hidden). The same
+    // frame again draws nothing.
+    void present(const Screen& screen, CursorShape cursor) {
+        if (lastPresented_ && lastPresented_->cursor == cursor && lastPresented_->screen == screen)
+            return;
+        lastPresented_ = PresentedFrame{screen, cursor};
+        draw(screen, cursor);
+    }
+
+    // The last frame presented (none before the first): the one record of
+    // what the program shows, which a port draws again once it can.
+    const std::optional<PresentedFrame>& lastPresented() const { return lastPresented_; }
 
     // Waits until input arrives or the monotonic deadline passes (no deadline:
     // wait for input; a deadline in the past: just look). Appends every key
@@ -70,6 +86,13 @@ public:
     // Gives the terminal back as it was found, the cursor shown at the given
     // print position. Called once, at the end.
     virtual void restore(const Screen& screen) = 0;
+
+protected:
+    // Draws the frame just presented, where it can be seen.
+    virtual void draw(const Screen& screen, CursorShape cursor) = 0;
+
+private:
+    std::optional<PresentedFrame> lastPresented_;
 };
 
 }  // namespace vorsk

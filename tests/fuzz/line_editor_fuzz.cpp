@@ -95,7 +95,7 @@ void checkEditor(const std::vector<Burst>& bursts) {
 class BurstPort final : public vorsk::TerminalPort, public vorsk::Clock {
 public:
     explicit BurstPort(const std::vector<Burst>& bursts) : bursts_(bursts) {}
-    void present(const vorsk::Screen&, vorsk::CursorShape) override {}
+    void draw(const vorsk::Screen&, vorsk::CursorShape) override {}
     vorsk::InputResult waitInput(std::optional<vorsk::MonoTime> deadline,
                                  std::vector<Key>& keys) override {
         if (deadline) return {};

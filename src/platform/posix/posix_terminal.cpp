@@ -44,7 +44,7 @@ PosixTerminal::PosixTerminal(const Clock& clock, TerminalSetup setup,
     if (setup_.screenFd >= 0) checkSize();
 }
 
-PosixTerminal::~PosixTerminal() { restore(last_ ? *last_ : Screen{}); }
+PosixTerminal::~PosixTerminal() { restore(lastPresented() ? lastPresented()->screen : Screen{}); }
 
 void PosixTerminal::enterRawMode() {
     if (ttyFd_ < 0) return;
@@ -73,12 +73,17 @@ void PosixTerminal::handleSignalFlags() {
     if (signals_.takeResized() && setup_.screenFd >= 0) checkSize();
 }
 
-void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
-    last_ = screen;
-    lastCursor_ = cursor;
+void PosixTerminal::draw(const Screen& screen, CursorShape cursor) {
     if (finished_ || setup_.screenFd < 0 || tooSmall_) return;
     const std::string bytes = writer_.frame(screen, cursor);
     if (!bytes.empty()) writeScreen(bytes);
+}
+
+// The last frame presented, drawn again: its changes, or all of it after
+// invalidate().
+void PosixTerminal::redrawLast() {
+    if (const std::optional<PresentedFrame>& last = lastPresented())
+        writeScreen(writer_.frame(last->screen, last->cursor));
 }
 
 // `draws`: the bytes change the picture, so a signal must give it back.

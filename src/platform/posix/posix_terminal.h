@@ -33,7 +33,6 @@ public:
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-    void present(const Screen& screen, CursorShape cursor) override;
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
     void discardInput() override;
     std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) override;
@@ -64,6 +63,9 @@ public:
 
 private:
     static constexpr std::size_t kReadChunk = 256;
+
+    void draw(const Screen& screen, CursorShape cursor) override;
+    void redrawLast();
 
     void enterRawMode();
     void ask(bool askColours);
@@ -106,8 +108,6 @@ private:
     TerminalInquiry inquiry_;
     bool styleAskedUnchanged_ = false;  // the cursor style was asked before we set one
     bool endOfInput_ = false;
-    std::optional<Screen> last_;
-    CursorShape lastCursor_ = CursorShape::Hidden;
     TerminalSignalPath signals_;
 };
 

@@ -30,7 +30,7 @@ void PosixTerminal::giveBack(const Screen& screen) {
     if (setup_.screenFd >= 0 && leftAtNotice_) {
         writeAll(setup_.screenFd,
                  writer_.clearNotice() + writer_.finish(Screen{}) + growth_.giveBack());
-    } else if (setup_.screenFd >= 0 && last_) {
+    } else if (setup_.screenFd >= 0 && lastPresented()) {
         if (tooSmall_) writer_.invalidate();
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);

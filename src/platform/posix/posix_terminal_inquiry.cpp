@@ -77,8 +77,7 @@ void PosixTerminal::takeReplies(const std::vector<TerminalReply>& replies) {
     const bool drawCursor = writer_.drawsInsertCursor() && !inquiry_.cursorStyleReported();
     if (drawCursor != writer_.drawsInsertCursor()) {
         writer_.setDrawInsertCursor(drawCursor);
-        if (last_ && !tooSmall_ && better == colours)
-            writeScreen(writer_.frame(*last_, lastCursor_));
+        if (!tooSmall_ && better == colours) redrawLast();
     }
     if (better != colours) {
         writer_.setColours(better);

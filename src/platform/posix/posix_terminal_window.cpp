@@ -60,7 +60,7 @@ void PosixTerminal::tendNotice() {
 
 void PosixTerminal::redraw() {
     writer_.invalidate();
-    if (last_) writeScreen(writer_.frame(*last_, lastCursor_));
+    redrawLast();
 }
 
 }  // namespace vorsk

@@ -123,7 +123,7 @@ WindowsConsole::WindowsConsole(const Clock& clock, ConsoleSetup setup)
 }
 
 WindowsConsole::~WindowsConsole() {
-    restore(last_ ? *last_ : Screen{});
+    restore(lastPresented() ? lastPresented()->screen : Screen{});
     SetConsoleCtrlHandler(onControlEvent, FALSE);
     gPort = nullptr;
     gWake = nullptr;
@@ -173,9 +173,9 @@ void WindowsConsole::checkSize() {
         showTooSmallNotice(rows, columns);
         return;
     }
-    if (last_) {
-        drawChanges(*last_);
-        showCursor(*last_, lastCursor_);
+    if (const std::optional<PresentedFrame>& last = lastPresented()) {
+        drawChanges(last->screen);
+        showCursor(last->screen, last->cursor);
     }
 }
 
@@ -251,10 +251,8 @@ void WindowsConsole::showCursor(const Screen& screen, CursorShape cursor) {
     shownCursor_ = cursor;
 }
 
-void WindowsConsole::present(const Screen& screen, CursorShape cursor) {
+void WindowsConsole::draw(const Screen& screen, CursorShape cursor) {
     const std::lock_guard lock(drawing_);
-    last_ = screen;
-    lastCursor_ = cursor;
     if (finished_ || setup_.screen == INVALID_HANDLE_VALUE || tooSmall_) return;
     drawChanges(screen);
     showCursor(screen, cursor);
@@ -432,7 +430,7 @@ void WindowsConsole::restore(const Screen& screen) {
     finished_ = true;
     if (setup_.screen != INVALID_HANDLE_VALUE && leftAtNotice_) {
         clearNotice();
-    } else if (setup_.screen != INVALID_HANDLE_VALUE && last_) {
+    } else if (setup_.screen != INVALID_HANDLE_VALUE && lastPresented()) {
         if (tooSmall_) shown_.reset();
         drawChanges(screen);
         const int column = std::min(screen.column(), kColumns);

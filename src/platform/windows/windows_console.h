@@ -44,7 +44,6 @@ public:
     WindowsConsole(const WindowsConsole&) = delete;
     WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-    void present(const Screen& screen, CursorShape cursor) override;
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
     void discardInput() override;
     void bell() override;
@@ -70,6 +69,8 @@ public:
     void giveBackConsole();
 
 private:
+    void draw(const Screen& screen, CursorShape cursor) override;
+
     struct Found {
         DWORD inputMode = 0;
         DWORD outputMode = 0;
@@ -105,9 +106,7 @@ private:
     bool tooSmall_ = false;
     bool leftAtNotice_ = false;  // the operator left from the notice
     bool endOfInput_ = false;
-    std::optional<Screen> last_;
     std::optional<Screen> shown_;  // what the console shows, when known
-    CursorShape lastCursor_ = CursorShape::Hidden;
     std::optional<CursorShape> shownCursor_;
     std::unique_ptr<PipeReader> pipe_;  // keys from a pipe, once one is read
 };

@@ -396,7 +396,7 @@ std::vector<Key> randomKeys(std::mt19937& random, std::size_t count) {
 class BurstPort final : public TerminalPort, public Clock {
 public:
     explicit BurstPort(std::vector<std::vector<Key>> bursts) : bursts_(std::move(bursts)) {}
-    void present(const Screen&, CursorShape) override {}
+    void draw(const Screen&, CursorShape) override {}
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override {
         if (deadline) return {};
         if (next_ == bursts_.size()) return InputResult{true};

@@ -70,7 +70,7 @@ public:
     MonoTime now() const override { return now_; }
 
     // Port.
-    void present(const Screen& screen, CursorShape cursor) override {
+    void draw(const Screen& screen, CursorShape cursor) override {
         presented = screen;
         presentedCursor = cursor;
         ++presentCount;
