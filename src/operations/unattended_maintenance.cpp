@@ -40,8 +40,9 @@ int runUnattended(const UnattendedRequest& request, const UnattendedCommand& run
         say(kNoInterpreter);
         return kUnattendedRefused;
     }
-    // The first line runs Igm or INDEXALL; the deletions after it may find
-    // nothing to delete, which is no failure.
+    // B's first line runs Igm and C's INDEXALL; a deletion may find nothing
+    // to delete, which is no failure.
+    const bool firstRunsAProgram = request.operation != MaintenanceOperation::ResetQuest;
     const std::vector<std::string> lines = maintenanceLines(request.operation);
     int result = kUnattendedRan;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -56,7 +57,7 @@ int runUnattended(const UnattendedRequest& request, const UnattendedCommand& run
             say(kStoppedBeforeRemoving);
             return kUnattendedRefused;
         }
-        if (i == 0 && *outcome.status != 0) result = kUnattendedRefused;
+        if (i == 0 && firstRunsAProgram && *outcome.status != 0) result = kUnattendedRefused;
     }
     return result;
 }
