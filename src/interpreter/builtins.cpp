@@ -31,6 +31,7 @@ constexpr std::string_view kEchoOn = "ECHO is on";
 constexpr std::string_view kEchoOff = "ECHO is off";
 constexpr std::string_view kNoDevice = "Device not available: ";
 constexpr std::string_view kInvalidSwitch = "Invalid switch - /";
+constexpr std::string_view kNotAFile = "Not a regular file: ";
 
 constexpr std::string_view kDelHelp =
     "Deletes one or more files.\n"
@@ -302,21 +303,36 @@ std::vector<std::size_t> limitsAtStart(const Session& session,
     return limits;
 }
 
-// Regular files only: a FIFO or device could block forever. Only the bytes
-// the file held when opened are copied, and no more than `limit`: with the
-// output appended to the same file, reading to its end would never finish.
-// Another account's link on the way is never followed: `problem` says so.
-bool copyFile(const Session& session, const std::string& name, std::size_t limit, Printer& out,
-              std::string& problem) {
-    WalkEnd end = walkToName(session, name);
-    problem = std::move(end.problem);
-    if (!end.folder.valid()) return false;
+// What a name that is no regular file is, for TYPE's message.
+std::string_view kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a directory";
+    return "not a file";
+}
+
+// Regular files only: a FIFO or device could block forever, and is never
+// opened. Only the bytes the file held when opened are copied, and no more
+// than `limit`: with the output appended to the same file, reading to its
+// end would never finish. Another account's link on the way is never
+// followed. Empty when copied, otherwise what went wrong.
+std::string copyFile(const Session& session, const std::string& name, std::size_t limit,
+                     Printer& out) {
+    const WalkEnd end = walkToName(session, name);
+    const std::string failed = end.problem.empty()
+                                   ? std::string(kFileNotFound)
+                                   : std::string(kAccessDenied) + ": " + end.problem;
+    if (!end.folder.valid()) return failed;
+    struct stat info {};
+    if (::fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return std::string(kNotAFile) + name + " (" + std::string(kindOf(info.st_mode)) + ")";
     const UniqueDescriptor file(
         ::openat(end.folder.get(), end.name.c_str(),
                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
-    struct stat info {};
-    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return copyFrom(file.get(), std::min(copyLimit(info), limit), out);
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return failed;
+    return copyFrom(file.get(), std::min(copyLimit(info), limit), out) ? std::string() : failed;
 }
 
 // NUL gives nothing, CON what is typed on the terminal up to its end.
@@ -340,8 +356,9 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
                 out.line(std::string(kNoDevice) + name);
                 status = 1;
             }
-        } else if (std::string problem; !copyFile(session, name, limits[i], out, problem)) {
-            out.line(problem.empty() ? std::string(kFileNotFound) : accessDenied(problem));
+        } else if (const std::string problem = copyFile(session, name, limits[i], out);
+                   !problem.empty()) {
+            out.line(problem);
             status = 1;
         }
     }

@@ -171,6 +171,8 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     description.streams = {streams.in, streams.out, streams.err};
     description.directory = session.directory.get();
     description.defaultSignals = signalSet({SIGINT, SIGQUIT});
+    // Once we are gone nobody waits for it, nor could end it later.
+    description.signalAtOurEnd = SIGKILL;
     const IgnoredInterrupts ignored;
     auto started = startChild(description);
     if (auto* failure = std::get_if<StartFailure>(&started))

@@ -23,6 +23,7 @@ constexpr std::size_t kChildStackBytes = std::size_t{64} * 1024;
 // then.
 struct ChildStart {
     const ChildDescription* child = nullptr;
+    pid_t parent = 0;
     sigset_t parentMask{};
     std::optional<StartFailure> failure;
 };
@@ -66,6 +67,7 @@ int runChild(void* record) {
     auto& start = *static_cast<ChildStart*>(record);
     const ChildDescription& child = *start.child;
     resetSignals(child.defaultSignals);
+    if (child.signalAtOurEnd != 0) signalAtParentsEnd(child.signalAtOurEnd, start.parent);
     if (child.controllingTerminal >= 0 &&
         (setsid() < 0 || ioctl(child.controllingTerminal, TIOCSCTTY, 0) != 0))
         fail(start, StartStep::Session);
@@ -84,6 +86,7 @@ int runChild(void* record) {
 std::variant<Child, StartFailure> startChild(const ChildDescription& child) {
     ChildStart start;
     start.child = &child;
+    start.parent = getpid();
     // The child's stack: left as it is, the child writes what it uses.
     std::array<unsigned char, kChildStackBytes> stack;  // NOLINT(*-member-init)
     // No handler of ours may run in the child before it has reset them.

@@ -33,6 +33,8 @@ struct ChildDescription {
     // One descriptor of ours above the standard three that the program keeps
     // under its own number (how it reports back); -1: none.
     int keptOpen = -1;
+    // Sent to the child when we end, however we end; 0: nothing.
+    int signalAtOurEnd = 0;
 };
 
 // Where the child's side failed.

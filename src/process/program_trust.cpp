@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -30,6 +31,18 @@ constexpr int kFirstFreeDescriptor = 3;
 // The candidate itself goes unnamed: the message names it already.
 std::string about(const std::string& subject, std::string_view candidate, std::string_view what) {
     return subject == candidate ? std::string(what) : subject + " is " + std::string(what);
+}
+
+// Why a file could not be opened, in the words of a refusal.
+std::string openFailure(int error) {
+    switch (error) {
+        case ELOOP: return "changed while checked";
+        case ENOENT: return "missing";
+        case EACCES: return "not readable";
+        case EMFILE:
+        case ENFILE: return "not readable: too many files are open";
+        default: return std::string("not readable: ") + std::strerror(error);
+    }
 }
 
 TrustCheck refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
@@ -92,9 +105,7 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
                     std::string_view candidate, const Operator& op, ExecuteBit executeBit) {
     UniqueDescriptor file = aboveStandardStreams(
         openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    if (!file.valid())
-        return refused(
-            about(shown, candidate, errno == ELOOP ? "changed while checked" : "not readable"));
+    if (!file.valid()) return refused(about(shown, candidate, openFailure(errno)));
     struct stat info {};
     const std::optional<EntryFacts> facts = entryFacts(file.get());
     if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !facts)
@@ -137,7 +148,7 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
         return refused(std::move(problem));
     struct stat info {};
     if (fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return refused(about(shownEntry, candidate, "not readable"));
+        return refused(about(shownEntry, candidate, openFailure(errno)));
     if (!S_ISREG(info.st_mode)) return refused(about(shownEntry, candidate, "not a regular file"));
     return openFile(end.folder.get(), end.name, shownEntry, candidate, op, executeBit);
 }

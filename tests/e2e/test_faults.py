@@ -257,9 +257,8 @@ class MisbehavingCommandTest(FaultTestCase):
         s.type("c")
         s.wait_for("still running", what="the writer's output while the command runs")
         self.wait_option_screen(s)
-        attempts = pid_in(count_file) or 0
-        wait(lambda: (pid_in(count_file) or 0) >= attempts + 5, what="the writer to go on")
-        self.assertIsNotNone(process_state(pid_in(pid_file)), "the writer still runs")
+        # Left behind in a session of its own, it is ended with the command.
+        wait(lambda: process_state(pid_in(pid_file)) in (None, "Z"), what="the writer to be ended")
         self.wait_option_screen(s)
         self.assertNotIn("still running", s.text())
         s.type("q")

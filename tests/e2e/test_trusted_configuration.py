@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 
 from harness import E2ETestCase, vorskutil_command
+from support import write_script
 from test_hostile_accounts import make_account
 
 # The pane's terminal; its description is copied with a keypad string that
@@ -76,3 +77,36 @@ class TerminalDescriptionTest(E2ETestCase):
         title, screen = self.run_program({"TERMINFO": trusted})
         self.assertEqual(title, PLANTED_TITLE)
         self.assertNotIn("skipped", screen)
+
+
+class InterpreterRefusalTest(E2ETestCase):
+    def test_an_interpreter_not_started_is_named_with_the_reason(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a second local account needs root")
+        name, uid, gid = make_account(self, "trustcmd")
+        root = os.path.realpath(tempfile.mkdtemp(prefix="trustcmd-comspec-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        os.chmod(root, 0o755)
+        foreign = write_script(os.path.join(root, "foreign"), "#!/bin/sh\necho ran\n")
+        os.chown(foreign, uid, gid)
+        folder = os.path.join(root, "folder")
+        os.mkdir(folder)
+        cases = [
+            (os.path.join(root, "missing"), "missing"),
+            (foreign, f"owned by user {name}"),
+            (folder, "not a regular file"),
+            ("trustcmd-no-such-interpreter", "is not on the search path"),
+        ]
+        for comspec, reason in cases:
+            with self.subTest(comspec):
+                with self.session(env={"COMSPEC": comspec}) as s:
+                    self.wait_option_screen(s)
+                    s.type("c")
+                    lines = s.wait_for("Hit any key to return to system")
+                    unwrapped = "".join("".join(lines).split())
+                    said = "".join(f"Command interpreter {comspec} not started:".split())
+                    self.assertIn(said, unwrapped)
+                    self.assertIn("".join(reason.split()), unwrapped)
+                    self.assertLess(unwrapped.index(said), unwrapped.index("Illegalfunctioncall"))
+                    self.assertNotIn("ran", [line.strip() for line in lines])
+                    s.answer_key_prompt()

@@ -165,6 +165,8 @@ EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     description.streams = {nothing.get(), log.get(), log.get()};
     description.directory = folder.descriptor();
     description.defaultSignals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP});
+    // Asked to end as Ctrl+C asks it, so that it writes its files out.
+    description.signalAtOurEnd = SIGTERM;
     description.mask = saved;
     auto started = startChild(description);
     EmulatorRun run;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -134,6 +135,25 @@ void wake() {
     _exit(128 + sig);
 }
 
+// A command asked to end as we end has this long before it is killed: what
+// it started must not outlive us unseen.
+constexpr long kCommandGraceMilliseconds = 1000;
+constexpr long kLookMilliseconds = 20;
+
+// Async-signal-safe: waits for the group to be gone, reaping our child, and
+// kills what is left of it at the end of the grace.
+void endGroupAfterGrace(pid_t group) {
+    constexpr long kNanosecondsPerMillisecond = 1000000;
+    const timespec look{0, kLookMilliseconds * kNanosecondsPerMillisecond};
+    for (long waited = 0; waited < kCommandGraceMilliseconds; waited += kLookMilliseconds) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (kill(-group, 0) != 0 && errno == ESRCH) return;
+        nanosleep(&look, nullptr);
+    }
+    kill(-group, SIGKILL);
+}
+
 [[noreturn]] void onFatalSignal(int sig) {
     const pid_t group = gChildGroup;
     if (group > 0) {
@@ -142,6 +162,7 @@ void wake() {
     }
     giveBackFromHandler();
     gActive = 0;
+    if (group > 0) endGroupAfterGrace(group);
     dieBy(sig);
 }
 

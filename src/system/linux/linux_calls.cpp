@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -100,6 +101,18 @@ ssize_t peekPipe(int pipe, char* into, std::size_t most) {
     } while (got < 0 && errno == EINTR);
     return got;
 }
+
+// A program killed outright (SIGKILL) runs no code of its own: only the
+// kernel can tell what it started. A parent that ended before the request
+// was made is no longer ours to wait for: the signal comes at once.
+void signalAtParentsEnd(int signal, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, static_cast<unsigned long>(signal));
+    if (getppid() != parent) kill(getpid(), signal);
+}
+
+// A command's process that runs setsid() and forks, or whose parent ends,
+// would otherwise go to init and outlive the command unseen.
+void adoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1UL); }
 
 // clone with CLONE_VM and CLONE_VFORK: no copy of our page tables, and no
 // copy-on-write faults in us after the start, which on a virtual machine

@@ -54,6 +54,14 @@ ssize_t peekPipe(int pipe, char* into, std::size_t most);
 pid_t startInOurMemory(int (*run)(void*), void* argument, unsigned char* stack,
                        std::size_t stackBytes);
 
+// In a child about to start a program: `signal` is sent to it when
+// `parent`, which started it, ends, however that ends. Async-signal-safe.
+void signalAtParentsEnd(int signal, pid_t parent);
+
+// Processes our children leave behind become ours when their parent ends,
+// rather than init's, so that they can be found and ended.
+void adoptOrphans();
+
 // In a child about to start a program: every descriptor from `first` on
 // closes when it starts. Async-signal-safe.
 void closeOnStartFrom(int first);

@@ -84,4 +84,19 @@ std::optional<std::vector<ProcessStatus>> allProcesses() {
     return processes;
 }
 
+// One file for the children of our one thread, rather than the whole table.
+std::set<pid_t> ourChildren() {
+    const pid_t self = getpid();
+    const auto text = readSmallFile(std::string(kProcessTable) + "/self/task/" +
+                                    std::to_string(self) + "/children");
+    std::set<pid_t> children;
+    std::string listed = text.value_or("");
+    std::replace(listed.begin(), listed.end(), '\n', ' ');
+    std::string_view rest = listed;
+    while (!rest.empty()) {
+        if (const auto child = asProcessId(nextField(rest))) children.insert(*child);
+    }
+    return children;
+}
+
 }  // namespace vorsk

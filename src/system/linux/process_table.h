@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ProcessStatus {
 // One /proc/<pid>/stat line; nullopt when it is not one. The name between
 // the parentheses may hold anything, parentheses and spaces included.
 std::optional<ProcessStatus> parseProcessStatus(std::string_view stat);
+
+// Our own children, as /proc lists them: those we started and those we
+// adopted; empty when /proc cannot say.
+std::set<pid_t> ourChildren();
 
 // Every process there is; nullopt when /proc cannot be read.
 std::optional<std::vector<ProcessStatus>> allProcesses();

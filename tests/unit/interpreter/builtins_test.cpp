@@ -47,6 +47,8 @@ protected:
         writeFile(scratch_.game() / "Vorskl.Ref", "two\nlines\n");
         writeFile(scratch_.game() / "VorHot.Ref", "x");
         fs::create_directory(scratch_.game() / "Sub");
+        ASSERT_EQ(::mkfifo((scratch_.game() / "Pipe").c_str(), 0644), 0);
+        fs::create_symlink(scratch_.game() / "Pipe", scratch_.game() / "PipeLink");
     }
 };
 
@@ -70,16 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Type, BuiltinOutput,
-    ::testing::Values(OutputCase{"TYPE Vorskl.Ref", 0, "two\nlines\n"},
-                      OutputCase{"type Vorskl.Ref VorHot.Ref", 0, "two\nlines\nx"},
-                      OutputCase{"type Missing.Ref", 1, "File not found\n"},
-                      OutputCase{"type Sub", 1, "File not found\n"}, OutputCase{"type nul", 0, ""},
-                      OutputCase{"TYPE Nul.Txt", 0, ""},
-                      OutputCase{"type prn", 1, "Device not available: prn\n"},
-                      OutputCase{"type Lpt1.Dat Vorskl.Ref", 1,
-                                 "Device not available: Lpt1.Dat\ntwo\nlines\n"},
-                      OutputCase{"type con", 1, "Device not available: con\n"},
-                      OutputCase{"type", 1, "Required parameter missing\n"}));
+    ::testing::Values(
+        OutputCase{"TYPE Vorskl.Ref", 0, "two\nlines\n"},
+        OutputCase{"type Vorskl.Ref VorHot.Ref", 0, "two\nlines\nx"},
+        OutputCase{"type Missing.Ref", 1, "File not found\n"},
+        // what is no file is named for what it is, and never opened
+        OutputCase{"type Sub", 1, "Not a regular file: Sub (a directory)\n"},
+        OutputCase{"type Pipe", 1, "Not a regular file: Pipe (a pipe)\n"},
+        OutputCase{"type PipeLink VorHot.Ref", 1, "Not a regular file: PipeLink (a pipe)\nx"},
+        OutputCase{"type /dev/zero", 1, "Not a regular file: /dev/zero (a device)\n"},
+        OutputCase{"type nul", 0, ""}, OutputCase{"TYPE Nul.Txt", 0, ""},
+        OutputCase{"type prn", 1, "Device not available: prn\n"},
+        OutputCase{"type Lpt1.Dat Vorskl.Ref", 1, "Device not available: Lpt1.Dat\ntwo\nlines\n"},
+        OutputCase{"type con", 1, "Device not available: con\n"},
+        OutputCase{"type", 1, "Required parameter missing\n"}));
 
 INSTANTIATE_TEST_SUITE_P(Other, BuiltinOutput,
                          ::testing::Values(OutputCase{"REM anything > | < at all", 0, ""},

@@ -523,15 +523,15 @@ TEST_P(ScriptInterpreter, PassesTheSameRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptInterpreter,
-    ::testing::Values(
-        InterpreterCase{"trusted", "#!@/sh", 0755, ""},
-        InterpreterCase{"with an argument and spaces", "#! @/sh  -e ", 0755, ""},
-        InterpreterCase{"writable by everyone", "#!@/sh", 0757,
-                        "interpreter @/sh: writable by everyone"},
-        InterpreterCase{"relative", "#!sh", 0755, "interpreter sh is not an absolute path"},
-        InterpreterCase{"missing", "#!@/none", 0755, "interpreter @/none: not readable"},
-        InterpreterCase{"a script itself", "#!@/script-shell", 0755,
-                        "interpreter @/script-shell is a script itself"}));
+    ::testing::Values(InterpreterCase{"trusted", "#!@/sh", 0755, ""},
+                      InterpreterCase{"with an argument and spaces", "#! @/sh  -e ", 0755, ""},
+                      InterpreterCase{"writable by everyone", "#!@/sh", 0757,
+                                      "interpreter @/sh: writable by everyone"},
+                      InterpreterCase{"relative", "#!sh", 0755,
+                                      "interpreter sh is not an absolute path"},
+                      InterpreterCase{"missing", "#!@/none", 0755, "interpreter @/none: missing"},
+                      InterpreterCase{"a script itself", "#!@/script-shell", 0755,
+                                      "interpreter @/script-shell is a script itself"}));
 
 }  // namespace
 }  // namespace vorsk::cmd

@@ -30,13 +30,15 @@ inline char processState(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
-// Whether the process sleeps in a wait for a child that blocks (wait4
-// without WNOHANG), as /proc/<pid>/syscall shows it: number, then arguments.
+// Whether the process sleeps waiting to hear of a child: in a wait for one
+// that blocks (wait4 without WNOHANG), or for the signal that tells of one
+// (sigwaitinfo), as /proc/<pid>/syscall shows it: number, then arguments.
 inline bool blockedWaitingForAChild(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     std::string child, status, options;
     if (!(in >> number >> child >> status >> options)) return false;
+    if (number == SYS_rt_sigtimedwait) return true;
     return number == SYS_wait4 && (std::stoul(options, nullptr, 16) & WNOHANG) == 0;
 }
 

@@ -23,6 +23,16 @@ constexpr int kChildCheckMilliseconds = 50;
 constexpr std::chrono::milliseconds kDrainTime{250};
 constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
 constexpr std::size_t kTypingRecord = std::size_t{64} * 1024;
+// The break key as the operator's terminal sends it.
+constexpr char kBreakByte = '\x03';
+constexpr std::string_view kEndedByBreak = "\r\nCtrl+C three times: the command was ended.\r\n";
+
+void show(CommandRun& run, std::string_view bytes) {
+    Screen& screen = run.console.screenForUpdate();
+    const int bells = run.output.apply(bytes, screen);
+    for (int i = 0; i < bells; ++i) run.console.bell();
+    run.console.present();
+}
 
 void showOutput(CommandRun& run) {
     std::array<char, kChunk> buffer{};
@@ -32,11 +42,7 @@ void showOutput(CommandRun& run) {
             run.drained += static_cast<std::size_t>(n);
             if (run.drained >= kDrainBytes) run.masterOpen = false;
         }
-        Screen& screen = run.console.screenForUpdate();
-        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        const int bells = run.output.apply(bytes, screen);
-        for (int i = 0; i < bells; ++i) run.console.bell();
-        run.console.present();
+        show(run, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         run.masterOpen = false;  // EIO: every holder of the pty has closed it
     }
@@ -56,12 +62,26 @@ void record(CommandRun& run, std::string_view bytes) {
     }
 }
 
+// A command that ignores the break key still ends on the third press in a
+// row (base/break_rule.h).
+void countBreaks(CommandRun& run, std::string_view bytes) {
+    for (const char byte : bytes) {
+        if (byte != kBreakByte) continue;
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (answerToBreak(run.breaks, now) != BreakAnswer::End) continue;
+        endOnBreak(run.stopWatch, run.child.pid(), now);
+        show(run, kEndedByBreak);
+    }
+}
+
 void takeKeys(CommandRun& run) {
     std::array<char, kChunk> buffer{};
     const ssize_t n = read(run.keys, buffer.data(), buffer.size());
     if (n > 0) {
-        run.pendingKeys.append(buffer.data(), static_cast<std::size_t>(n));
-        record(run, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        run.pendingKeys.append(bytes);
+        record(run, bytes);
+        countBreaks(run, bytes);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR))
         run.keys = -1;
 }

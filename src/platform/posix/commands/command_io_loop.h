@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/break_rule.h"
 #include "core/child_output.h"
 #include "core/console.h"
 #include "core/terminal_port.h"
@@ -31,6 +32,7 @@ struct CommandRun {
     // the program leaves unread goes back as it was typed.
     std::vector<TypedBytes> typed{};
     StopWatch stopWatch{};
+    BreakPresses breaks{};
     SteadyTime drainEnd{};    // set when the program ends
     std::size_t drained = 0;  // bytes taken since it ended
 };

@@ -20,8 +20,9 @@ namespace vorsk {
 
 namespace {
 
-StartResult startResultFor(int error) {
-    return (error == ENOMEM || error == EAGAIN) ? StartResult::OutOfMemory : StartResult::Failed;
+NotStarted startResultFor(int error) {
+    if (error == ENOMEM || error == EAGAIN) return {StartResult::OutOfMemory, {}};
+    return {StartResult::Failed, {}};
 }
 
 bool isTerminal(int fd) { return fd >= 0 && isatty(fd) == 1; }
@@ -41,6 +42,9 @@ ChildDescription onPty(const ProgramStart& start, char* const* environment, int 
     child.controllingTerminal = slave;
     child.closeOthers = true;
     child.keptOpen = keptOpen;
+    // Should we be killed outright, nothing of ours is left to give it a
+    // grace or to end it after one.
+    child.signalAtOurEnd = SIGKILL;
     return child;
 }
 
@@ -61,7 +65,7 @@ std::vector<std::string> inheritedEnvironment() {
     return entries;
 }
 
-std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start) {
+std::variant<CommandOnPty, NotStarted> startOnPty(PtyStart start) {
     const bool terminalInput = isTerminal(start.keys);
     CommandOnPty command;
     command.terminalInput = terminalInput;
@@ -72,7 +76,7 @@ std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start) {
     }
 
     const TrustCheck program = checkedProgram(start.path);
-    if (!program.program) return StartResult::Failed;
+    if (!program.program) return NotStarted{StartResult::Failed, program.problem};
     const ProgramStart planned = planStart(*program.program, start.args);
     const WordList environment(std::move(start.environment));
     auto started = startChild(

@@ -31,7 +31,15 @@ struct PtyStart {
     std::string typedAhead{};
 };
 
-std::variant<CommandOnPty, StartResult> startOnPty(PtyStart start);
+// Why no program started: the result, and for an interpreter that was
+// refused or is missing, which and why ("/opt/cmd is writable by group
+// staff").
+struct NotStarted {
+    StartResult result = StartResult::Failed;
+    std::string why;
+};
+
+std::variant<CommandOnPty, NotStarted> startOnPty(PtyStart start);
 
 // Our environment without a screen or report of ours that came from outside:
 // only what we hand a command ourselves reaches it.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,11 +14,16 @@
 #include "platform/posix/commands/command_io_loop.h"
 #include "platform/posix/commands/command_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
+#include "platform/posix/commands/left_behind.h"
+#include "system/linux/linux_calls.h"
 #include "terminal/unread_tail.h"
 
 namespace vorsk {
 
 namespace {
+
+constexpr std::string_view kInterpreter = "Command interpreter ";
+constexpr std::string_view kNotStarted = " not started: ";
 
 // The screen as a DOS program finds it: with a wrap pending, the cursor
 // is already at the start of the next row.
@@ -60,13 +66,16 @@ PosixCommandExecutor::PosixCommandExecutor(
     : inputDescriptor_(inputDescriptor),
       noteChildGroup_(std::move(noteChildGroup)),
       events_(std::move(events)),
-      returnUnreadKeys_(std::move(returnUnreadKeys)) {}
+      returnUnreadKeys_(std::move(returnUnreadKeys)) {
+    adoptOrphans();
+}
 
 StartResult PosixCommandExecutor::execute(const std::string& path,
                                           const std::vector<std::string>& args, Console& console,
                                           TypedAhead typedAhead) {
     // Before any start, so that no end or stop of the program goes unseen.
     const ChildSignals childSignals;
+    const std::set<pid_t> before = childrenBeforeCommand();
     HostReportPipe report = openHostReport(path);
     std::vector<TypedBytes> ahead;
     if (typedAhead == TypedAhead::HandedOver && isatty(inputDescriptor_) == 1)
@@ -80,13 +89,19 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
                                .keptOpen = report.theirs.get(),
                                .typedAhead = std::move(aheadBytes)});
     report.theirs.reset();
-    if (const auto* result = std::get_if<StartResult>(&started)) {
+    if (const auto* notStarted = std::get_if<NotStarted>(&started)) {
         if (returnUnreadKeys_ && !ahead.empty()) returnUnreadKeys_(ahead);  // still the next keys
-        return *result;
+        // Said where the failure report follows it.
+        if (!notStarted->why.empty())
+            console.printText(
+                std::string(kInterpreter) + path + std::string(kNotStarted) + notStarted->why,
+                LineEnd::NewLine);
+        return notStarted->result;
     }
     auto& command = std::get<CommandOnPty>(started);
     if (noteChildGroup_) noteChildGroup_(command.child.pid());  // it leads its own group
     runStarted(command, console, childSignals, std::move(ahead));
+    endLeftBehind(before);
     if (noteChildGroup_) noteChildGroup_(0);
     return reportsCannotRunHere(report) ? StartResult::CannotRunHere : StartResult::Started;
 }

@@ -15,8 +15,11 @@ namespace {
 // a stop again ends the command; a look costs a read of every process's
 // /proc entry.
 constexpr std::chrono::milliseconds kLookTime{500};
-// How long a command asked to end by the stop rule has before it is killed.
+// How long a command asked to end by the stop rule has before it is killed,
+// and one the operator ended with the break key.
 constexpr std::chrono::milliseconds kEndGrace{3000};
+constexpr std::chrono::milliseconds kBreakGrace{1000};
+
 CommandGroups lookOverCommand(StopWatch& watch, pid_t leader, bool leaderStopped) {
     if (watch.tableReadable) {
         if (const auto table = allProcesses()) return commandGroups(*table, leader, leaderStopped);
@@ -29,13 +32,13 @@ void killGroups(const std::vector<pid_t>& groups) {
     for (const pid_t group : groups) kill(-group, SIGKILL);
 }
 
-void endCommand(StopWatch& watch, const std::vector<pid_t>& groups, SteadyTime now) {
+void endCommand(StopWatch& watch, const std::vector<pid_t>& groups, SteadyTime killAt) {
     for (const pid_t group : groups) {
         kill(-group, SIGTERM);
         kill(-group, SIGCONT);
     }
     watch.endedGroups = groups;
-    watch.killAt = now + kEndGrace;
+    watch.killAt = killAt;
 }
 
 void dealWithStops(StopWatch& watch, const CommandGroups& groups, SteadyTime now) {
@@ -50,7 +53,7 @@ void dealWithStops(StopWatch& watch, const CommandGroups& groups, SteadyTime now
         return;
     }
     if (answerToStop(watch.continuedAt, now) == StopAnswer::End) {
-        endCommand(watch, groups.all, now);
+        endCommand(watch, groups.all, now + kEndGrace);
         return;
     }
     for (const pid_t group : groups.stopped) kill(-group, SIGCONT);
@@ -58,6 +61,12 @@ void dealWithStops(StopWatch& watch, const CommandGroups& groups, SteadyTime now
 }
 
 }  // namespace
+
+void endOnBreak(StopWatch& watch, pid_t leader, SteadyTime now) {
+    const SteadyTime killAt = now + kBreakGrace;
+    if (watch.killAt && *watch.killAt <= killAt) return;
+    endCommand(watch, lookOverCommand(watch, leader, false).all, killAt);
+}
 
 StopWatch startWatch(SteadyTime now) {
     StopWatch watch;

@@ -38,6 +38,10 @@ StopWatch startWatch(SteadyTime now);
 // of a command being ended if that comes first.
 SteadyTime nextWatch(const StopWatch& watch);
 
+// The operator's break key has ended the command: all of it is asked to end
+// and killed a second later (sooner, when it was being ended already).
+void endOnBreak(StopWatch& watch, pid_t leader, SteadyTime now);
+
 // Deals with the child's own state and, when it is time (or the child has
 // stopped, so that one stop is dealt with once), with the rest of the
 // command. False once the child has ended.

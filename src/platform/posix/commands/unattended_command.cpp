@@ -38,6 +38,8 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
     description.mask = signalSet({});
     description.closeOthers = true;
     description.keptOpen = report.theirs.get();
+    // Ended with us, however we end: nobody would wait for it afterwards.
+    description.signalAtOurEnd = SIGKILL;
     auto started = startChild(description);
     report.theirs.reset();
     if (const auto* failure = std::get_if<StartFailure>(&started))

@@ -79,16 +79,6 @@ private:
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
-// Waits (with patience) until `path` exists; false if it never does.
-bool appears(const std::filesystem::path& path) {
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 pid_t pidIn(const std::filesystem::path& path) {
     pid_t pid = 0;
     std::ifstream(path) >> pid;
@@ -201,16 +191,25 @@ TEST_F(PosixCommandExecutorTest, ProgramThatCannotBeStartedFails) {
     std::ofstream(noFormat) << "no interpreter line\n";
     std::filesystem::permissions(noFormat, std::filesystem::perms::owner_all);
 
-    const std::string paths[] = {"", (scratch / "missing").string(), scratch.string(),
-                                 plain.string(), noFormat.string()};
-    for (const std::string& path : paths) {
+    // An interpreter refused or missing is named, with why, where the
+    // failure report follows; one that passed and still failed to start
+    // says nothing of its own.
+    const std::pair<std::string, std::string> cases[] = {
+        {(scratch / "missing").string(), "missing"},
+        {scratch.string(), "directory " + scratch.parent_path().string()},
+        {plain.string(), "not executable"},
+        {noFormat.string(), ""},
+    };
+    for (const auto& [path, why] : cases) {
         SCOPED_TRACE(path);
+        console.clearScreen();
         PosixCommandExecutor executor(-1);
         EXPECT_EQ(executor.execute(path, {path, "/C", "Del x"}, console, TypedAhead::HandedOver),
                   StartResult::Failed);
+        const std::string said = "Command interpreter " + path + " not started: " + why;
+        EXPECT_EQ(rowTrimmed(console.screen(), 1).substr(0, said.size()), why.empty() ? "" : said);
     }
     std::filesystem::remove_all(scratch);
-    EXPECT_EQ(rowTrimmed(console.screen(), 1), "");
 }
 
 #ifdef VORSKCMD_PATH
@@ -441,8 +440,7 @@ TEST_F(PosixCommandExecutorTest, KeysAreNotTakenFromAnInputThatIsNotATerminal) {
 
 TEST_F(PosixCommandExecutorTest, ProgramLeftBehindThatKeepsWritingDoesNotHoldTheRun) {
     // The command starts a writer in a session of its own, which keeps the
-    // pty open, and ends once the writer has begun. The writer notes when
-    // its writes fail: the pty has been closed behind it.
+    // pty open, and ends once the writer has begun.
     struct Writer {
         const char* name;
         std::string loop;
@@ -455,9 +453,7 @@ TEST_F(PosixCommandExecutorTest, ProgramLeftBehindThatKeepsWritingDoesNotHoldThe
         SCOPED_TRACE(writer.name);
         const std::filesystem::path scratch = scratchDirectory();
         const std::filesystem::path pidFile = scratch / "pid";
-        const std::filesystem::path goneFile = scratch / "gone";
-        const std::string body = "echo \\$\\$ > " + quoted(pidFile) + "; " + writer.loop +
-                                 "; echo gone > " + quoted(goneFile);
+        const std::string body = "echo \\$\\$ > " + quoted(pidFile) + "; " + writer.loop;
         const std::string script = "setsid sh -c \"" + body + "\" & until [ -s " + quoted(pidFile) +
                                    " ]; do sleep 0.01; done";
         const auto endWriter = [&] {
@@ -468,7 +464,9 @@ TEST_F(PosixCommandExecutorTest, ProgramLeftBehindThatKeepsWritingDoesNotHoldThe
             ASSERT_EQ(runShell(script), StartResult::Started);
             EXPECT_FALSE(watchdog.fired) << "the run waited for the writer";
         }
-        EXPECT_TRUE(appears(goneFile)) << "the writer could still write to the pty";
+        // Left behind, it was ended with the command, and reaped.
+        const pid_t writerPid = pidIn(pidFile);
+        EXPECT_TRUE(writerPid > 0 && kill(writerPid, 0) != 0) << "the writer outlived the command";
         endWriter();
         EXPECT_NE(screenText().find("still running"), std::string::npos)
             << "output before the end is shown";
