@@ -162,6 +162,11 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     struct stat directory {};
     if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
         return reportFailure(StartStep::Directory, program.path, streams);
+    if (const std::string problem = startProblem(program.opened); !problem.empty()) {
+        writeLine(streams.err,
+                  std::string(kCannotExecute) + program.path.string() + ": " + problem);
+        return 1;
+    }
     std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const ProgramStart start = planStart(program.opened, std::move(words));

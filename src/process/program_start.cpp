@@ -1,6 +1,7 @@
 #include "process/program_start.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -26,6 +27,14 @@ ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> ar
     if (!arguments.empty()) words.insert(words.end(), arguments.begin() + 1, arguments.end());
     start.arguments = WordList(std::move(words));
     return start;
+}
+
+std::string startProblem(const OpenedProgram& program) {
+    if (!program.interpreter.valid()) return {};
+    const std::string handed =
+        std::string(kDescriptorDirectory) + std::to_string(program.file.get());
+    if (access(handed.c_str(), F_OK) == 0) return {};
+    return "a script is handed its checked file as " + handed + ", and without /proc there is none";
 }
 
 void startProgram(const ProgramStart& start, char* const* environment) {

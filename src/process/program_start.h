@@ -23,6 +23,10 @@ struct ProgramStart {
 // outlive the returned value.
 ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> arguments);
 
+// Why the program cannot start here, found before anything is made: a
+// script needs /dev/fd, which is /proc's. Empty when it can.
+std::string startProblem(const OpenedProgram& program);
+
 // In the child, after its descriptors are set: starts the program with
 // `environment`. Returns only when it could not, with errno telling why.
 // Async-signal-safe.

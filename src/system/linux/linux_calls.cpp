@@ -56,13 +56,20 @@ std::optional<std::string> descriptorTarget(int fd) {
 std::string descriptorPath(int fd) { return std::string(kDescriptorFolder) + std::to_string(fd); }
 
 // The list is read as the extended attribute the kernel keeps it in, so no
-// library is needed; through /proc/self/fd because a path-only descriptor
-// (O_PATH) takes no f*xattr call, and the name must not be looked up again.
+// library is needed. A path-only descriptor (O_PATH) takes no f*xattr call,
+// and the name must not be looked up again: a folder is opened again
+// through itself, anything else read through /proc/self/fd. Without /proc
+// a folder's list is still read.
 std::optional<std::string> accessListOf(int fd) {
-    const std::string path = descriptorPath(fd);
     std::array<char, kMostAccessListBytes> buffer{};
-    const ssize_t length =
-        getxattr(path.c_str(), kAccessListAttribute, buffer.data(), buffer.size());
+    ssize_t length = fgetxattr(fd, kAccessListAttribute, buffer.data(), buffer.size());
+    if (length < 0 && errno == EBADF) {
+        const UniqueDescriptor folder(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        length = folder.valid()
+                     ? fgetxattr(folder.get(), kAccessListAttribute, buffer.data(), buffer.size())
+                     : getxattr(descriptorPath(fd).c_str(), kAccessListAttribute, buffer.data(),
+                                buffer.size());
+    }
     if (length < 0) {
         if (errno == ENODATA || errno == ENOTSUP) return std::nullopt;
         return std::string();

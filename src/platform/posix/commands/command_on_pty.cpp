@@ -20,6 +20,9 @@ namespace vorsk {
 
 namespace {
 
+constexpr std::string_view kOwnPlaceUnknown =
+    "it is looked for beside this program, which /proc/self/exe names, and there is no /proc";
+
 NotStarted startResultFor(int error) {
     if (error == ENOMEM || error == EAGAIN) return {StartResult::OutOfMemory, {}};
     return {StartResult::Failed, {}};
@@ -75,8 +78,13 @@ std::variant<CommandOnPty, NotStarted> startOnPty(PtyStart start) {
         placeTypedAhead(command.pty.master.get(), command.pty.slave.get(), start.typedAhead);
     }
 
+    // An empty path: where we are, and so the bundled interpreter beside
+    // us, is unknown.
+    if (start.path.empty()) return NotStarted{StartResult::Failed, std::string(kOwnPlaceUnknown)};
     const TrustCheck program = checkedProgram(start.path);
     if (!program.program) return NotStarted{StartResult::Failed, program.problem};
+    if (std::string problem = startProblem(*program.program); !problem.empty())
+        return NotStarted{StartResult::Failed, std::move(problem)};
     const ProgramStart planned = planStart(*program.program, start.args);
     const WordList environment(std::move(start.environment));
     auto started = startChild(

@@ -11,6 +11,7 @@
 
 #include "base/screen_handover.h"
 #include "core/console.h"
+#include "core/interpreter_path.h"
 #include "platform/posix/commands/command_io_loop.h"
 #include "platform/posix/commands/command_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
@@ -93,9 +94,10 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
         if (returnUnreadKeys_ && !ahead.empty()) returnUnreadKeys_(ahead);  // still the next keys
         // Said where the failure report follows it.
         if (!notStarted->why.empty())
-            console.printText(
-                std::string(kInterpreter) + path + std::string(kNotStarted) + notStarted->why,
-                LineEnd::NewLine);
+            console.printText(std::string(kInterpreter) +
+                                  (path.empty() ? std::string(kBundledInterpreter) : path) +
+                                  std::string(kNotStarted) + notStarted->why,
+                              LineEnd::NewLine);
         return notStarted->result;
     }
     auto& command = std::get<CommandOnPty>(started);

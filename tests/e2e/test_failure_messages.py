@@ -1,0 +1,40 @@
+"""What the interpreter says when the host lacks something it leans on:
+each fault is named as what it is, never as another."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import binary
+from support import write_script
+
+
+class WithoutProcTest(unittest.TestCase):
+    """/proc hidden in a mount namespace of the test's own."""
+
+    def setUp(self):
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("hiding /proc needs root and unshare")
+        self.folder = os.path.realpath(tempfile.mkdtemp(prefix="trustcmd-noproc-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        os.chmod(self.folder, 0o755)
+
+    def vorskcmd(self, line):
+        hidden = f"mount -t tmpfs none /proc && exec {binary('vorskcmd')} /C \"$0\""
+        return subprocess.run(["unshare", "-m", "sh", "-c", hidden, line], cwd=self.folder,
+                              capture_output=True, text=True, timeout=30)
+
+    def test_a_program_is_judged_by_what_it_is_not_by_the_missing_proc(self):
+        shutil.copy("/bin/echo", os.path.join(self.folder, "Shout"))
+        ran = self.vorskcmd("shout loud")
+        self.assertEqual((ran.returncode, ran.stdout, ran.stderr), (0, "loud\n", ""))
+
+    def test_a_script_that_cannot_be_handed_its_file_says_why(self):
+        write_script(os.path.join(self.folder, "Script"), "#!/bin/sh\necho ran\n")
+        ran = self.vorskcmd("script")
+        self.assertEqual(ran.stdout, "")
+        self.assertIn("Cannot execute " + os.path.join(self.folder, "Script"), ran.stderr)
+        self.assertIn("without /proc", ran.stderr)
+        self.assertNotIn("writable by everyone", ran.stderr)
+        self.assertEqual(ran.returncode, 1)
