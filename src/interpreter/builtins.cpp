@@ -320,9 +320,8 @@ std::string_view kindOf(mode_t mode) {
 std::string copyFile(const Session& session, const std::string& name, std::size_t limit,
                      Printer& out) {
     const WalkEnd end = walkToName(session, name);
-    const std::string failed = end.problem.empty()
-                                   ? std::string(kFileNotFound)
-                                   : std::string(kAccessDenied) + ": " + end.problem;
+    const std::string failed =
+        end.problem.empty() ? std::string(kFileNotFound) : accessDenied(end.problem);
     if (!end.folder.valid()) return failed;
     struct stat info {};
     if (::fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
