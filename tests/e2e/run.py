@@ -47,9 +47,15 @@ def run_here(args, here, folder):
         loader.testNamePatterns = [name if "*" in name else f"*{name}*" for name in args.names]
     suite = loader.discover(folder, pattern=args.pattern, top_level_dir=folder)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    skipped = len(result.skipped)
-    return result.testsRun - failed - skipped, failed, skipped
+    # Tests, not their failed or skipped subtests: one test may fail in several.
+    failed = {test_of(case) for case, _ in result.failures + result.errors} | set(result.unexpectedSuccesses)
+    skipped = {test_of(case) for case, _ in result.skipped} - failed
+    return result.testsRun - len(failed) - len(skipped), len(failed), len(skipped)
+
+
+def test_of(case):
+    """The test a subtest belongs to, or the test itself."""
+    return getattr(case, "test_case", case)
 
 
 def run_files_at_once(args, folder):

@@ -94,6 +94,14 @@ def command_line(pid):
     return text.rstrip(b"\0").split(b"\0") if text else None
 
 
+def working_directory(pid):
+    """Where a process works, "" when gone."""
+    try:
+        return os.readlink(f"/proc/{pid}/cwd")
+    except OSError:
+        return ""
+
+
 def terminal(pid):
     """The file a process's standard input is (its terminal, as a rule),
     None when gone."""

@@ -10,18 +10,11 @@ import subprocess
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, GameScratch
 from harness import BUILD_DIR, E2ETestCase, binary, vorskutil_command
-from support import pids, process_state, wait, write_script
+from support import pids, process_state, wait, working_directory, write_script
 
 DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
 # The emulator's start dominates a run; on a loaded machine it takes seconds.
 DOS_TIMEOUT = 90
-
-
-def working_directory(pid):
-    try:
-        return os.readlink(f"/proc/{pid}/cwd")
-    except OSError:
-        return ""
 
 
 def emulators_started_in(temporary):

@@ -89,6 +89,10 @@ class RawTerminal:
         stdin = open(stdin_path, "rb") if stdin_path else slave
 
         def take_terminal():
+            # As a terminal's shell starts it: a hangup or an interrupt that
+            # whoever started the tests ignores (nohup, a background job) is not.
+            for sig in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+                signal.signal(sig, signal.SIG_DFL)
             os.setsid()
             fcntl.ioctl(0 if not stdin_path else 1, termios.TIOCSCTTY, 0)
 
