@@ -24,7 +24,7 @@ void stepAside(Console& console) {
 }
 
 // Our output goes on where the command left the cursor, never on row 25.
-void takeBack(Console& console) {
+void resume(Console& console) {
     if (console.screen().row() > kWindowBottom) console.newLine();
     console.setCursorShape(CursorShape::Hidden);
     console.present();
@@ -40,7 +40,7 @@ bool runInterpreted(Console& console, CommandExecutor& executor, std::string_vie
     stepAside(console);
     const StartResult result =
         executor.execute(path, interpreterArguments(path, command), console, typedAhead);
-    takeBack(console);
+    resume(console);
     if (result == StartResult::OutOfMemory)
         raiseFailure(FailureCode::OutOfMemory, FailureSite::CommandStart);
     if (result == StartResult::Failed)

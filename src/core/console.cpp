@@ -165,7 +165,7 @@ InputResult Console::takeInput(std::optional<MonoTime> deadline, Shown shown) {
 }
 
 std::vector<TypedBytes> Console::handOverTypedAhead() {
-    std::optional<std::vector<TypedBytes>> typed = port_.takeBackKeys(keys_.size());
+    std::optional<std::vector<TypedBytes>> typed = port_.handOverKeys(keys_.size());
     if (!typed) return {};
     keys_.clear();
     return std::move(*typed);

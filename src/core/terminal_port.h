@@ -65,7 +65,7 @@ public:
     // handed out and of input not yet made keys, for a command to read
     // instead; the port forgets them. Nothing where the port cannot tell
     // (the keys then stay where they are).
-    virtual std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) {
+    virtual std::optional<std::vector<TypedBytes>> handOverKeys(std::size_t count) {
         (void)count;
         return std::nullopt;
     }

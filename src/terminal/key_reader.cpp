@@ -40,9 +40,9 @@ void KeyReader::forgetTyping() {
     typingStart_ = typingEnd_;
 }
 
-std::optional<std::vector<TypedBytes>> KeyReader::takeBack(std::size_t count) {
-    // Keys given back and not yet read come after those.
-    count += givenBack_.size();
+std::optional<std::vector<TypedBytes>> KeyReader::handOver(std::size_t count) {
+    // Keys returned and not yet read come after those.
+    count += returned_.size();
     if (count > keyEnds_.size()) return std::nullopt;
     const std::size_t from =
         count == keyEnds_.size() ? typingStart_ : keyEnds_[keyEnds_.size() - count - 1];
@@ -55,7 +55,7 @@ std::optional<std::vector<TypedBytes>> KeyReader::takeBack(std::size_t count) {
         at = end;
     }
     if (!held.empty()) taken.push_back({held, lastByteAt_});
-    givenBack_.clear();
+    returned_.clear();
     std::vector<Key> dropped;
     decoder_.flushPending(dropped);
     forgetTyping();
@@ -93,22 +93,22 @@ std::optional<MonoTime> KeyReader::expiryDue() const {
     return lastByteAt_ + escDelay_;
 }
 
-void KeyReader::giveBack(const std::vector<TypedBytes>& typed) {
+void KeyReader::returnTyped(const std::vector<TypedBytes>& typed) {
     for (const TypedBytes& chunk : typed) {
-        expire(chunk.at, givenBack_);
-        decode(chunk.bytes, chunk.at, givenBack_);
+        expire(chunk.at, returned_);
+        decode(chunk.bytes, chunk.at, returned_);
         lastByteAt_ = chunk.at;
     }
 }
 
-void KeyReader::takeGivenBack(std::vector<Key>& keys) {
-    keys.insert(keys.end(), givenBack_.begin(), givenBack_.end());
-    givenBack_.clear();
+void KeyReader::takeReturned(std::vector<Key>& keys) {
+    keys.insert(keys.end(), returned_.begin(), returned_.end());
+    returned_.clear();
 }
 
 void KeyReader::discard() {
     forgetTyping();
-    givenBack_.clear();
+    returned_.clear();
     replies_.release();
     std::vector<Key> dropped;
     decoder_.flushPending(dropped);

@@ -3,7 +3,7 @@
 // keys and the terminal's answers out. A lone ESC becomes Esc once no byte
 // has followed for the ESC delay; while the terminal's answers to a query
 // are awaited they are picked out of the typing; keys a command left unread
-// are given back ahead of anything read since, decoded as they were typed.
+// are returned ahead of anything read since, decoded as they were typed.
 // Pure: the port reads the bytes and the clock and waits until expiryDue.
 #include <cstddef>
 #include <deque>
@@ -41,17 +41,17 @@ public:
 
     // Bytes a command left unread, in the order and at the times typed: an
     // ESC that waited the delay before the next of them is Esc.
-    void giveBack(const std::vector<TypedBytes>& typed);
-    // Appends the keys given back, once.
-    void takeGivenBack(std::vector<Key>& keys);
+    void returnTyped(const std::vector<TypedBytes>& typed);
+    // Appends the keys returned, once.
+    void takeReturned(std::vector<Key>& keys);
 
     // The bytes, as typed and with their times, of the last `count` keys
-    // read, of the keys given back and not yet read, and of whatever is
+    // read, of the keys returned and not yet read, and of whatever is
     // still held: they go to a command instead, and are forgotten here.
     // Nothing when those keys are not all among the recent typing.
-    std::optional<std::vector<TypedBytes>> takeBack(std::size_t count);
+    std::optional<std::vector<TypedBytes>> handOver(std::size_t count);
 
-    // Drops everything held and given back.
+    // Drops everything held and returned.
     void discard();
 
 private:
@@ -65,7 +65,7 @@ private:
     Duration escDelay_;
     bool awaitingReplies_ = false;
     MonoTime lastByteAt_{};
-    std::vector<Key> givenBack_;
+    std::vector<Key> returned_;
     // The recent typing: its chunks, and where in it each key read ended
     // (counted from the start of all typing).
     std::vector<TypedBytes> typing_;

@@ -254,7 +254,7 @@ void TerminalWriter::takeTerminal(std::string& out) const {
     if (caps_.cursorColour) out += kCursorColour;
 }
 
-void TerminalWriter::giveBackModes(std::string& out) const {
+void TerminalWriter::restoreModes(std::string& out) const {
     out += caps_.keypadOff;
     if (caps_.cursorColour) out += kDefaultCursorColour;
 }
@@ -291,7 +291,7 @@ std::string TerminalWriter::finish(const Screen& screen) {
     at_ = target;
     if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_);
     shape_.reset();
-    giveBackModes(out);
+    restoreModes(out);
     out += kShowCursor;
     cursorVisible_ = true;
     return out;
@@ -301,7 +301,7 @@ std::string TerminalWriter::emergencyFinish() const {
     std::string out(kResetColours);
     out += kAutowrapOn;
     if (shapeSet_) out += shapeSequence(CursorShape::Hidden, caps_);
-    giveBackModes(out);
+    restoreModes(out);
     out += kShowCursor;
     out += moveTo(kRows, 1);
     out += "\r\n";

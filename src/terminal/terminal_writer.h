@@ -103,7 +103,7 @@ private:
     void placeCursor(std::string& out, const Screen& screen, CursorShape cursor);
     void hideCursor(std::string& out);
     void takeTerminal(std::string& out) const;
-    void giveBackModes(std::string& out) const;
+    void restoreModes(std::string& out) const;
     std::string glyph(const Cell& cell) const;
 
     TerminalCapabilities caps_;

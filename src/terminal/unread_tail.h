@@ -13,7 +13,7 @@ namespace vorsk {
 
 // `passed`: every chunk passed on, in order, with the time it was typed.
 // `left`: what the command's terminal still held, and after it what was
-// never passed on. Where `left` cannot be matched, it is given back as it
+// never passed on. Where `left` cannot be matched, it is returned as it
 // stands, at the time of the last chunk.
 std::vector<TypedBytes> unreadTail(const std::vector<TypedBytes>& passed, std::string_view left);
 

@@ -28,13 +28,13 @@ void WindowGrowth::sizeSeen(WindowSize size) {
 }
 
 // A window that started large enough and was grown back after a shrink is
-// the size it started with: there is nothing to give back.
-std::string WindowGrowth::giveBack() const {
+// the size it started with: there is nothing to shrink back.
+std::string WindowGrowth::shrinkBack() const {
     if (!grown_ || !start_ || *start_ == wanted_) return {};
     return resizeRequest(*start_);
 }
 
-void WindowGrowth::givenBack() {
+void WindowGrowth::sizeRestored() {
     if (!grown_) return;
     asked_ = false;
     grown_ = false;

@@ -23,9 +23,9 @@ public:
     // The size the window has now, as the terminal reports it.
     void sizeSeen(WindowSize size);
     // The bytes that ask a grown window back to the size it had.
-    std::string giveBack() const;
-    // The window was given back (a stop): the next take asks again.
-    void givenBack();
+    std::string shrinkBack() const;
+    // The window went back to its size (a stop): the next take asks again.
+    void sizeRestored();
 
 private:
     bool asked_ = false;

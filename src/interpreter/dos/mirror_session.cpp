@@ -78,7 +78,7 @@ bool readable(int fd) {
 
 // Bytes put back in front of whoever reads the terminal next, as if typed
 // again. Only a terminal can take them back.
-void giveBack(int keys, std::string_view bytes) {
+void returnUnread(int keys, std::string_view bytes) {
     if (keys < 0 || ::isatty(keys) != 1) return;
     for (const char byte : bytes) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
@@ -278,7 +278,7 @@ EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
     std::string left;
     const std::size_t unread = std::min<std::size_t>(unread_, sentKeys_.size());
     for (std::size_t i = sentKeys_.size() - unread; i < sentKeys_.size(); ++i) left += sentKeys_[i];
-    giveBack(keys_ >= 0 ? keys_ : io_.keys, left + typed_);
+    returnUnread(keys_ >= 0 ? keys_ : io_.keys, left + typed_);
     return end_;
 }
 

@@ -2,7 +2,7 @@
 // Watching the emulator while a DOS tool runs in it: the tool's screen,
 // as the DOS-side helper sends it, drawn on the display as it changes;
 // keys typed on the emulator's keyboard as they come, Ctrl+C among them,
-// and those the tool left unread given back to the terminal; the third
+// and those the tool left unread returned to the terminal; the third
 // Ctrl+C within two seconds, the operator's break from outside and the
 // interpreter's own endings passed on as the emulator's end.
 #include <csignal>

@@ -66,7 +66,7 @@ void PosixTerminal::handleEvents() {
 void PosixTerminal::handleSignalFlags() {
     if (finished_) return;
     if (signals_.takeContinued()) {
-        if (signals_.takeStopped()) growth_.givenBack();  // the stop gave the window back
+        if (signals_.takeStopped()) growth_.sizeRestored();  // the stop gave the window back
         enterRawMode();
         if (setup_.screenFd >= 0) checkSize();
     }
@@ -107,7 +107,7 @@ void PosixTerminal::refreshFinishBytes() {
 // screen alone, and only gives a grown window back.
 void PosixTerminal::setFinishBytes() {
     signals_.setFinishBytes((shown_ ? writer_.emergencyFinish() : std::string()) +
-                            growth_.giveBack());
+                            growth_.shrinkBack());
 }
 
 void PosixTerminal::bell() {

@@ -35,7 +35,7 @@ public:
 
     InputResult waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) override;
     void discardInput() override;
-    std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t count) override;
+    std::optional<std::vector<TypedBytes>> handOverKeys(std::size_t count) override;
     void bell() override;
     bool screenHidden() const override { return tooSmall_; }
     bool inputIsConsole() const override { return setup_.inputIsConsole; }
@@ -75,7 +75,7 @@ private:
     void redraw();
     void awaitAnswers();
     void noteAnswersDue();
-    void giveBack(const Screen& screen);
+    void restoreModesAndPicture(const Screen& screen);
     void writeScreen(const std::string& bytes, bool draws = true);
     void refreshFinishBytes();
     void setFinishBytes();

@@ -17,33 +17,33 @@ void PosixTerminal::restore(const Screen& screen) {
     // or wholly given back.
     {
         const WritingSignalsHeld held;
-        giveBack(screen);
+        restoreModesAndPicture(screen);
     }
     signals_.remove();
 }
 
-void PosixTerminal::giveBack(const Screen& screen) {
+void PosixTerminal::restoreModesAndPicture(const Screen& screen) {
     // Nothing drawn yet: the terminal shows what it showed, so it keeps it;
     // only a notice shown meanwhile has modes to give back.
     // On the way out a terminal that fails can only be left as it is.
     // A window grown for the screen goes back to the size it had.
     if (setup_.screenFd >= 0 && leftAtNotice_) {
         writeAll(setup_.screenFd,
-                 writer_.clearNotice() + writer_.finish(Screen{}) + growth_.giveBack());
+                 writer_.clearNotice() + writer_.finish(Screen{}) + growth_.shrinkBack());
     } else if (setup_.screenFd >= 0 && lastPresented()) {
         if (tooSmall_) writer_.invalidate();
         std::string bytes = writer_.frame(screen, CursorShape::Hidden);
         bytes += writer_.finish(screen);
-        writeAll(setup_.screenFd, bytes + growth_.giveBack());
+        writeAll(setup_.screenFd, bytes + growth_.shrinkBack());
     } else if (setup_.screenFd >= 0) {
         writeAll(setup_.screenFd,
-                 (shown_ ? writer_.emergencyFinish() : std::string()) + growth_.giveBack());
+                 (shown_ ? writer_.emergencyFinish() : std::string()) + growth_.shrinkBack());
     }
     if (ttyFd_ >= 0) {
         tcflush(ttyFd_, TCIFLUSH);
         if (modesChanged_) tcsetattr(ttyFd_, TCSANOW, &saved_);
     }
-    signals_.markGivenBack();
+    signals_.markRestored();
 }
 
 }  // namespace vorsk

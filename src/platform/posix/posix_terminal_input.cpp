@@ -69,14 +69,14 @@ void PosixTerminal::refuseWhileTooSmall(std::vector<Key>& keys, std::size_t from
 }
 
 void PosixTerminal::returnTypedBytes(const std::vector<TypedBytes>& typed) {
-    reader_.giveBack(typed);
+    reader_.returnTyped(typed);
 }
 
 InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vector<Key>& keys) {
     const std::size_t before = keys.size();
     const bool hiddenBefore = tooSmall_;
     InputResult result;
-    reader_.takeGivenBack(keys);
+    reader_.takeReturned(keys);
     for (;;) {
         handleSignalFlags();
         tendNotice();
@@ -112,9 +112,9 @@ InputResult PosixTerminal::waitInput(std::optional<MonoTime> deadline, std::vect
 }
 
 // Only typing is handed over: redirected input is read on from where it is.
-std::optional<std::vector<TypedBytes>> PosixTerminal::takeBackKeys(std::size_t count) {
+std::optional<std::vector<TypedBytes>> PosixTerminal::handOverKeys(std::size_t count) {
     if (!inputIsTerminal_) return std::nullopt;
-    return reader_.takeBack(count);
+    return reader_.handOver(count);
 }
 
 void PosixTerminal::discardInput() {

@@ -107,7 +107,7 @@ void dropAnswersOwed() {
 
 // Async-signal-safe: the prebuilt bytes, the answers still owed dropped,
 // then the saved modes.
-void giveBackFromHandler() {
+void restoreFromHandler() {
     if (!gActive) return;
     if (gScreenFd >= 0)
         writeFromHandler(gScreenFd, gFinish, static_cast<std::size_t>(gFinishLength));
@@ -160,7 +160,7 @@ void endGroupAfterGrace(pid_t group) {
         kill(-group, sig == SIGHUP ? SIGHUP : SIGTERM);
         kill(-group, SIGCONT);  // a stopped command takes it only once continued
     }
-    giveBackFromHandler();
+    restoreFromHandler();
     gActive = 0;
     if (group > 0) endGroupAfterGrace(group);
     dieBy(sig);
@@ -171,7 +171,7 @@ void endGroupAfterGrace(pid_t group) {
 void onStopSignal(int) {
     const int savedErrno = errno;
     if (gActive) gStopped = 1;
-    giveBackFromHandler();
+    restoreFromHandler();
     struct sigaction ours {};
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -308,7 +308,7 @@ void TerminalSignalPath::setAnswersDue(std::chrono::milliseconds fromNow) {
     gAnswersDue = due;
 }
 
-void TerminalSignalPath::markGivenBack() { gActive = 0; }
+void TerminalSignalPath::markRestored() { gActive = 0; }
 
 void TerminalSignalPath::setChildProcessGroup(pid_t group) { gChildGroup = group; }
 

@@ -50,7 +50,7 @@ public:
     // comes until then, so none reaches the shell.
     void setAnswersDue(std::chrono::milliseconds fromNow);
     // The main flow gave the terminal back: the handlers leave it alone.
-    void markGivenBack();
+    void markRestored();
 
     // The process group of a running command (0: none); a fatal signal
     // passes on to it before the terminal is given back.

@@ -68,7 +68,7 @@ StartResult WindowsCommandExecutor::execute(const std::string& path,
         const OwnedHandle child(process.hProcess);
         WaitForSingleObject(child.get(), INFINITE);
     }
-    port_.takeBack(console.screenForUpdate());
+    port_.resume(console.screenForUpdate());
     return started ? StartResult::Started : startResultFor(error);
 }
 

@@ -39,7 +39,7 @@ BOOL WINAPI onControlEvent(DWORD event) {
             if (!gKeysFromConsole.load()) {
                 // Keys come from elsewhere: the break ends the program, as
                 // the system would, once the console is given back.
-                if (port) port->giveBackConsole();
+                if (port) port->restoreFromHandler();
                 return FALSE;
             }
             {
@@ -50,7 +50,7 @@ BOOL WINAPI onControlEvent(DWORD event) {
             if (gWake) SetEvent(gWake);
             return TRUE;
         default:  // closed, logged off, shut down: the process ends after this
-            if (port) port->giveBackConsole();
+            if (port) port->restoreFromHandler();
             return FALSE;
     }
 }
@@ -133,7 +133,7 @@ void WindowsConsole::takeConsole() {
     if (found_.inputModeKnown) SetConsoleMode(setup_.input, kOwnInputMode);
 }
 
-void WindowsConsole::giveBackModes() {
+void WindowsConsole::restoreModes() {
     if (found_.inputModeKnown) SetConsoleMode(setup_.input, found_.inputMode);
     if (found_.outputModeKnown) SetConsoleMode(setup_.screen, found_.outputMode);
     if (found_.inputCodePage != 0) SetConsoleCP(found_.inputCodePage);
@@ -141,11 +141,11 @@ void WindowsConsole::giveBackModes() {
     if (found_.cursorKnown) SetConsoleCursorInfo(setup_.screen, &found_.cursor);
 }
 
-void WindowsConsole::giveBackConsole() {
+void WindowsConsole::restoreFromHandler() {
     const std::lock_guard lock(drawing_);
     if (finished_) return;
     finished_ = true;
-    giveBackModes();
+    restoreModes();
 }
 
 DWORD WindowsConsole::foundCursorSize() const {
@@ -394,7 +394,7 @@ void WindowsConsole::handOver() {
     if (found_.inputModeKnown) SetConsoleMode(setup_.input, found_.inputMode);
 }
 
-void WindowsConsole::takeBack(Screen& screen) {
+void WindowsConsole::resume(Screen& screen) {
     const std::lock_guard lock(drawing_);
     gCommandRunning = false;
     takeConsole();
@@ -443,7 +443,7 @@ void WindowsConsole::restore(const Screen& screen) {
                                            static_cast<SHORT>(origin.Y + screen.row() - 1)});
     }
     if (setup_.inputIsConsole) FlushConsoleInputBuffer(setup_.input);
-    giveBackModes();
+    restoreModes();
     gPort = nullptr;
 }
 

@@ -58,7 +58,7 @@ public:
     void handOver();
     // Takes the console back; what the command left in the window becomes
     // `screen`'s cells and its cursor the print position.
-    void takeBack(Screen& screen);
+    void resume(Screen& screen);
     // The handles a command gets as its standard input and output.
     HANDLE commandInput() const { return setup_.input; }
     HANDLE commandOutput() const;
@@ -66,7 +66,7 @@ public:
     // For the control handler, on its own thread, when the console closes
     // or the program is ended from outside: modes, code pages and cursor
     // given back as found, the picture left as it is.
-    void giveBackConsole();
+    void restoreFromHandler();
 
 private:
     void draw(const Screen& screen, CursorShape cursor) override;
@@ -84,7 +84,7 @@ private:
     };
 
     void takeConsole();
-    void giveBackModes();
+    void restoreModes();
     bool readConsoleEvents(std::vector<Key>& keys);
     InputResult readRedirected(std::optional<MonoTime> deadline, std::vector<Key>& keys);
     DWORD timeoutUntil(std::optional<MonoTime> deadline) const;

@@ -97,7 +97,7 @@ public:
         return result;
     }
     // Keys typed ahead, as the bytes typed, for a command to take once.
-    std::optional<std::vector<TypedBytes>> takeBackKeys(std::size_t) override {
+    std::optional<std::vector<TypedBytes>> handOverKeys(std::size_t) override {
         return std::exchange(typedAhead, std::nullopt);
     }
     void discardInput() override {

@@ -126,15 +126,15 @@ TEST(KeyReader, GivenBackKeysComeFirst) {
     KeyReader reader({}, kEscDelay);
     std::vector<Key> keys;
     std::vector<TerminalReply> replies;
-    reader.giveBack({{"a\x1b[Ab", 0ms}});
-    reader.takeGivenBack(keys);
+    reader.returnTyped({{"a\x1b[Ab", 0ms}});
+    reader.takeReturned(keys);
     reader.feed("c", 1ms, keys, replies);
     EXPECT_EQ(keys, (std::vector<Key>{ch('a'), Key::extendedKey(scan::Up), ch('b'), ch('c')}));
 
-    reader.giveBack({{"xyz\x1b", 2ms}});
+    reader.returnTyped({{"xyz\x1b", 2ms}});
     reader.discard();
     keys.clear();
-    reader.takeGivenBack(keys);
+    reader.takeReturned(keys);
     reader.expire(1s, keys);
     EXPECT_TRUE(keys.empty());
 }
@@ -161,8 +161,8 @@ TEST(KeyReader, GivenBackKeysKeepTheirEscTiming) {
         SCOPED_TRACE(c.what);
         KeyReader reader({}, kEscDelay);
         std::vector<Key> keys;
-        reader.giveBack(c.typed);
-        reader.takeGivenBack(keys);
+        reader.returnTyped(c.typed);
+        reader.takeReturned(keys);
         reader.expire(1s, keys);  // the next look at the clock, long after
         EXPECT_EQ(keys, c.keys);
     }
@@ -194,14 +194,14 @@ TEST(KeyReader, KeysNotYetUsedAreTakenBackAsTyped) {
         SCOPED_TRACE(c.what);
         KeyReader reader({}, kEscDelay);
         read(reader, c.steps);
-        EXPECT_EQ(reader.takeBack(c.unused), std::optional<std::vector<TypedBytes>>(c.taken));
+        EXPECT_EQ(reader.handOver(c.unused), std::optional<std::vector<TypedBytes>>(c.taken));
         std::vector<Key> keys;
         reader.expire(1s, keys);
         EXPECT_TRUE(keys.empty()) << "nothing is left behind";
     }
     KeyReader reader({}, kEscDelay);
     read(reader, {{"ab", 0ms}});
-    EXPECT_EQ(reader.takeBack(3), std::nullopt) << "more keys than were read";
+    EXPECT_EQ(reader.handOver(3), std::nullopt) << "more keys than were read";
 }
 
 }  // namespace

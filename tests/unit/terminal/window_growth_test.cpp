@@ -32,22 +32,22 @@ TEST(WindowGrowth, AsksASmallWindowOnceToReachTheScreenSize) {
 TEST(WindowGrowth, GivesBackOnlyAWindowStillTheSizeItWasAskedToBe) {
     WindowGrowth growth;
     growth.askFor({24, 80});
-    EXPECT_EQ(growth.giveBack(), "") << "not grown yet";
+    EXPECT_EQ(growth.shrinkBack(), "") << "not grown yet";
     growth.sizeSeen({25, 80});
-    EXPECT_EQ(growth.giveBack(), "\x1b[8;24;80t");
+    EXPECT_EQ(growth.shrinkBack(), "\x1b[8;24;80t");
     growth.sizeSeen({30, 100});
-    EXPECT_EQ(growth.giveBack(), "") << "resized by hand since";
+    EXPECT_EQ(growth.shrinkBack(), "") << "resized by hand since";
 
     WindowGrowth refused;
     refused.askFor({24, 80});
     refused.sizeSeen({24, 80});
-    EXPECT_EQ(refused.giveBack(), "");
-    refused.givenBack();
+    EXPECT_EQ(refused.shrinkBack(), "");
+    refused.sizeRestored();
     EXPECT_EQ(refused.askFor({24, 80}), "") << "a terminal that refused is not asked again";
 
     WindowGrowth notAsked;
     notAsked.sizeSeen({25, 80});
-    EXPECT_EQ(notAsked.giveBack(), "");
+    EXPECT_EQ(notAsked.shrinkBack(), "");
 }
 
 // The size given back is the one the window started with, never one it had
@@ -72,7 +72,7 @@ TEST(WindowGrowth, GivesBackTheSizeAtTheStartAndNoneSeenInBetween) {
         const std::string request = growth.askFor(c.seen.back());
         ASSERT_EQ(request, "\x1b[8;25;80t");
         growth.sizeSeen({25, 80});
-        EXPECT_EQ(growth.giveBack(), c.back);
+        EXPECT_EQ(growth.shrinkBack(), c.back);
     }
 }
 
@@ -81,8 +81,8 @@ TEST(WindowGrowth, AsksAgainAfterAStopGaveTheWindowBack) {
     WindowGrowth growth;
     growth.askFor({24, 80});
     growth.sizeSeen({25, 80});
-    growth.givenBack();
-    EXPECT_EQ(growth.giveBack(), "");
+    growth.sizeRestored();
+    EXPECT_EQ(growth.shrinkBack(), "");
     EXPECT_EQ(growth.askFor({24, 80}), "\x1b[8;25;80t");
 }
 

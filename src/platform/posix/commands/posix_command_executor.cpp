@@ -51,9 +51,9 @@ std::vector<std::string> childEnvironment(const Screen& screen, const HostReport
 }
 
 // The keys the program left unread, then those read from the operator but
-// not yet passed on, which came after them: given back as they were typed.
-void giveBack(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
-              const PseudoTerminal& pty, const CommandRun& run) {
+// not yet passed on, which came after them: returned as they were typed.
+void returnUnread(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
+                  const PseudoTerminal& pty, const CommandRun& run) {
     if (!returnUnreadKeys) return;
     const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
     if (!left.empty()) returnUnreadKeys(unreadTail(run.typed, left));
@@ -122,7 +122,7 @@ void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
                    .events = events_,
                    .typed = std::move(typedAhead)};
     runCommandLoop(run);
-    if (terminalInput) giveBack(returnUnreadKeys_, command.pty, run);
+    if (terminalInput) returnUnread(returnUnreadKeys_, command.pty, run);
 }
 
 }  // namespace vorsk
