@@ -19,6 +19,7 @@
 #include "interpreter/line_runner.h"
 #include "interpreter/output.h"
 #include "interpreter/session.h"
+#include "system/descriptor_limit.h"
 #include "system/standard_streams.h"
 
 namespace {
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     // closed; writing to an output that came closed still fails, and gives
     // a failing status.
     vorsk::openMissingStandardStreams(vorsk::MissingOutput::Failing);
+    if (const std::string problem = vorsk::ensureDescriptors("vorskcmd"); !problem.empty()) {
+        writeLine(2, problem);
+        return 1;
+    }
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const Invocation invocation = readInvocation(arguments);
     if (invocation.kind == InvocationKind::Answer) return answer(invocation);

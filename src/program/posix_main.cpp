@@ -18,6 +18,7 @@
 #include "program/program_arguments.h"
 #include "program/start_up.h"
 #include "program/unattended_start.h"
+#include "system/descriptor_limit.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr std::string_view kNoTerminal =
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const std::string problem = vorsk::ensureDescriptors("vorskutil"); !problem.empty())
+        return vorsk::answerOnStandardStreams(
+            {false, {}, problem + "\n", vorsk::kRefusedStartStatus, {}});
     if (const auto status = vorsk::runWithoutTheScreen(arguments, vorsk::runOnOwnStreams))
         return *status;
 

@@ -38,3 +38,32 @@ class WithoutProcTest(unittest.TestCase):
         self.assertIn("without /proc", ran.stderr)
         self.assertNotIn("writable by everyone", ran.stderr)
         self.assertEqual(ran.returncode, 1)
+
+
+class FewDescriptorsTest(unittest.TestCase):
+    """A limit on open files (ulimit -n) low enough that opens would fail."""
+
+    def setUp(self):
+        self.folder = os.path.realpath(tempfile.mkdtemp(prefix="trustcmd-fds-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        os.chmod(self.folder, 0o755)
+        open(os.path.join(self.folder, "VORSKL.IGM"), "w").close()
+
+    def run_limited(self, limit, *command):
+        return subprocess.run(["sh", "-c", f"{limit}; exec \"$@\"", "sh", *command], cwd=self.folder,
+                              capture_output=True, text=True, timeout=30)
+
+    def test_a_limit_that_can_be_raised_is_raised(self):
+        deleted = self.run_limited("ulimit -S -n 8", binary("vorskcmd"), "/C", "del vorskl.igm")
+        self.assertEqual((deleted.returncode, deleted.stdout, deleted.stderr), (0, "", ""))
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "VORSKL.IGM")))
+
+    def test_a_limit_too_low_is_named_as_such(self):
+        for program, status in (("vorskcmd", 1), ("vorskutil", 2)):
+            with self.subTest(program):
+                arguments = ["/C", "del vorskl.igm"] if program == "vorskcmd" else ["--uninstall", "."]
+                ran = self.run_limited("ulimit -n 12", binary(program), *arguments)
+                self.assertEqual(ran.returncode, status)
+                self.assertIn(f"{program}: too few file descriptors: the limit is 12", ran.stderr)
+                self.assertNotIn("not found", ran.stdout + ran.stderr)
+                self.assertTrue(os.path.exists(os.path.join(self.folder, "VORSKL.IGM")))
