@@ -69,21 +69,24 @@ class DosToolTest(DosTestCase):
         self.assertNothingLeft()
 
     def test_pages_modes_and_sizes_show_as_the_tool_made_them(self):
-        # (tool, rows that show it, 1-based, while it waits for a key)
+        # (tool, terminal rows, rows that show it while it waits for a key,
+        # and a row that shows the key it got, 1-based)
         cases = [
-            # 50 lines on 25: the 25 around the cursor on row 46.
-            ("tall_screen.com", {16: "Row 41 of 50"}),
-            ("page_one.com", {4: "Drawn on page 1"}),
-            ("forty_columns.com", {1: "Left" + " " * 31 + "Right", 2: "Second row"}),
+            # 50 lines on 25 rows: the 25 around the cursor on row 46.
+            ("tall_screen.com", 25, {16: "Row 41 of 50"}, (17, "got k")),
+            # On a terminal that has the rows, all 50.
+            ("tall_screen.com", 50, {41: "Row 41 of 50"}, (42, "got k")),
+            ("page_one.com", 25, {4: "Drawn on page 1"}, None),
+            ("forty_columns.com", 25, {1: "Left" + " " * 31 + "Right", 2: "Second row"}, None),
         ]
-        for program, rows in cases:
-            with self.subTest(program=program):
-                s, _ = self.run_tool(program)
+        for program, height, rows, got in cases:
+            with self.subTest(program=program, height=height):
+                s, _ = self.run_tool(program, height=height)
                 s.wait_for(lambda lines: all(lines[row - 1].rstrip() == text for row, text in rows.items()),
                            DOS_TIMEOUT, what=f"rows {rows}")
                 s.type("k")
-                if program == "tall_screen.com":
-                    s.wait_row(17, "got k", DOS_TIMEOUT)
+                if got:
+                    s.wait_row(*got, DOS_TIMEOUT)
                     s.type("k")
                 self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
                 s.close()

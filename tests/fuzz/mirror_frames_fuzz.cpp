@@ -30,10 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (together.frames > 0 &&
         (together.keysWaiting != last.keysWaiting || together.last != (first.last || second.last)))
         std::abort();
-    // Whatever came, the view of it is a screen with its cursor on it.
-    const vorsk::cmd::ScreenView view = vorsk::cmd::viewOf(whole);
-    if (view.screen.row < 0 || view.screen.row >= vorsk::kRows || view.screen.column < 0 ||
-        view.screen.column >= vorsk::kColumns)
-        std::abort();
+    // Whatever came, its view on a short or a tall terminal is a screen
+    // with its cursor on it.
+    for (const int rows : {vorsk::kRows, vorsk::cmd::kDosMostRows}) {
+        const vorsk::cmd::ScreenView view = vorsk::cmd::viewOf(whole, rows);
+        if (view.rows < vorsk::kRows || view.rows > rows || view.row < 0 || view.row >= view.rows ||
+            view.column < 0 || view.column >= vorsk::kColumns)
+            std::abort();
+    }
     return 0;
 }

@@ -19,20 +19,22 @@ std::string hexadecimal(int value) {
             kDigits[static_cast<std::size_t>(value & 0x0F)]};
 }
 
-TextScreen graphicsNotice(int mode) {
-    TextScreen screen;
+ScreenView graphicsNotice(int mode) {
+    ScreenView view;
     const std::string text =
         std::string(kGraphicsBefore) + hexadecimal(mode) + std::string(kGraphicsAfter);
     for (std::size_t i = 0; i < text.size() && i < kCells; ++i)
-        screen.cells[i].code = static_cast<std::uint8_t>(text[i]);
-    screen.row = 1;
-    return screen;
+        view.cells[i].code = static_cast<std::uint8_t>(text[i]);
+    view.row = 1;
+    view.cursor = CursorLook::Hidden;
+    return view;
 }
 
-// The first of 25 rows that hold the cursor, the top ones when it is hidden.
-int firstRow(const DosScreen& screen) {
-    if (screen.rows <= kRows || screen.row >= screen.rows) return 0;
-    return std::clamp(screen.row - kRows / 2, 0, screen.rows - kRows);
+// The first of `shown` rows that hold the cursor, the top ones when it is
+// hidden.
+int firstRow(const DosScreen& screen, int shown) {
+    if (screen.rows <= shown || screen.row >= screen.rows) return 0;
+    return std::clamp(screen.row - shown / 2, 0, screen.rows - shown);
 }
 
 // The BIOS shape: hidden by its bit, or by a first line below the last;
@@ -47,33 +49,51 @@ CursorLook lookOf(const DosScreen& screen, bool onScreen) {
 
 }  // namespace
 
-ScreenView viewOf(const DosScreen& screen) {
+ScreenView viewOf(const DosScreen& screen, int displayRows) {
+    if (screen.graphics) {
+        ScreenView notice = graphicsNotice(screen.mode);
+        notice.brightBackground = screen.brightBackground;
+        return notice;
+    }
     ScreenView view;
     view.brightBackground = screen.brightBackground;
-    if (screen.graphics) {
-        view.screen = graphicsNotice(screen.mode);
-        view.cursor = CursorLook::Hidden;
-        return view;
-    }
-    const int first = firstRow(screen);
-    const int rows = std::min(screen.rows - first, kRows);
+    // A page taller than the terminal: 25 rows of it, as on a PC's screen.
+    const int shown = screen.rows <= displayRows ? screen.rows : kRows;
+    const int first = firstRow(screen, shown);
+    view.rows = std::max(shown, kRows);
     const int columns = std::min(screen.columns, kColumns);
     const auto width = static_cast<std::size_t>(screen.columns);
-    for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
+    for (std::size_t row = 0; row < static_cast<std::size_t>(shown); ++row) {
         const auto from =
             screen.cells.begin() +
             static_cast<std::ptrdiff_t>((static_cast<std::size_t>(first) + row) * width);
         std::copy(from, from + columns,
-                  view.screen.cells.begin() + static_cast<std::ptrdiff_t>(row * kColumns));
+                  view.cells.begin() + static_cast<std::ptrdiff_t>(row * kColumns));
     }
     const int row = screen.row - first;
-    const bool onScreen = row >= 0 && row < rows && screen.column < columns;
+    const bool onScreen = row >= 0 && row < shown && screen.column < columns;
     view.cursor = lookOf(screen, onScreen);
     // Where the program's own output goes on after the tool: the cursor,
     // or below what the tool left when it hid the cursor off the page.
-    view.screen.row = onScreen ? row : std::clamp(row, 0, kRows - 1);
-    view.screen.column = onScreen ? screen.column : 0;
+    view.row = onScreen ? row : std::clamp(row, 0, shown - 1);
+    view.column = onScreen ? screen.column : 0;
     return view;
+}
+
+ScreenView viewOf(const TextScreen& screen) {
+    ScreenView view;
+    std::copy(screen.cells.begin(), screen.cells.end(), view.cells.begin());
+    view.row = screen.row;
+    view.column = screen.column;
+    return view;
+}
+
+TextScreen topOf(const ScreenView& view) {
+    TextScreen screen;
+    std::copy(view.cells.begin(), view.cells.begin() + kCells, screen.cells.begin());
+    screen.row = std::min(view.row, kRows - 1);
+    screen.column = view.column;
+    return screen;
 }
 
 DosScreen dosScreenFrom(const TextScreen& screen) {

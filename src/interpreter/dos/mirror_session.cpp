@@ -1,5 +1,6 @@
 #include "interpreter/dos/mirror_session.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -86,6 +87,15 @@ void returnUnread(int keys, std::string_view bytes) {
     }
 }
 
+// The display's height, for a tool's taller text modes; 25 when it cannot
+// be told.
+int displayRows(int display) {
+    winsize size{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
+    if (display < 0 || ::ioctl(display, TIOCGWINSZ, &size) != 0) return kRows;
+    return std::max<int>(size.ws_row, kRows);
+}
+
 std::string pressRecords(const std::vector<KeyPress>& presses) {
     std::string records;
     for (const KeyPress& press : presses) {
@@ -103,6 +113,7 @@ public:
           io_(io),
           screen_(screen),
           dos_(dosScreenFrom(screen)),
+          displayRows_(displayRows(io.display)),
           painter_(screen, io.utf8) {}
 
     EmulatorEnd run(int signalDescriptor, const sigset_t& signals);
@@ -124,6 +135,7 @@ private:
     const MirrorIo& io_;
     TextScreen& screen_;
     DosScreen dos_;
+    int displayRows_;
     ScreenPainter painter_;
     FrameDecoder decoder_;
     EmulatorEnd end_;
@@ -165,9 +177,10 @@ void Supervisor::takeSignal(const sigset_t& signals) {
 }
 
 void Supervisor::show() {
-    screen_ = viewOf(dos_).screen;
+    const ScreenView view = viewOf(dos_, displayRows_);
+    screen_ = topOf(view);
     if (io_.display < 0) return;
-    const std::string bytes = painter_.paint(viewOf(dos_));
+    const std::string bytes = painter_.paint(view);
     if (!bytes.empty()) writeText(io_.display, bytes);
 }
 

@@ -1,5 +1,6 @@
 #include "interpreter/dos/screen_painter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/cp437.h"
@@ -30,7 +31,8 @@ void appendGlyph(std::string& out, std::uint8_t code, bool utf8) {
 
 }  // namespace
 
-ScreenPainter::ScreenPainter(const TextScreen& shown, bool utf8) : shown_(shown), utf8_(utf8) {}
+ScreenPainter::ScreenPainter(const TextScreen& shown, bool utf8)
+    : shown_(viewOf(shown)), utf8_(utf8) {}
 
 void ScreenPainter::moveTo(std::string& out, int row, int column) {
     const int at = row * kColumns + column;
@@ -73,16 +75,17 @@ void ScreenPainter::cursorLook(std::string& out, CursorLook look) {
 
 std::string ScreenPainter::paint(const ScreenView& view) {
     std::string out;
-    const TextScreen& screen = view.screen;
+    // Rows the view no longer has are blank in it: they are drawn blank.
+    const auto cells = static_cast<std::size_t>(std::max(view.rows, shown_.rows)) * kColumns;
     if (view.brightBackground != brightBackground_) {
         // Every cell with bit 7 changes its look: all are drawn again.
         brightBackground_ = view.brightBackground;
-        for (std::size_t i = 0; i < kCells; ++i)
-            if (screen.cells[i].attribute & kBlink) shown_.cells[i].attribute ^= kBlink;
+        for (std::size_t i = 0; i < cells; ++i)
+            if (view.cells[i].attribute & kBlink) shown_.cells[i].attribute ^= kBlink;
         attribute_.reset();
     }
-    for (std::size_t i = 0; i < kCells; ++i) {
-        const Cell& cell = screen.cells[i];
+    for (std::size_t i = 0; i < cells; ++i) {
+        const Cell& cell = view.cells[i];
         if (cell == shown_.cells[i]) continue;
         const int index = static_cast<int>(i);
         moveTo(out, index / kColumns, index % kColumns);
@@ -90,11 +93,12 @@ std::string ScreenPainter::paint(const ScreenView& view) {
         character(out, cell.code);
         shown_.cells[i] = cell;
     }
-    if (!out.empty() || screen.row != shown_.row || screen.column != shown_.column) {
+    shown_.rows = view.rows;
+    if (!out.empty() || view.row != shown_.row || view.column != shown_.column) {
         cursor_.reset();  // the tool's cursor is placed even where ours already is
-        moveTo(out, screen.row, screen.column);
-        shown_.row = screen.row;
-        shown_.column = screen.column;
+        moveTo(out, view.row, view.column);
+        shown_.row = view.row;
+        shown_.column = view.column;
     }
     cursorLook(out, view.cursor);
     return out;

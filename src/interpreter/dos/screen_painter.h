@@ -31,7 +31,7 @@ private:
     void character(std::string& out, std::uint8_t code);
     void cursorLook(std::string& out, CursorLook look);
 
-    TextScreen shown_;
+    ScreenView shown_;
     bool brightBackground_ = false;
     CursorLook look_ = CursorLook::Underline;
     bool lookChanged_ = false;  // the terminal's cursor is not as it was

@@ -38,7 +38,10 @@ void expectSame(const Screen& screen, const TextScreen& expected) {
 
 ScreenView shown(const TextScreen& screen, CursorLook cursor = CursorLook::Underline,
                  bool brightBackground = false) {
-    return {screen, cursor, brightBackground};
+    ScreenView view = viewOf(screen);
+    view.cursor = cursor;
+    view.brightBackground = brightBackground;
+    return view;
 }
 
 TextScreen started() {
@@ -102,6 +105,18 @@ TEST(ScreenPainter, BlinkOffDrawsBit7AsABrightBackground) {
     EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline, true)),
               "\x1b[1;1H\x1b[0;30;107mB\x1b[3;1H");
     EXPECT_EQ(painter.paint(shown(start)), "\x1b[1;1H\x1b[0;30;47;5mB\x1b[3;1H");
+}
+
+// A 50-line page on a tall terminal is drawn to its last row; back in 25
+// lines, the rows below are blanked.
+TEST(ScreenPainter, TallPagesAreDrawnInFullAndBlankedWhenTheyEnd) {
+    const TextScreen start = started();
+    ScreenPainter painter(start, true);
+    ScreenView tall = shown(start);
+    tall.rows = 50;
+    tall.cells[49 * 80] = {'E', 0x07};
+    EXPECT_EQ(painter.paint(tall), "\x1b[50;1H\x1b[0;37;40mE\x1b[3;1H");
+    EXPECT_EQ(painter.paint(shown(start)), "\x1b[50;1H \x1b[3;1H");
 }
 
 TEST(ScreenPainter, ScreenLinesCutTrailingBlanksAndEmptyRowsBelow) {
