@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/message.h"
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/output.h"
@@ -27,7 +28,8 @@ namespace fs = std::filesystem;
 // In DOS's order of preference; the bare name comes first.
 constexpr std::array<std::string_view, 4> kEndings = {"", ".COM", ".EXE", ".BAT"};
 
-constexpr std::string_view kCannotExecute = "Cannot execute ";
+constexpr std::string_view kCannotExecute = "Cannot execute {}";
+constexpr std::string_view kCannotExecuteBecause = "Cannot execute {}: {}";
 constexpr std::string_view kInvalidDirectory = "Invalid directory";
 
 struct Candidate {
@@ -63,7 +65,7 @@ bool preferred(const Candidate& a, const Candidate& b) {
     return a.name < b.name;
 }
 
-constexpr std::string_view kSkipped = "Skipped ";
+constexpr std::string_view kSkipped = "Skipped {}: {}";
 
 // Fills in the lookup's program when this directory supplies one.
 void findIn(int directory, const std::string& shown, std::string_view name, const Session& session,
@@ -89,7 +91,7 @@ void findIn(int directory, const std::string& shown, std::string_view name, cons
             lookup.program = ExternalProgram{path, std::move(*trust.program), kind};
             return;
         }
-        lookup.skipped.push_back(std::string(kSkipped) + path.string() + ": " + trust.problem);
+        lookup.skipped.push_back(message(kSkipped, {path.string(), trust.problem}));
     }
 }
 
@@ -100,7 +102,7 @@ void findInFolder(const std::string& folder, std::string_view name, const Sessio
     const WalkedFolder directory = openDirectory(session, folder);
     const std::string shown = shownPath(session, folder);
     if (!directory.problem.empty())
-        lookup.skipped.push_back(std::string(kSkipped) + shown + ": " + directory.problem);
+        lookup.skipped.push_back(message(kSkipped, {shown, directory.problem}));
     findIn(directory.folder.get(), shown, name, session, lookup);
 }
 
@@ -130,7 +132,7 @@ int reportFailure(StartStep step, const fs::path& program, const Streams& stream
     if (step == StartStep::Directory) {
         writeLine(streams.err, kInvalidDirectory);
     } else {
-        writeLine(streams.err, std::string(kCannotExecute) + program.string());
+        writeLine(streams.err, message(kCannotExecute, {program.string()}));
     }
     return 1;
 }
@@ -163,8 +165,7 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
         return reportFailure(StartStep::Directory, program.path, streams);
     if (const std::string problem = startProblem(program.opened); !problem.empty()) {
-        writeLine(streams.err,
-                  std::string(kCannotExecute) + program.path.string() + ": " + problem);
+        writeLine(streams.err, message(kCannotExecuteBecause, {program.path.string(), problem}));
         return 1;
     }
     std::vector<std::string> words{program.path.string()};

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/message.h"
 #include "interpreter/dos/dos_destinations.h"
 #include "interpreter/dos/dos_drive_trust.h"
 #include "interpreter/dos/dos_key_feed.h"
@@ -44,18 +45,17 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
-constexpr std::string_view kDosProgram = " is a DOS program; ";
-constexpr std::string_view kInstall = "install ";
-constexpr std::string_view kToRunIt = " to run it";
-constexpr std::string_view kEmulatorMissing = " was not found";
-constexpr std::string_view kEmulatorRefused = " was refused";
-constexpr std::string_view kNotRun = " could not be run in ";
-constexpr std::string_view kNotStarted = "Cannot start ";
-constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for ";
-constexpr std::string_view kDeviceName = " has the name of a DOS device and cannot run";
-constexpr std::string_view kRefusedOnDrive = " not run: drive C: holds ";
-constexpr std::string_view kNotRunThere = " not run: ";
-constexpr std::string_view kNoMirror = "Cannot use vmirror.com: ";
+constexpr std::string_view kDosProgram = "{} is a DOS program; {}";
+constexpr std::string_view kInstall = "install {} to run it";
+constexpr std::string_view kEmulatorMissing = "{} was not found";
+constexpr std::string_view kEmulatorRefused = "{} was refused";
+constexpr std::string_view kNotRun = "{} could not be run in {}";
+constexpr std::string_view kNotStarted = "Cannot start {}: {}";
+constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for {}";
+constexpr std::string_view kDeviceName = "{} has the name of a DOS device and cannot run";
+constexpr std::string_view kRefusedOnDrive = "{} not run: drive C: holds {}";
+constexpr std::string_view kNotRunThere = "{} not run: {}";
+constexpr std::string_view kNoMirror = "Cannot use vmirror.com: {}";
 constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
 // The DOS-side half of the screen mirror (helper_files.h says where it is).
 constexpr std::string_view kInstalledMirror = "vmirror.com";
@@ -102,10 +102,9 @@ EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& sess
         if (lookup.program && lookup.program->kind == ProgramKind::Native)
             return {std::move(lookup.program), ""};
     }
-    if (refused) return {std::nullopt, wanted + std::string(kEmulatorRefused)};
-    if (named) return {std::nullopt, wanted + std::string(kEmulatorMissing)};
-    return {std::nullopt,
-            std::string(kInstall) + std::string(emulator.program) + std::string(kToRunIt)};
+    if (refused) return {std::nullopt, message(kEmulatorRefused, {wanted})};
+    if (named) return {std::nullopt, message(kEmulatorMissing, {wanted})};
+    return {std::nullopt, message(kInstall, {emulator.program})};
 }
 
 // Where one run happens: its private folder, the folder entered held open
@@ -277,9 +276,9 @@ std::string preparePlace(const EmulatorProfile& profile, const DosProgram& progr
                          const Preparation& preparation, const Session& session, RunPlace& place) {
     if (!openMirrorChannel(place.channel)) return std::string(kNoMirrorLine);
     if (!place.game.valid() || !place.made.folder || !prepare(profile, program, preparation, place))
-        return std::string(kNoPrivateFolder) + std::string(profile.program);
+        return message(kNoPrivateFolder, {profile.program});
     if (const std::string problem = copyMirror(*place.made.folder, session); !problem.empty())
-        return std::string(kNoMirror) + problem;
+        return message(kNoMirror, {problem});
     return {};
 }
 
@@ -293,7 +292,7 @@ int recordedStatus(const EmulatorProfile& profile, const DosProgram& program,
                 writeLine(streams.err, line);
         return run->status;
     }
-    writeLine(streams.err, program.name + std::string(kNotRun) + std::string(profile.program));
+    writeLine(streams.err, message(kNotRun, {program.name, profile.program}));
     return 1;
 }
 
@@ -335,7 +334,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
                       .clearFirst = !session.dosScreen.has_value()};
     const EmulatorRun run = runEmulator(profile, emulator, {place, io}, screen);
     if (const auto* problem = std::get_if<std::string>(&run)) {
-        writeLine(streams.err, std::string(kNotStarted) + emulator.path.string() + ": " + *problem);
+        writeLine(streams.err, message(kNotStarted, {emulator.path.string(), *problem}));
         reportCannotRunHere(session);
         return 1;
     }
@@ -354,16 +353,16 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
 // What keeps the program from running at all; empty when nothing does.
 std::string refusal(const DosProgram& program, const DosTail& tail, const Session& session) {
     if (tail.problem != TailProblem::None) return std::string(tailProblemText(tail.problem));
-    if (isDosDeviceName(program.name)) return program.name + std::string(kDeviceName);
+    if (isDosDeviceName(program.name)) return message(kDeviceName, {program.name});
     // C: is where the program writes, by names another account could
     // otherwise lead elsewhere with a link.
     if (const std::string drive =
             folderProblem(session.directory.get(), session.directoryName, session.runner);
         !drive.empty())
-        return program.name + std::string(kNotRunThere) + drive;
+        return message(kNotRunThere, {program.name, drive});
     const std::string refused =
         foreignOnDrive(session.directory.get(), session.directoryName, session.runner);
-    return refused.empty() ? refused : program.name + std::string(kRefusedOnDrive) + refused;
+    return refused.empty() ? refused : message(kRefusedOnDrive, {program.name, refused});
 }
 
 }  // namespace
@@ -377,7 +376,7 @@ int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std
     }
     EmulatorSearch emulator = findEmulator(profile, session, streams);
     if (!emulator.program) {
-        writeLine(streams.err, program.name + std::string(kDosProgram) + emulator.problem);
+        writeLine(streams.err, message(kDosProgram, {program.name, emulator.problem}));
         reportCannotRunHere(session);
         return 1;
     }
