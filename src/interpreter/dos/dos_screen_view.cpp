@@ -47,6 +47,16 @@ CursorLook lookOf(const DosScreen& screen, bool onScreen) {
     return top * 2 <= bottom ? CursorLook::Block : CursorLook::Underline;
 }
 
+// An 80x25 screen as the top of a taller one of its rows and cursor.
+template <typename Tall>
+Tall widened(const TextScreen& screen) {
+    Tall tall;
+    std::copy(screen.cells.begin(), screen.cells.end(), tall.cells.begin());
+    tall.row = screen.row;
+    tall.column = screen.column;
+    return tall;
+}
+
 }  // namespace
 
 ScreenView viewOf(const DosScreen& screen, int displayRows) {
@@ -80,13 +90,7 @@ ScreenView viewOf(const DosScreen& screen, int displayRows) {
     return view;
 }
 
-ScreenView viewOf(const TextScreen& screen) {
-    ScreenView view;
-    std::copy(screen.cells.begin(), screen.cells.end(), view.cells.begin());
-    view.row = screen.row;
-    view.column = screen.column;
-    return view;
-}
+ScreenView viewOf(const TextScreen& screen) { return widened<ScreenView>(screen); }
 
 TextScreen topOf(const ScreenView& view) {
     TextScreen screen;
@@ -96,12 +100,6 @@ TextScreen topOf(const ScreenView& view) {
     return screen;
 }
 
-DosScreen dosScreenFrom(const TextScreen& screen) {
-    DosScreen dos;
-    std::copy(screen.cells.begin(), screen.cells.end(), dos.cells.begin());
-    dos.row = screen.row;
-    dos.column = screen.column;
-    return dos;
-}
+DosScreen dosScreenFrom(const TextScreen& screen) { return widened<DosScreen>(screen); }
 
 }  // namespace vorsk::cmd

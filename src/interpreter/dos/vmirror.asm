@@ -793,40 +793,40 @@ setupuart:
         sti
         ret
 
-hook:   mov ax,3508h
+; The vectors taken over, in the order they are set (the timer last, once
+; the rest is in place), each with where its old value goes and the new
+; handler (0: only noted).
+vectors db 0Ch, 2Fh, 21h, 08h, 23h
+VECTORS equ $ - vectors
+oldof   dw old0C, old2F, old21, old08, first23
+newof   dw new0C, new2F, new21, new08, 0
+
+hook:   xor si,si
+.note:  mov ah,35h
+        mov al,[vectors+si]
         int 21h
-        mov [old08],bx
-        mov [old08+2],es
-        mov ax,350Ch
-        int 21h
-        mov [old0C],bx
-        mov [old0C+2],es
-        mov ax,352Fh
-        int 21h
-        mov [old2F],bx
-        mov [old2F+2],es
-        mov ax,3521h
-        int 21h
-        mov [old21],bx
-        mov [old21+2],es
-        mov ax,3523h
-        int 21h
-        mov [first23],bx
-        mov [first23+2],es
+        mov di,si
+        shl di,1
+        mov di,[oldof+di]
+        mov [di],bx
+        mov [di+2],es
+        inc si
+        cmp si,VECTORS
+        jb .note
         push cs
         pop es
-        mov ax,250Ch
-        mov dx,new0C
+        xor si,si
+.take:  mov di,si
+        shl di,1
+        mov dx,[newof+di]
+        or dx,dx
+        jz .next
+        mov ah,25h
+        mov al,[vectors+si]
         int 21h
-        mov ax,252Fh
-        mov dx,new2F
-        int 21h
-        mov ax,2521h
-        mov dx,new21
-        int 21h
-        mov ax,2508h
-        mov dx,new08
-        int 21h
+.next:  inc si
+        cmp si,VECTORS
+        jb .take
         cli
         in al,21h
         and al,0EFh             ; IRQ4
