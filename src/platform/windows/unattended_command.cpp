@@ -19,15 +19,9 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
         return {1, *refusal, true};
     const std::wstring program = wideFromUtf8(path);
     std::wstring line = wideFromUtf8(commandLineFor(path, args));
-    const OwnedHandle input(inheritable(GetStdHandle(STD_INPUT_HANDLE)));
-    const OwnedHandle output(inheritable(GetStdHandle(STD_OUTPUT_HANDLE)));
-    const OwnedHandle errors(inheritable(GetStdHandle(STD_OUTPUT_HANDLE)));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
-    startup.hStdOutput = output.get();
-    startup.hStdError = errors.get();
+    const ChildStreams streams =
+        childStreams(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+    STARTUPINFOW startup = streams.startup();
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process))

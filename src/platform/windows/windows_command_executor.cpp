@@ -16,8 +16,8 @@ StartResult startResultFor(DWORD error) {
                ? StartResult::OutOfMemory
                : StartResult::Failed;
 }
-}  // namespace
 
+// A copy of `handle` that the program inherits; null when there is none.
 HANDLE inheritable(HANDLE handle) {
     HANDLE copy = nullptr;
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return nullptr;
@@ -25,6 +25,22 @@ HANDLE inheritable(HANDLE handle) {
                          DUPLICATE_SAME_ACCESS))
         return nullptr;
     return copy;
+}
+}  // namespace
+
+ChildStreams childStreams(HANDLE input, HANDLE output) {
+    return {OwnedHandle(inheritable(input)), OwnedHandle(inheritable(output)),
+            OwnedHandle(inheritable(output))};
+}
+
+STARTUPINFOW ChildStreams::startup() const {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = errors.get();
+    return startup;
 }
 
 std::string commandLineFor(const std::string& path, const std::vector<std::string>& args) {
@@ -47,16 +63,8 @@ StartResult WindowsCommandExecutor::execute(const std::string& path,
     }
     const std::wstring program = wideFromUtf8(path);
     std::wstring line = wideFromUtf8(commandLineFor(path, args));
-    const OwnedHandle input(inheritable(port_.commandInput()));
-    const OwnedHandle output(inheritable(port_.commandOutput()));
-    const OwnedHandle errors(inheritable(port_.commandOutput()));
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
-    startup.hStdOutput = output.get();
-    startup.hStdError = errors.get();
+    const ChildStreams streams = childStreams(port_.commandInput(), port_.commandOutput());
+    STARTUPINFOW startup = streams.startup();
     PROCESS_INFORMATION process{};
 
     port_.handOver();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/command_executor.h"
+#include "platform/windows/owned_handle.h"
 
 namespace vorsk {
 
@@ -28,7 +29,13 @@ private:
 // that the interpreter sees the command tail unchanged).
 std::string commandLineFor(const std::string& path, const std::vector<std::string>& args);
 
-// A copy of `handle` that a started program inherits; null when there is none.
-HANDLE inheritable(HANDLE handle);
+// A started program's standard streams: inheritable copies of the handles
+// given (its errors go where its output goes), and the start-up
+// information that hands them over.
+struct ChildStreams {
+    OwnedHandle input, output, errors;
+    STARTUPINFOW startup() const;
+};
+ChildStreams childStreams(HANDLE input, HANDLE output);
 
 }  // namespace vorsk
