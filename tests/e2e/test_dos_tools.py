@@ -8,7 +8,7 @@ import os
 import shlex
 
 from harness import binary, cell_styles
-from support import wait
+from support import wait, write_script
 from test_dos_programs import DOS_TIMEOUT, DosTestCase, emulators_started_in
 from test_dos_screen import VGA, nearest
 
@@ -58,6 +58,21 @@ class DosToolTest(DosTestCase):
                 self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
                 s.close()
                 self.assertNothingLeft()
+
+    def test_an_emulator_the_keyboard_library_cannot_apply_to_still_gets_the_keys(self):
+        # A wrapper script: no bytes of a dosbox to preload into, so the keys
+        # go into the BIOS buffer through the helper.
+        wrapper = os.path.join(self.root, "emulator", "dosbox")
+        os.makedirs(os.path.dirname(wrapper))
+        write_script(wrapper, '#!/bin/sh\nexec dosbox "$@"\n')
+        game = self.game_with("break_taker.com", "TOOL.COM")
+        env = dict(self.path_env(), VORSK_DOSBOX=wrapper)
+        s = self.session(f"{shlex.quote(binary('vorskcmd'))} /C tool", cwd=game, env=env)
+        s.wait_for("Working; Ctrl+C stops", DOS_TIMEOUT)
+        s.send("C-c")
+        s.wait_for("Stopped; WORK.TMP removed", DOS_TIMEOUT)
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 3)
+        self.assertNothingLeft()
 
     def test_a_graphics_mode_is_named_and_keys_still_reach_the_tool(self):
         s, _ = self.run_tool("graphics_mode.com")
