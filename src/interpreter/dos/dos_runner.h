@@ -21,11 +21,12 @@ struct DosProgram {
 // Runs the program with `words` as its command tail (the line after the
 // command word, redirections cut out), the session's current directory as
 // drive C: and current. A program that folder holds runs from there, as
-// C:\NAME (program_place.h); any other as a copy of the checked bytes. Ctrl+C ends the emulator,
-// and the interpreter goes on. Its screen shows live on the terminal, starting from the session's
-// DOS screen (which it then leaves as the program left it), and keys typed there reach it when it
-// waits for one. Returns the program's exit code, 130 after Ctrl+C, or 1 with a line on the error
-// stream when it could not run.
+// C:\NAME (program_place.h); any other as a copy of the checked bytes. Its screen shows live on
+// the terminal, starting from the session's DOS screen (which it then leaves as the program left
+// it), and keys typed there, Ctrl+C among them, reach it as they are typed; those it left unread
+// go back to the terminal. The third Ctrl+C within two seconds ends the emulator, and the
+// interpreter goes on. Returns the program's exit code, 130 after that, or 1 with a line on the
+// error stream when it could not run.
 int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
                   Session& session, const Streams& streams);
 

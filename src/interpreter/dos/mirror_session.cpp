@@ -206,13 +206,20 @@ void Supervisor::takeFrames() {
 // Keys are read as they come while the tool may still take them.
 bool Supervisor::readsKeys() const { return keys_ >= 0 && !toolEnded_ && !terminated_; }
 
+// Ctrl+C counts as it is typed, not when there is room to send it: the
+// operator gets out of a tool that reads no keys at all.
 void Supervisor::takeKeyBytes() {
     std::array<char, kChunk> buffer{};
     const ssize_t got = ::read(keys_, buffer.data(), buffer.size());
-    if (got > 0) {
-        typed_.append(buffer.data(), static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        keys_ = -1;
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) keys_ = -1;
+    for (ssize_t i = 0; i < got; ++i) {
+        const char byte = buffer[static_cast<std::size_t>(i)];
+        if (byte == kBreakByte && answerToBreak(breaks_, Clock::now()) == BreakAnswer::End) {
+            end_.interrupt = SIGINT;
+            terminate();
+            return;
+        }
+        typed_ += byte;
     }
 }
 
@@ -240,13 +247,6 @@ bool Supervisor::sendKey(std::string_view typed, DosKey key) {
 
 void Supervisor::offerKeys() {
     while (!typed_.empty() && helperUp_ && !toolEnded_ && !terminated_ && roomForKey()) {
-        if (typed_.front() == kBreakByte &&
-            answerToBreak(breaks_, Clock::now()) == BreakAnswer::End) {
-            typed_.erase(0, 1);
-            end_.interrupt = SIGINT;
-            terminate();
-            return;
-        }
         const bool complete = keys_ < 0 || !readable(keys_);
         const TypedKey typed = firstKey(typed_, complete);
         if (typed.used == 0) return;
@@ -286,6 +286,9 @@ EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
     }
     takeFrames();  // the last frame, sent before the emulator ended
     if (io_.display >= 0) writeText(io_.display, painter_.finish());
+    // Ended by a break, nothing goes back: the operator wanted out, and
+    // a Ctrl+C given back would end the program next.
+    if (end_.interrupt != 0) return end_;
     // What the tool left in its keyboard buffer was typed last of what was
     // sent; after it, what was never sent.
     std::string left;

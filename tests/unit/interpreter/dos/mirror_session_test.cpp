@@ -151,6 +151,25 @@ TEST_F(MirrorSession, TheThirdCtrlCInARowEndsTheEmulator) {
     for (const int descriptor : {keys[0], keys[1], feed[1]}) ::close(descriptor);
 }
 
+// Before the helper is up no key is sent, yet Ctrl+C counts as typed.
+TEST_F(MirrorSession, TheThirdCtrlCEndsAnEmulatorThatTakesNoKeys) {
+    std::array<int, 2> keys{};
+    ASSERT_EQ(::pipe(keys.data()), 0);
+    ASSERT_EQ(::write(keys[1], "ab\x03\x03\x03", 5), 5);
+    Child emulator = start([](int line) {
+        std::array<char, 1> never{};
+        while (::read(line, never.data(), 1) >= 0) {
+        }
+    });
+    TextScreen screen;
+    const EmulatorEnd end = superviseMirrored(
+        emulator, signals_, {.line = channel_.master.get(), .keys = keys[0]}, screen);
+    EXPECT_EQ(end.interrupt, SIGINT);
+    EXPECT_EQ(end.status, 128 + SIGTERM);
+    ::close(keys[0]);
+    ::close(keys[1]);
+}
+
 TEST_F(MirrorSession, BreakEndsTheEmulatorAndIsReported) {
     Child emulator = start([](int line) {
         send(line, frame(0, 0, 0, "b\x07"));
