@@ -6,8 +6,8 @@ import os
 import shlex
 import signal
 
-from harness import E2ETestCase, vorskutil_command
-from support import end_at_cleanup, pid_in, process_state, stat, tree, wait, write_script
+from support import end_at_cleanup, pid_in, process_state, tree, wait
+from test_faults import FaultTestCase
 
 ENDED_BY_BREAK = "Ctrl+C three times: the command was ended."
 # Ignores every signal that asks it to end, and writes its id first.
@@ -19,18 +19,7 @@ def gone(pid):
     return process_state(pid) in (None, "Z")
 
 
-class CommandEndingTest(E2ETestCase):
-    def reindex_session(self, way, body):
-        """A session whose C runs `body`: as the interpreter COMSPEC names, or
-        as INDEXALL below the bundled interpreter."""
-        if way == "as the interpreter":
-            return self.session(env={"COMSPEC": self.interpreter(body)})
-        bin_dir = os.path.join(self.scratch_dir(), "bin")
-        os.makedirs(bin_dir)
-        write_script(os.path.join(bin_dir, "INDEXALL"), "#!/bin/sh\n" + body)
-        path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
-        return self.session("env -u COMSPEC " + vorskutil_command(), env={"PATH": path})
-
+class CommandEndingTest(FaultTestCase):
     def start_stubborn(self, way):
         pid_file = os.path.join(self.scratch_dir(), "stubborn.pid")
         s = self.reindex_session(way, STUBBORN.format(pid=shlex.quote(pid_file)))

@@ -67,3 +67,53 @@ class FewDescriptorsTest(unittest.TestCase):
                 self.assertIn(f"{program}: too few file descriptors: the limit is 12", ran.stderr)
                 self.assertNotIn("not found", ran.stdout + ran.stderr)
                 self.assertTrue(os.path.exists(os.path.join(self.folder, "VORSKL.IGM")))
+
+
+class FullTemporaryFolderTest(unittest.TestCase):
+    """TMPDIR on a file system of the test's own with room for a few files
+    only, so that the DOS route runs out of it at one step or another."""
+
+    def setUp(self):
+        programs = os.path.join(os.path.dirname(binary("vorskcmd")), "dos")
+        if not os.path.isdir(programs) or shutil.which("dosbox") is None:
+            self.skipTest("the DOS test programs and dosbox are needed")
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system needs root")
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="trustcmd-full-"))
+        self.addCleanup(shutil.rmtree, self.root, True)
+        os.chmod(self.root, 0o755)
+        self.game = os.path.join(self.root, "game")
+        os.mkdir(self.game)
+        shutil.copyfile(os.path.join(programs, "exit_code.exe"), os.path.join(self.game, "IGM.EXE"))
+        self.temporary = os.path.join(self.root, "tmp")
+        os.mkdir(self.temporary)
+
+    def run_with_files(self, files):
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size=8m,nr_inodes={files}", "none",
+                        self.temporary], check=True)
+        try:
+            return subprocess.run([binary("vorskcmd"), "/C", "igm"], cwd=self.game,
+                                  env={**os.environ, "TMPDIR": self.temporary},
+                                  capture_output=True, text=True, timeout=90)
+        finally:
+            subprocess.run(["umount", self.temporary], check=True)
+
+    def test_a_tool_that_ran_is_never_said_not_to_have_run(self):
+        outcomes = set()
+        for files in range(4, 16):
+            with self.subTest(files=files):
+                ran = self.run_with_files(files)
+                if "DOS program ran" in ran.stdout:
+                    self.assertNotIn("could not be run", ran.stderr)
+                    if ran.returncode != 0:
+                        self.assertIn("IGM.EXE ran in dosbox, but its exit code could not be kept: "
+                                      "the file system of its private folder (TMPDIR) is full",
+                                      ran.stderr)
+                        outcomes.add("ran, code lost")
+                    else:
+                        outcomes.add("ran")
+                else:
+                    self.assertEqual(ran.returncode, 1)
+                    self.assertRegex(ran.stderr, "TMPDIR is full|No space left on device")
+                    outcomes.add("not run")
+        self.assertEqual(outcomes, {"not run", "ran, code lost", "ran"})

@@ -119,6 +119,18 @@ class FaultTestCase(E2ETestCase):
             s.wait_row(WACK_ROW, "Wack me!abc")
         return s, processes
 
+    def reindex_session(self, way, body):
+        """A session whose C runs `body`: as the interpreter named by
+        COMSPEC, or as INDEXALL on PATH below the bundled interpreter, whose
+        child it then is rather than the program's."""
+        if way == "as the interpreter":
+            return self.session(env={"COMSPEC": self.interpreter(body)})
+        bin_dir = os.path.join(self.scratch_dir(), "bin")
+        os.makedirs(bin_dir)
+        write_script(os.path.join(bin_dir, "INDEXALL"), "#!/bin/sh\n" + body)
+        path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+        return self.session("env -u COMSPEC " + vorskutil_command(), env={"PATH": path})
+
     def start_command(self, command):
         """Reindex with an interpreter that prints rows wider and more than a
         small terminal shows, then waits on a child of its own, so that only
@@ -274,18 +286,6 @@ class MisbehavingCommandTest(FaultTestCase):
             ("setsid -w sh -c 'echo $$ > {inner}; while :; do kill -STOP $$; done'\n", False),
     }
 
-    def stopping_session(self, way, body):
-        """A session whose C runs `body`: as the interpreter named by
-        COMSPEC, or as INDEXALL on PATH below the bundled interpreter, whose
-        child it then is rather than the program's."""
-        if way == "as the interpreter":
-            return self.session(env={"COMSPEC": self.interpreter(body)})
-        bin_dir = os.path.join(self.scratch_dir(), "bin")
-        os.makedirs(bin_dir)
-        write_script(os.path.join(bin_dir, "INDEXALL"), "#!/bin/sh\n" + body)
-        path = bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin")
-        return self.session("env -u COMSPEC " + vorskutil_command(), env={"PATH": path})
-
     def test_program_goes_on_after_a_command_that_stops_itself(self):
         for way in ("as the interpreter", "as INDEXALL below the bundled interpreter"):
             for name, (stopping, goes_on) in self.STOPPERS.items():
@@ -296,7 +296,7 @@ class MisbehavingCommandTest(FaultTestCase):
                     resumed = os.path.join(scratch, "resumed")
                     stopping = stopping.format(inner=inner_file)
                     # The pause keeps its output on the screen long enough to be seen.
-                    s = self.stopping_session(way, f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
+                    s = self.reindex_session(way, f"echo $$ > {shlex.quote(pid_file)}\necho stopping\n"
                                                    f"sleep 0.5\n{stopping}touch {shlex.quote(resumed)}\n")
                     end_at_cleanup(self, lambda: tree(pid_in(pid_file)))
                     end_at_cleanup(self, lambda: tree(pid_in(inner_file)))

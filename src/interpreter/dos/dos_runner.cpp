@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,10 @@ constexpr std::string_view kEmulatorRefused = "{} was refused";
 constexpr std::string_view kNotRun = "{} could not be run in {}";
 constexpr std::string_view kNotStarted = "Cannot start {}: {}";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for {}";
+constexpr std::string_view kRanUnrecorded =
+    "{} ran in {}, but its exit code could not be kept: the file system of its private folder "
+    "(TMPDIR) is full";
+constexpr std::string_view kFull = ": the file system of TMPDIR is full";
 constexpr std::string_view kDeviceName = "{} has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = "{} not run: drive C: holds {}";
 constexpr std::string_view kNotRunThere = "{} not run: {}";
@@ -271,14 +276,25 @@ void passOn(int ending) {
                       // anyway
 }
 
+// Whether the file system the private folder is on has no room left, which
+// is why a file of the run could not be written.
+bool isFull(const PrivateFolder& folder) {
+    struct statvfs room {};
+    return ::fstatvfs(folder.descriptor(), &room) == 0 &&
+           (room.f_bavail == 0 || room.f_favail == 0);
+}
+
 // Fills the place for the run; the line for the error stream when it cannot.
 std::string preparePlace(const EmulatorProfile& profile, const DosProgram& program,
                          const Preparation& preparation, const Session& session, RunPlace& place) {
     if (!openMirrorChannel(place.channel)) return std::string(kNoMirrorLine);
-    if (!place.game.valid() || !place.made.folder || !prepare(profile, program, preparation, place))
+    if (!place.game.valid() || !place.made.folder)
         return message(kNoPrivateFolder, {profile.program});
+    if (!prepare(profile, program, preparation, place))
+        return message(kNoPrivateFolder, {profile.program}) +
+               std::string(isFull(*place.made.folder) ? kFull : "");
     if (const std::string problem = copyMirror(*place.made.folder, session); !problem.empty())
-        return message(kNoMirror, {problem});
+        return message(kNoMirror, {problem}) + std::string(isFull(*place.made.folder) ? kFull : "");
     return {};
 }
 
@@ -292,7 +308,9 @@ int recordedStatus(const EmulatorProfile& profile, const DosProgram& program,
                 writeLine(streams.err, line);
         return run->status;
     }
-    writeLine(streams.err, message(kNotRun, {program.name, profile.program}));
+    // A tool that ran is never said not to have run: only its code was lost.
+    writeLine(streams.err,
+              message(isFull(folder) ? kRanUnrecorded : kNotRun, {program.name, profile.program}));
     return 1;
 }
 
