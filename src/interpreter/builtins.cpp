@@ -320,7 +320,7 @@ std::string_view kindOf(mode_t mode) {
 std::string copyFile(const Session& session, const std::string& name, std::size_t limit,
                      Printer& out) {
     const WalkEnd end = walkToName(session, name);
-    const std::string failed =
+    std::string failed =
         end.problem.empty() ? std::string(kFileNotFound) : accessDenied(end.problem);
     if (!end.folder.valid()) return failed;
     struct stat info {};
