@@ -31,8 +31,8 @@ UNIT_SHARDS ?= 8
 E2E_JOBS   ?= 3
 
 # Debian packages, by what needs them. Each command installs only its own
-# lists; `make deps` installs them all. None of them runs a service: a test
-# that needs a server runs its own, privately.
+# lists; `make deps` installs them all. None is a server, and
+# tools/install-deps starts no service that a package brings.
 BUILD_PACKAGES   = g++ cmake ninja-build pkg-config libncurses-dev nasm
 # What the programs need when they run: the emulator for the game's DOS tools.
 RUN_PACKAGES     = dosbox
