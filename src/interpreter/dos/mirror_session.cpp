@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "base/break_rule.h"
-#include "interpreter/dos/dos_key_presses.h"
-#include "interpreter/dos/dos_keys.h"
 #include "interpreter/dos/dos_screen_view.h"
+#include "interpreter/dos/key_delivery.h"
 #include "interpreter/dos/mirror_frames.h"
 #include "interpreter/dos/screen_painter.h"
 #include "interpreter/output.h"
@@ -33,18 +30,7 @@ constexpr std::size_t kChunk = 4096;
 // (whoever ends it waits only a little before killing it, folder and all).
 constexpr std::chrono::seconds kGrace{10};
 constexpr std::chrono::seconds kEndingGrace{1};
-constexpr char kKeyCommand = 'K';
-constexpr char kPressed = 'D';
-constexpr char kReleased = 'U';
-constexpr char kBreakByte = 0x03;
 constexpr std::string_view kClearDisplay = "\x1b[H\x1b[2J";
-// The BIOS keyboard buffer holds 15 keys: no more are sent than it still
-// has room for, counting a key sent as on its way until two timer ticks of
-// the emulated PC have told whether it landed there.
-constexpr int kKeyRoom = 12;
-constexpr std::chrono::milliseconds kKeyOnItsWay{120};
-// More keys than the buffer holds cannot be left unread.
-constexpr std::size_t kKeysRemembered = 16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -96,16 +82,6 @@ int displayRows(int display) {
     return std::max<int>(size.ws_row, kRows);
 }
 
-std::string pressRecords(const std::vector<KeyPress>& presses) {
-    std::string records;
-    for (const KeyPress& press : presses) {
-        records += press.down ? kPressed : kReleased;
-        records += static_cast<char>(press.key & 0xFF);
-        records += static_cast<char>(press.key >> 8);
-    }
-    return records;
-}
-
 class Supervisor {
 public:
     Supervisor(Child& emulator, const MirrorIo& io, TextScreen& screen)
@@ -114,7 +90,8 @@ public:
           screen_(screen),
           dos_(dosScreenFrom(screen)),
           displayRows_(displayRows(io.display)),
-          painter_(screen, io.utf8) {}
+          painter_(screen, io.utf8),
+          keys_(io.keyFeed >= 0) {}
 
     EmulatorEnd run(int signalDescriptor, const sigset_t& signals);
 
@@ -125,8 +102,6 @@ private:
     void takeFrames();
     void takeKeyBytes();
     void offerKeys();
-    bool sendKey(std::string_view typed, DosKey key);
-    bool roomForKey();
     void show();
     bool readsKeys() const;
     int waitMilliseconds() const;
@@ -144,12 +119,9 @@ private:
     bool helperUp_ = false;   // its first frame came: keys are safe to send
     bool toolEnded_ = false;  // its last frame came: no more keys for the tool
     int keysWaiting_ = 0;     // in the keyboard buffer, as the last frame said
-    std::uint8_t unread_ = 0;
-    std::deque<Clock::time_point> onItsWay_;
-    std::deque<std::string> sentKeys_;  // the bytes typed for the last keys sent
-    BreakPresses breaks_;
-    int keys_ = -1;
-    std::string typed_;  // bytes read, not yet sent
+    int unread_ = 0;          // left there, as the last frame said
+    KeyDelivery keys_;
+    int typing_ = -1;  // where typed keys are read from; -1 once they end
 };
 
 bool Supervisor::reaped() {
@@ -204,76 +176,44 @@ void Supervisor::takeFrames() {
 }
 
 // Keys are read as they come while the tool may still take them.
-bool Supervisor::readsKeys() const { return keys_ >= 0 && !toolEnded_ && !terminated_; }
+bool Supervisor::readsKeys() const { return typing_ >= 0 && !toolEnded_ && !terminated_; }
 
-// Ctrl+C counts as it is typed, not when there is room to send it: the
-// operator gets out of a tool that reads no keys at all.
 void Supervisor::takeKeyBytes() {
     std::array<char, kChunk> buffer{};
-    const ssize_t got = ::read(keys_, buffer.data(), buffer.size());
-    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) keys_ = -1;
-    for (ssize_t i = 0; i < got; ++i) {
-        const char byte = buffer[static_cast<std::size_t>(i)];
-        if (byte == kBreakByte && answerToBreak(breaks_, Clock::now()) == BreakAnswer::End) {
-            end_.interrupt = SIGINT;
-            terminate();
-            return;
-        }
-        typed_ += byte;
+    const ssize_t got = ::read(typing_, buffer.data(), buffer.size());
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) typing_ = -1;
+    if (got <= 0) return;
+    if (!keys_.take(std::string_view(buffer.data(), static_cast<std::size_t>(got)), Clock::now())) {
+        end_.interrupt = SIGINT;
+        terminate();
     }
-}
-
-bool Supervisor::roomForKey() {
-    const Clock::time_point now = Clock::now();
-    while (!onItsWay_.empty() && now - onItsWay_.front() >= kKeyOnItsWay) onItsWay_.pop_front();
-    return keysWaiting_ + static_cast<int>(onItsWay_.size()) < kKeyRoom;
-}
-
-// On the emulator's keyboard when keys of it give the codes, else straight
-// into the keyboard buffer through the helper.
-bool Supervisor::sendKey(std::string_view typed, DosKey key) {
-    const std::vector<KeyPress> presses = pressesFor(key);
-    const bool sent =
-        !presses.empty() && io_.keyFeed >= 0
-            ? writeText(io_.keyFeed, pressRecords(presses))
-            : writeText(io_.line, std::string{kKeyCommand, static_cast<char>(key.ascii),
-                                              static_cast<char>(key.scan)});
-    if (!sent) return false;
-    onItsWay_.push_back(Clock::now());
-    sentKeys_.emplace_back(typed);
-    if (sentKeys_.size() > kKeysRemembered) sentKeys_.pop_front();
-    return true;
 }
 
 void Supervisor::offerKeys() {
-    while (!typed_.empty() && helperUp_ && !toolEnded_ && !terminated_ && roomForKey()) {
-        const bool complete = keys_ < 0 || !readable(keys_);
-        const TypedKey typed = firstKey(typed_, complete);
-        if (typed.used == 0) return;
-        const std::string bytes = typed_.substr(0, typed.used);
-        typed_.erase(0, typed.used);
-        if (typed.key && !sendKey(bytes, *typed.key)) return;
-    }
+    if (!helperUp_ || toolEnded_ || terminated_) return;
+    const bool moreComing = typing_ >= 0 && readable(typing_);
+    const KeyBytes bytes = keys_.offer(Clock::now(), keysWaiting_, moreComing);
+    if (!bytes.keyboard.empty()) writeText(io_.keyFeed, bytes.keyboard);
+    if (!bytes.helper.empty()) writeText(io_.line, bytes.helper);
 }
 
 int Supervisor::waitMilliseconds() const {
     Clock::time_point wake = Clock::time_point::max();
     if (terminated_) wake = killAt_;
     // A key held back for room is tried again once the oldest has landed.
-    if (!typed_.empty() && !onItsWay_.empty())
-        wake = std::min(wake, onItsWay_.front() + kKeyOnItsWay);
+    if (const auto retry = keys_.retryAt()) wake = std::min(wake, *retry);
     if (wake == Clock::time_point::max()) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
 EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
-    keys_ = io_.keys;
+    typing_ = io_.keys;
     if (io_.display >= 0 && io_.clearFirst) writeText(io_.display, kClearDisplay);
     while (!reaped()) {
         std::array<pollfd, 3> watched = {{{signalDescriptor, POLLIN, 0},
                                           {io_.line, POLLIN, 0},
-                                          {readsKeys() ? keys_ : -1, POLLIN, 0}}};
+                                          {readsKeys() ? typing_ : -1, POLLIN, 0}}};
         const int ready = ::poll(watched.data(), watched.size(), waitMilliseconds());
         if (ready < 0 && errno != EINTR) break;
         if (terminated_ && Clock::now() >= killAt_) emulator_.signal(SIGKILL);
@@ -289,12 +229,8 @@ EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
     // Ended by a break, nothing goes back: the operator wanted out, and
     // a Ctrl+C given back would end the program next.
     if (end_.interrupt != 0) return end_;
-    // What the tool left in its keyboard buffer was typed last of what was
-    // sent; after it, what was never sent.
-    std::string left;
-    const std::size_t unread = std::min<std::size_t>(unread_, sentKeys_.size());
-    for (std::size_t i = sentKeys_.size() - unread; i < sentKeys_.size(); ++i) left += sentKeys_[i];
-    returnUnread(keys_ >= 0 ? keys_ : io_.keys, left + typed_);
+    // What the tool left in its keyboard buffer, then what never went.
+    returnUnread(io_.keys, keys_.unread(unread_));
     return end_;
 }
 

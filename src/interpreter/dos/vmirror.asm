@@ -1,5 +1,6 @@
 ; VMIRROR.COM: keeps the host's copy of the text screen in step through
-; COM1 while a DOS tool runs.
+; COM1 while a DOS tool runs, and makes DOS's Ctrl+C check, which the
+; emulator's DOS lacks (new21).
 ;
 ;   VMIRROR file   loads the starting screen from `file` (4000 bytes of
 ;                  character/attribute pairs, then cursor column and row;
@@ -28,8 +29,9 @@
 ;   records: cells of the page shown, counted from its first
 ;   sum: the bytes from flags through FF FF added up (mod 256)
 ; A change of mode, size or page sends the whole page again.
-; The host types on the emulator's own keyboard; from it here only
-; 'K' ascii scan, a key no keyboard key gives, for the BIOS keyboard buffer.
+; The host types on the emulator's own keyboard; where it cannot, and for a
+; key no keyboard key gives, it sends 'K' ascii scan here, for the BIOS
+; keyboard buffer.
         cpu 386
         org 100h
 
