@@ -3,10 +3,13 @@ and the stand-in scripts it runs.
 
 A process may end and be reaped at any moment, also between the open and
 the read of a file of /proc: whatever fails there reads as gone. A process
-is named by its id and its start time, so that an id the system has given
-to a newer process is never signalled."""
+is named by its id and its start time, and only processes that bear this
+test process's mark in their environment are ever signalled: an id that
+the system has given to a newer process, another program's above all (ids
+come round again within minutes on a busy machine), is never ended."""
 import collections
 import os
+import secrets
 import signal
 import time
 
@@ -14,6 +17,10 @@ DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
 POLL = 0.02
 # How long the processes being ended get after SIGTERM, before SIGKILL.
 GRACE = 3.0
+# Inherited by every process the tests start.
+MARK_VARIABLE = "VORSK_E2E_MARK"
+os.environ[MARK_VARIABLE] = f"{os.getpid()}-{secrets.token_hex(8)}"
+MARK = f"{MARK_VARIABLE}={os.environ[MARK_VARIABLE]}".encode()
 
 
 class WaitTimeout(AssertionError):
@@ -154,6 +161,11 @@ def _below(roots, processes):
     return found
 
 
+def started_here(pid):
+    """Whether the process bears the mark of this test process."""
+    return MARK in (_proc(pid, "environ") or b"").split(b"\0")
+
+
 def alive(process):
     """Whether the (id, start time) pair still names a running process; a
     zombie has ended."""
@@ -185,8 +197,9 @@ def end(processes, grace=GRACE):
     continued to take it) get SIGKILL. Returns those still running after
     that (none, unless the system could not end them)."""
     snapshot = _snapshot()
-    processes = _below([pid for pid, start in processes if pid in snapshot and snapshot[pid].start == start],
-                       snapshot)
+    processes = [process for process in _below([pid for pid, start in processes if pid in snapshot
+                                                and snapshot[pid].start == start], snapshot)
+                 if started_here(process[0])]
     if _gone(processes, 0):
         return []
     _signal(processes, signal.SIGTERM)
