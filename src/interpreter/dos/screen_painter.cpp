@@ -62,15 +62,12 @@ void ScreenPainter::character(std::string& out, std::uint8_t code) {
 }
 
 void ScreenPainter::cursorLook(std::string& out, CursorLook look) {
-    if (look == look_) return;
-    if (look == CursorLook::Hidden) {
-        out += kHideCursor;
-    } else {
-        if (look_ == CursorLook::Hidden) out += kShowCursor;
-        out += look == CursorLook::Block ? kBlockCursor : kUnderlineCursor;
-    }
-    look_ = look;
-    lookChanged_ = true;
+    const bool shown = look != CursorLook::Hidden;
+    if (shown != cursorShown_) out += shown ? kShowCursor : kHideCursor;
+    cursorShown_ = shown;
+    if (!shown || shape_.value_or(CursorLook::Underline) == look) return;
+    out += look == CursorLook::Block ? kBlockCursor : kUnderlineCursor;
+    shape_ = look;
 }
 
 std::string ScreenPainter::paint(const ScreenView& view) {
@@ -106,9 +103,9 @@ std::string ScreenPainter::paint(const ScreenView& view) {
 
 std::string ScreenPainter::finish() const {
     std::string out(kReset);
-    if (!lookChanged_) return out;
-    if (look_ == CursorLook::Hidden) out += kShowCursor;
-    return out + std::string(kOwnCursor);
+    if (!cursorShown_) out += kShowCursor;
+    if (shape_) out += kOwnCursor;
+    return out;
 }
 
 std::vector<std::string> screenLines(const TextScreen& screen, bool utf8) {

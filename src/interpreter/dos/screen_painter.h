@@ -33,8 +33,11 @@ private:
 
     ScreenView shown_;
     bool brightBackground_ = false;
-    CursorLook look_ = CursorLook::Underline;
-    bool lookChanged_ = false;  // the terminal's cursor is not as it was
+    bool cursorShown_ = true;
+    // The shape set on the terminal's cursor; none: the terminal's own,
+    // taken for the PC's underline, and left alone until a tool wants a
+    // block.
+    std::optional<CursorLook> shape_;
     bool utf8_;
     // Where the terminal's cursor and colours are, once this painter has set them.
     std::optional<int> cursor_;

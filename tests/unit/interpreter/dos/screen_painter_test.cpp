@@ -84,15 +84,18 @@ TEST(ScreenPainter, PaintsOnlyWhatChangedSinceLastTime) {
     EXPECT_EQ(painter.finish(), "\x1b[0m") << "the cursor was never changed";
 }
 
-// The cursor hidden, then shown as a block; at the end it is the
-// terminal's own again.
+// The cursor hidden, then shown as a block: the terminal's own shape is
+// left alone until a tool wants a block, and given back at the end.
 TEST(ScreenPainter, CursorShapeAndHidingAreMirroredAndUndoneAtTheEnd) {
     const TextScreen start = started();
     ScreenPainter painter(start, true);
     EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
-    EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[?25h\x1b[0 q");
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Block)), "\x1b[?25h\x1b[1 q");
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[3 q");
+    EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[?25h");
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[?25h");
+    EXPECT_EQ(painter.finish(), "\x1b[0m");
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Block)), "\x1b[1 q");
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
+    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[?25h\x1b[3 q");
     EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[0 q");
 }
 
