@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/message.h"
+#include "base/result.h"
 #include "interpreter/confirmation.h"
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
@@ -31,7 +33,7 @@ constexpr std::string_view kEchoOn = "ECHO is on";
 constexpr std::string_view kEchoOff = "ECHO is off";
 constexpr std::string_view kNoDevice = "Device not available: ";
 constexpr std::string_view kInvalidSwitch = "Invalid switch - /";
-constexpr std::string_view kNotAFile = "Not a regular file: ";
+constexpr std::string_view kNotAFile = "Not a regular file: {} ({})";
 
 constexpr std::string_view kDelHelp =
     "Deletes one or more files.\n"
@@ -316,22 +318,23 @@ std::string_view kindOf(mode_t mode) {
 // opened. Only the bytes the file held when opened are copied, and no more
 // than `limit`: with the output appended to the same file, reading to its
 // end would never finish. Another account's link on the way is never
-// followed. Empty when copied, otherwise what went wrong.
-std::string copyFile(const Session& session, const std::string& name, std::size_t limit,
-                     Printer& out) {
+// followed. The problem is the line to show.
+Result<> copyFile(const Session& session, const std::string& name, std::size_t limit,
+                  Printer& out) {
     const WalkEnd end = walkToName(session, name);
-    std::string failed =
-        end.problem.empty() ? std::string(kFileNotFound) : accessDenied(end.problem);
+    const Problem failed{end.problem.empty() ? std::string(kFileNotFound)
+                                             : accessDenied(end.problem)};
     if (!end.folder.valid()) return failed;
     struct stat info {};
     if (::fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        return std::string(kNotAFile) + name + " (" + std::string(kindOf(info.st_mode)) + ")";
+        return Problem{message(kNotAFile, {name, kindOf(info.st_mode)})};
     const UniqueDescriptor file(
         ::openat(end.folder.get(), end.name.c_str(),
                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return failed;
-    return copyFrom(file.get(), std::min(copyLimit(info), limit), out) ? std::string() : failed;
+    if (!copyFrom(file.get(), std::min(copyLimit(info), limit), out)) return failed;
+    return {};
 }
 
 // NUL gives nothing, CON what is typed on the terminal up to its end.
@@ -355,9 +358,8 @@ int runType(const BuiltinCall& call, Session& session, const Streams&, Printer& 
                 out.line(std::string(kNoDevice) + name);
                 status = 1;
             }
-        } else if (const std::string problem = copyFile(session, name, limits[i], out);
-                   !problem.empty()) {
-            out.line(problem);
+        } else if (const Result<> copied = copyFile(session, name, limits[i], out); !copied) {
+            out.line(copied.problem());
             status = 1;
         }
     }

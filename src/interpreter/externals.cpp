@@ -164,8 +164,9 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     struct stat directory {};
     if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
         return reportFailure(StartStep::Directory, program.path, streams);
-    if (const std::string problem = startProblem(program.opened); !problem.empty()) {
-        writeLine(streams.err, message(kCannotExecuteBecause, {program.path.string(), problem}));
+    if (const Result<> possible = startable(program.opened); !possible) {
+        writeLine(streams.err,
+                  message(kCannotExecuteBecause, {program.path.string(), possible.problem()}));
         return 1;
     }
     std::vector<std::string> words{program.path.string()};

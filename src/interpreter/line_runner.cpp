@@ -44,9 +44,9 @@ int runLine(std::string_view text, Session& session, const Streams& streams) {
     }
     RedirectedStreams redirected;
     redirected.streams = streams;
-    applyRedirections(line.redirections, session, redirected);
-    if (!redirected.failure.empty()) {
-        writeLine(streams.err, redirected.failure);
+    if (const Result<> applied = applyRedirections(line.redirections, session, redirected);
+        !applied) {
+        writeLine(streams.err, applied.problem());
         return 1;
     }
     if (!line.hasCommand) return 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/message.h"
 #include "interpreter/dos_names.h"
 
 namespace vorsk::cmd {
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kNullDevice = "/dev/null";
 constexpr std::string_view kCreationError = "File creation error";
 constexpr std::string_view kNotFound = "File not found";
-constexpr std::string_view kNotAFile = "Not a regular file: ";
+constexpr std::string_view kNotAFile = "Not a regular file: {}";
 constexpr std::string_view kNoDevice = "Device not available: ";
 
 // Never blocks in open() (a FIFO without a reader); O_NONBLOCK is cleared
@@ -108,7 +109,7 @@ std::string failureText(const Redirection& redirection, Opened state, const std:
     if (state == Opened::Refused) return refusal;
     if (deviceOf(redirection.target) != Device::None)
         return std::string(kNoDevice) + redirection.target;
-    if (state == Opened::NotAFile) return std::string(kNotAFile) + redirection.target;
+    if (state == Opened::NotAFile) return message(kNotAFile, {redirection.target});
     return std::string(redirection.kind == RedirectionKind::Input ? kNotFound : kCreationError);
 }
 
@@ -129,21 +130,19 @@ UniqueDescriptor openDevice(Device device, bool forReading, const Session& sessi
     return {};
 }
 
-void applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
-                       RedirectedStreams& result) {
+Result<> applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
+                           RedirectedStreams& result) {
     for (const Redirection& redirection : redirections) {
         const bool input = redirection.kind == RedirectionKind::Input;
         const Device device = deviceOf(redirection.target);
         std::string refusal;
         OpenResult opened = device == Device::None ? openFile(redirection, session, refusal)
                                                    : OpenResult{openDevice(device, input, session)};
-        if (!opened.fd.valid()) {
-            result.failure = failureText(redirection, opened.state, refusal);
-            return;
-        }
+        if (!opened.fd.valid()) return Problem{failureText(redirection, opened.state, refusal)};
         (input ? result.streams.in : result.streams.out) = opened.fd.get();
         result.opened.push_back(std::move(opened.fd));
     }
+    return {};
 }
 
 }  // namespace vorsk::cmd

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "interpreter/command_line.h"
 #include "interpreter/dos_names.h"
 #include "interpreter/session.h"
@@ -15,7 +16,6 @@ namespace vorsk::cmd {
 struct RedirectedStreams {
     Streams streams;
     std::vector<UniqueDescriptor> opened;
-    std::string failure;  // the message to show; empty when all opened
 };
 
 // Opens the targets in line order; a later one of the same direction wins.
@@ -23,9 +23,9 @@ struct RedirectedStreams {
 // the terminal, and the ports (AUX, PRN, COMn, LPTn) are refused. Only
 // regular files, the null device and terminals are used: a pipe or another
 // device could block the command for ever. Stops at the first target that
-// cannot be used and sets `failure`.
-void applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
-                       RedirectedStreams& result);
+// cannot be used; its problem is the message to show.
+Result<> applyRedirections(const std::vector<Redirection>& redirections, const Session& session,
+                           RedirectedStreams& result);
 
 // Opens a device name (see dos_names.h) for reading or writing: the null
 // device, or the session's terminal for CON. Invalid for the ports, or when

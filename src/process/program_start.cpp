@@ -5,12 +5,15 @@
 
 #include <utility>
 
+#include "base/message.h"
 #include "system/linux/linux_calls.h"
 
 namespace vorsk {
 
 namespace {
 constexpr std::string_view kDescriptorDirectory = "/dev/fd/";
+constexpr std::string_view kNoDescriptorFolder =
+    "a script is handed its checked file as {}, and without /proc there is none";
 }  // namespace
 
 ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> arguments) {
@@ -29,12 +32,12 @@ ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> ar
     return start;
 }
 
-std::string startProblem(const OpenedProgram& program) {
+Result<> startable(const OpenedProgram& program) {
     if (!program.interpreter.valid()) return {};
     const std::string handed =
         std::string(kDescriptorDirectory) + std::to_string(program.file.get());
     if (access(handed.c_str(), F_OK) == 0) return {};
-    return "a script is handed its checked file as " + handed + ", and without /proc there is none";
+    return Problem{message(kNoDescriptorFolder, {handed})};
 }
 
 void startProgram(const ProgramStart& start, char* const* environment) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "process/program_trust.h"
 #include "process/word_list.h"
 
@@ -23,9 +24,9 @@ struct ProgramStart {
 // outlive the returned value.
 ProgramStart planStart(const OpenedProgram& program, std::vector<std::string> arguments);
 
-// Why the program cannot start here, found before anything is made: a
-// script needs /dev/fd, which is /proc's. Empty when it can.
-std::string startProblem(const OpenedProgram& program);
+// Whether the program can start here, found before anything is made: a
+// script needs /dev/fd, which is /proc's.
+Result<> startable(const OpenedProgram& program);
 
 // In the child, after its descriptors are set: starts the program with
 // `environment`. Returns only when it could not, with errno telling why.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "base/message.h"
+#include "base/result.h"
 #include "interpreter/dos/dos_destinations.h"
 #include "interpreter/dos/dos_drive_trust.h"
 #include "interpreter/dos/dos_key_feed.h"
@@ -75,17 +76,12 @@ bool copyProgram(int from, const PrivateFolder& folder, const std::string& to) {
     return bytes && folder.writeFile(to, *bytes);
 }
 
-// The emulator found, or why there is none (to follow "X is a DOS program; ").
-struct EmulatorSearch {
-    std::optional<ExternalProgram> program;
-    std::string problem;
-};
-
 // The emulator must be a program this host runs, trusted like any other:
 // the one the variable names, else the profile's along the search path
-// (never the current directory, which is the game's).
-EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& session,
-                            const Streams& streams) {
+// (never the current directory, which is the game's). The problem follows
+// "X is a DOS program; ".
+Result<ExternalProgram> findEmulator(const EmulatorProfile& emulator, const Session& session,
+                                     const Streams& streams) {
     std::vector<std::string> names;
     const char* chosen = std::getenv(std::string(emulator.variable).c_str());
     const std::string wanted =
@@ -105,11 +101,11 @@ EmulatorSearch findEmulator(const EmulatorProfile& emulator, const Session& sess
         for (const std::string& skipped : lookup.skipped) writeLine(streams.err, skipped);
         refused = refused || !lookup.skipped.empty();
         if (lookup.program && lookup.program->kind == ProgramKind::Native)
-            return {std::move(lookup.program), ""};
+            return std::move(*lookup.program);
     }
-    if (refused) return {std::nullopt, message(kEmulatorRefused, {wanted})};
-    if (named) return {std::nullopt, message(kEmulatorMissing, {wanted})};
-    return {std::nullopt, message(kInstall, {emulator.program})};
+    if (refused) return Problem{message(kEmulatorRefused, {wanted})};
+    if (named) return Problem{message(kEmulatorMissing, {wanted})};
+    return Problem{message(kInstall, {emulator.program})};
 }
 
 // Where one run happens: its private folder, the folder entered held open
@@ -143,13 +139,11 @@ struct EmulatorSetting {
     const MirrorIo& io;
 };
 
-// The emulator's end, or the system's word for why it did not start.
-using EmulatorRun = std::variant<EmulatorEnd, std::string>;
-
 // It starts in the private folder, whose files are the only ones it reads
-// as its own; the game folder it inherits, left open for it.
-EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
-                        const EmulatorSetting& setting, TextScreen& screen) {
+// as its own; the game folder it inherits, left open for it. Its end, or
+// the system's word for why it did not start.
+Result<EmulatorEnd> runEmulator(const EmulatorProfile& profile, const ExternalProgram& emulator,
+                                const EmulatorSetting& setting, TextScreen& screen) {
     const PrivateFolder& folder = *setting.place.made.folder;
     const std::string configuration = folder.path(profile.configurationFile);
     const ProgramStart program =
@@ -158,7 +152,7 @@ EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
         profile.environment(ownEnvironment(), foldersOf(profile, setting.place)));
     const UniqueDescriptor log = folder.createFile(profile.logFile);
     const UniqueDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (!log.valid() || !nothing.valid()) return std::string(std::strerror(errno));
+    if (!log.valid() || !nothing.valid()) return Problem{std::strerror(errno)};
 
     const sigset_t signals = signalSet({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD});
     sigset_t saved;
@@ -173,11 +167,11 @@ EmulatorRun runEmulator(const EmulatorProfile& profile, const ExternalProgram& e
     description.signalAtOurEnd = SIGTERM;
     description.mask = saved;
     auto started = startChild(description);
-    EmulatorRun run;
+    Result<EmulatorEnd> run = Problem{};
     if (auto* child = std::get_if<Child>(&started))
         run = superviseMirrored(*child, signals, setting.io, screen);
     else
-        run = std::string(std::strerror(std::get<StartFailure>(started).error));
+        run = Problem{std::strerror(std::get<StartFailure>(started).error)};
     // Every ending signal still pending is taken, so that none strikes when
     // they are unblocked.
     discardPendingSignals(signals);
@@ -191,11 +185,11 @@ std::string inWork(std::string_view name) {
 
 // The helper, opened once and trusted like a program, then copied from
 // that descriptor.
-std::string copyMirror(const PrivateFolder& folder, const Session& session) {
+Result<> copyMirror(const PrivateFolder& folder, const Session& session) {
     const TrustCheck check = openHelperFile(kInstalledMirror, session.runner);
-    if (!check.program) return check.problem;
+    if (!check.program) return Problem{check.problem};
     if (!copyProgram(check.program->file.get(), folder, inWork(kMirrorFile)))
-        return "cannot copy it";
+        return Problem{"cannot copy it"};
     return {};
 }
 
@@ -284,17 +278,19 @@ bool isFull(const PrivateFolder& folder) {
            (room.f_bavail == 0 || room.f_favail == 0);
 }
 
-// Fills the place for the run; the line for the error stream when it cannot.
-std::string preparePlace(const EmulatorProfile& profile, const DosProgram& program,
-                         const Preparation& preparation, const Session& session, RunPlace& place) {
-    if (!openMirrorChannel(place.channel)) return std::string(kNoMirrorLine);
+// Fills the place for the run; the problem is the line for the error
+// stream.
+Result<> preparePlace(const EmulatorProfile& profile, const DosProgram& program,
+                      const Preparation& preparation, const Session& session, RunPlace& place) {
+    if (!openMirrorChannel(place.channel)) return Problem{std::string(kNoMirrorLine)};
     if (!place.game.valid() || !place.made.folder)
-        return message(kNoPrivateFolder, {profile.program});
+        return Problem{message(kNoPrivateFolder, {profile.program})};
     if (!prepare(profile, program, preparation, place))
-        return message(kNoPrivateFolder, {profile.program}) +
-               std::string(isFull(*place.made.folder) ? kFull : "");
-    if (const std::string problem = copyMirror(*place.made.folder, session); !problem.empty())
-        return message(kNoMirror, {problem}) + std::string(isFull(*place.made.folder) ? kFull : "");
+        return Problem{message(kNoPrivateFolder, {profile.program}) +
+                       std::string(isFull(*place.made.folder) ? kFull : "")};
+    if (const Result<> copied = copyMirror(*place.made.folder, session); !copied)
+        return Problem{message(kNoMirror, {copied.problem()}) +
+                       std::string(isFull(*place.made.folder) ? kFull : "")};
     return {};
 }
 
@@ -335,10 +331,10 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     const std::string copyName = onGameDrive ? "" : dosFileName(program.name, program.kind);
     const std::string path =
         onGameDrive ? inRootOf(kGameDrive, *onGameDrive) : inRootOf(kWorkDrive, copyName);
-    if (const std::string problem = preparePlace(
+    if (const Result<> prepared = preparePlace(
             profile, program, {copyName, path, tail.text, where.output, screen}, session, place);
-        !problem.empty()) {
-        writeLine(streams.err, problem);
+        !prepared) {
+        writeLine(streams.err, prepared.problem());
         reportCannotRunHere(session);
         return 1;
     }
@@ -350,13 +346,13 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
                       .display = where.display,
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
                       .clearFirst = !session.dosScreen.has_value()};
-    const EmulatorRun run = runEmulator(profile, emulator, {place, io}, screen);
-    if (const auto* problem = std::get_if<std::string>(&run)) {
-        writeLine(streams.err, message(kNotStarted, {emulator.path.string(), *problem}));
+    const Result<EmulatorEnd> run = runEmulator(profile, emulator, {place, io}, screen);
+    if (!run) {
+        writeLine(streams.err, message(kNotStarted, {emulator.path.string(), run.problem()}));
         reportCannotRunHere(session);
         return 1;
     }
-    const EmulatorEnd& end = std::get<EmulatorEnd>(run);
+    const EmulatorEnd& end = *run;
     if (session.dosScreen) session.dosScreen = screen;
     ending = end.ending;
     const PrivateFolder& folder = *place.made.folder;
@@ -368,19 +364,21 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
     return recordedStatus(profile, program, folder, streams);
 }
 
-// What keeps the program from running at all; empty when nothing does.
-std::string refusal(const DosProgram& program, const DosTail& tail, const Session& session) {
-    if (tail.problem != TailProblem::None) return std::string(tailProblemText(tail.problem));
-    if (isDosDeviceName(program.name)) return message(kDeviceName, {program.name});
+// Whether the program may run at all; the problem says what keeps it.
+Result<> mayRun(const DosProgram& program, const DosTail& tail, const Session& session) {
+    if (tail.problem != TailProblem::None)
+        return Problem{std::string(tailProblemText(tail.problem))};
+    if (isDosDeviceName(program.name)) return Problem{message(kDeviceName, {program.name})};
     // C: is where the program writes, by names another account could
     // otherwise lead elsewhere with a link.
     if (const std::string drive =
             folderProblem(session.directory.get(), session.directoryName, session.runner);
         !drive.empty())
-        return message(kNotRunThere, {program.name, drive});
+        return Problem{message(kNotRunThere, {program.name, drive})};
     const std::string refused =
         foreignOnDrive(session.directory.get(), session.directoryName, session.runner);
-    return refused.empty() ? refused : message(kRefusedOnDrive, {program.name, refused});
+    if (!refused.empty()) return Problem{message(kRefusedOnDrive, {program.name, refused})};
+    return {};
 }
 
 }  // namespace
@@ -388,19 +386,18 @@ std::string refusal(const DosProgram& program, const DosTail& tail, const Sessio
 int runDosProgram(const EmulatorProfile& profile, const DosProgram& program, std::string_view words,
                   Session& session, const Streams& streams) {
     const DosTail tail = dosTail(words);
-    if (const std::string refused = refusal(program, tail, session); !refused.empty()) {
-        writeLine(streams.err, refused);
+    if (const Result<> allowed = mayRun(program, tail, session); !allowed) {
+        writeLine(streams.err, allowed.problem());
         return 1;
     }
-    EmulatorSearch emulator = findEmulator(profile, session, streams);
-    if (!emulator.program) {
-        writeLine(streams.err, message(kDosProgram, {program.name, emulator.problem}));
+    Result<ExternalProgram> emulator = findEmulator(profile, session, streams);
+    if (!emulator) {
+        writeLine(streams.err, message(kDosProgram, {program.name, emulator.problem()}));
         reportCannotRunHere(session);
         return 1;
     }
     int ending = 0;
-    const int status =
-        runInFolder(profile, program, tail, *emulator.program, session, streams, ending);
+    const int status = runInFolder(profile, program, tail, *emulator, session, streams, ending);
     passOn(ending);
     return status;
 }

@@ -83,8 +83,8 @@ std::variant<CommandOnPty, NotStarted> startOnPty(PtyStart start) {
     if (start.path.empty()) return NotStarted{StartResult::Failed, std::string(kOwnPlaceUnknown)};
     const TrustCheck program = checkedProgram(start.path);
     if (!program.program) return NotStarted{StartResult::Failed, program.problem};
-    if (std::string problem = startProblem(*program.program); !problem.empty())
-        return NotStarted{StartResult::Failed, std::move(problem)};
+    if (const Result<> possible = startable(*program.program); !possible)
+        return NotStarted{StartResult::Failed, possible.problem()};
     const ProgramStart planned = planStart(*program.program, start.args);
     const WordList environment(std::move(start.environment));
     auto started = startChild(
