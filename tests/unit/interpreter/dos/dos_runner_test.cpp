@@ -12,9 +12,12 @@
 #include "interpreter/dos/dosbox_profile.h"
 #include "interpreter/scratch_directory.h"
 #include "process/trust_rule.h"
+#include "support/scoped_variable.h"
 
 namespace vorsk::cmd {
 namespace {
+
+using vorsk::testing::ScopedVariable;
 
 namespace fs = std::filesystem;
 
@@ -24,32 +27,6 @@ using testing::runCaptured;
 using testing::ScratchDirectory;
 using testing::writeFile;
 using testing::writeScript;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::optional<fs::path> onPath(std::string_view name) {
     const char* path = std::getenv("PATH");
