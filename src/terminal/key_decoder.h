@@ -42,6 +42,8 @@ public:
     void flushPending(std::vector<Key>& keys);
     // Whether a partial sequence waits for more bytes.
     bool hasPending() const { return !pending_.empty() || skipping_; }
+    // How many bytes fed are held, not yet part of a key.
+    std::size_t pendingBytes() const { return pending_.size(); }
 
 private:
     void take(std::uint8_t byte, std::vector<Key>& keys);

@@ -1,12 +1,23 @@
 #include "terminal/key_reader.h"
 
+#include <climits>
+#include <cstdlib>
 #include <utility>
 
 namespace vorsk {
 
 namespace {
 constexpr std::size_t kRecentTyping = 4096;
+constexpr std::chrono::milliseconds kDefaultEscDelay{25};
 }  // namespace
+
+Duration escDelayFrom(const char* value) {
+    if (value == nullptr || *value == '\0') return kDefaultEscDelay;
+    char* end = nullptr;
+    const long milliseconds = std::strtol(value, &end, 10);
+    if (*end != '\0' || milliseconds < 0 || milliseconds > INT_MAX) return kDefaultEscDelay;
+    return std::chrono::milliseconds(milliseconds);
+}
 
 KeyReader::KeyReader(KeyDecoderConfig keys, Duration escDelay)
     : decoder_(std::move(keys)), escDelay_(escDelay) {}

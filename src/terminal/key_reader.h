@@ -20,6 +20,11 @@
 
 namespace vorsk {
 
+// How long a lone ESC waits for more bytes before it is the Esc key: the
+// value of ESCDELAY in milliseconds (`value`, may be null), else 25.
+inline constexpr std::string_view kEscDelayVariable = "ESCDELAY";
+Duration escDelayFrom(const char* value);
+
 class KeyReader {
 public:
     KeyReader(KeyDecoderConfig keys, Duration escDelay);

@@ -5,6 +5,7 @@ text screen they make shows as they made it, a graphics mode says so, a
 tool that takes Ctrl+C itself gets it, and the keys a tool left unread go
 back to the program's next prompt."""
 import os
+import re
 import shlex
 
 from harness import binary, cell_styles
@@ -72,6 +73,38 @@ class DosToolTest(DosTestCase):
         s.send("C-c")
         s.wait_for("Stopped; WORK.TMP removed", DOS_TIMEOUT)
         self.assertEqual(s.wait_exit(DOS_TIMEOUT), 3)
+        self.assertNothingLeft()
+
+    # What a terminal sends for a key, and the codes the BIOS gives the tool
+    # for it (scan code, character code), or None for a key a PC keyboard
+    # cannot type.
+    BIOS_KEYS = [
+        ("F1", b"\x1bOP", "3B00"), ("F2", b"\x1bOQ", "3C00"), ("F5", b"\x1b[15~", "3F00"),
+        ("F10", b"\x1b[21~", "4400"), ("F12", b"\x1b[24~", "8600"),
+        ("Shift+F1", b"\x1b[1;2P", "5400"), ("Ctrl+F1", b"\x1b[1;5P", "5E00"),
+        ("Alt+F1", b"\x1b[1;3P", "6800"), ("Ctrl+Left", b"\x1b[1;5D", "7300"),
+        ("Ctrl+Right", b"\x1b[1;5C", "7400"), ("Alt+X", b"\x1bx", "2D00"),
+        ("Alt+1", b"\x1b1", "7800"), ("Shift+Tab", b"\x1b[Z", "0F00"),
+        ("a note, the picture of 13", "\u266a".encode(), None), ("Enter", b"\r", "1C0D"),
+        ("Esc", b"\x1b", "011B"), ("a", b"a", "1E61"),
+    ]
+
+    def test_keys_reach_the_tool_as_the_pc_keyboard_gives_them(self):
+        s, game = self.run_tool("key_codes.com")
+        s.wait_for("key codes: type keys, q ends", DOS_TIMEOUT)
+        codes = []
+        for name, typed, code in self.BIOS_KEYS:
+            s.send_bytes(typed)
+            if code is None:
+                continue
+            codes.append(code)
+            # Each key alone: the next is typed once the tool has shown this one.
+            s.wait_for(lambda lines: [l.strip() for l in lines if re.fullmatch(r"[0-9A-F]{4}", l.strip())] == codes,
+                       DOS_TIMEOUT, what=f"the code of {name} after {codes[:-1]}")
+        s.type("q")
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+        with open(os.path.join(game, "KEYS.TXT")) as f:
+            self.assertEqual(f.read().split(), [code for _, _, code in self.BIOS_KEYS if code])
         self.assertNothingLeft()
 
     def test_a_graphics_mode_is_named_and_keys_still_reach_the_tool(self):

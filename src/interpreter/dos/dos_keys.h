@@ -1,13 +1,15 @@
 #pragma once
 // Keys typed at a terminal as a PC keyboard gives them to a DOS program:
-// an ASCII code and a scan code, as the BIOS keyboard buffer holds them.
-// Pure.
+// an ASCII code and a scan code, as the BIOS keyboard buffer holds them,
+// read by the program's own key decoder. Pure.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/keys.h"
+#include "terminal/key_decoder.h"
 
 namespace vorsk::cmd {
 
@@ -23,14 +25,17 @@ struct DosKey {
 // an extended key). Nothing for a key that has no code.
 std::optional<DosKey> biosKeyFor(Key key);
 
-struct TypedKey {
-    std::optional<DosKey> key;  // none for bytes that stand for no PC key
-    std::size_t used = 0;       // bytes taken from the front; 0: more are needed
+struct TypedKeys {
+    std::vector<DosKey> keys;  // none for bytes that stand for no PC key
+    std::size_t used = 0;      // bytes taken from the front; 0: more are needed
 };
 
-// The first key in `bytes`. An escape sequence or a UTF-8 character cut
-// short needs more bytes unless `complete` says none will follow soon, in
-// which case a lone Esc is the Esc key.
-TypedKey firstKey(std::string_view bytes, bool complete);
+// The first keys that the decoder (`config`) finds in `bytes`, usually one,
+// with the BIOS codes of those that have them. A sequence or a character
+// cut short needs more bytes until no byte has followed for the ESC delay
+// (`delayPassed`): then a lone Esc is the Esc key, as at the program's own
+// prompts. ESC with bytes that make no key sequence is the Alt key they
+// stand for (Alt+X, never Esc and then x).
+TypedKeys firstKeys(std::string_view bytes, bool delayPassed, const KeyDecoderConfig& config);
 
 }  // namespace vorsk::cmd

@@ -32,6 +32,7 @@ void appendPresses(std::string& records, const std::vector<KeyPress>& presses) {
 }  // namespace
 
 bool KeyDelivery::take(std::string_view bytes, Time now) {
+    if (!bytes.empty()) lastByteAt_ = now;
     for (const char byte : bytes) {
         if (byte == kBreakByte && answerToBreak(breaks_, now) == BreakAnswer::End) return false;
         typed_ += byte;
@@ -39,34 +40,45 @@ bool KeyDelivery::take(std::string_view bytes, Time now) {
     return true;
 }
 
-KeyBytes KeyDelivery::offer(Time now, int waiting, bool moreComing) {
+KeyBytes KeyDelivery::offer(Time now, int waiting) {
     KeyBytes out;
     while (!onItsWay_.empty() && now - onItsWay_.front() >= kKeyOnItsWay) onItsWay_.pop_front();
+    const bool delayPassed = now - lastByteAt_ >= escDelay_;
+    cutShort_ = false;
     while (!typed_.empty() && waiting + static_cast<int>(onItsWay_.size()) < kKeyRoom) {
-        const TypedKey typed = firstKey(typed_, !moreComing);
-        if (typed.used == 0) break;
-        const std::string bytes = typed_.substr(0, typed.used);
+        const TypedKeys typed = firstKeys(typed_, delayPassed, keys_);
+        cutShort_ = typed.used == 0;
+        if (cutShort_) break;
+        std::string bytes = typed_.substr(0, typed.used);
         typed_.erase(0, typed.used);
-        if (!typed.key) continue;
-        // On the emulator's keyboard when keys of it give the codes, else
-        // straight into the keyboard buffer.
-        const std::vector<KeyPress> presses = pressesFor(*typed.key);
-        if (keyboard_ && !presses.empty()) {
-            appendPresses(out.keyboard, presses);
-        } else {
-            out.helper += {kKeyCommand, static_cast<char>(typed.key->ascii),
-                           static_cast<char>(typed.key->scan)};
-        }
-        onItsWay_.push_back(now);
-        sentKeys_.push_back(bytes);
-        if (sentKeys_.size() > kKeysRemembered) sentKeys_.pop_front();
+        // The bytes go with the first key; more keys come from them only
+        // where a sequence was cut short.
+        for (const DosKey key : typed.keys)
+            send(out, key, std::exchange(bytes, std::string()), now);
     }
     return out;
 }
 
-std::optional<KeyDelivery::Time> KeyDelivery::retryAt() const {
-    if (typed_.empty() || onItsWay_.empty()) return std::nullopt;
-    return onItsWay_.front() + kKeyOnItsWay;
+// On the emulator's keyboard when keys of it give the codes, else straight
+// into the keyboard buffer.
+void KeyDelivery::send(KeyBytes& out, DosKey key, std::string bytes, Time now) {
+    const std::vector<KeyPress> presses = pressesFor(key);
+    if (keyboard_ && !presses.empty()) {
+        appendPresses(out.keyboard, presses);
+    } else {
+        out.helper += {kKeyCommand, static_cast<char>(key.ascii), static_cast<char>(key.scan)};
+    }
+    onItsWay_.push_back(now);
+    sentKeys_.push_back(std::move(bytes));
+    if (sentKeys_.size() > kKeysRemembered) sentKeys_.pop_front();
+}
+
+std::optional<KeyDelivery::Time> KeyDelivery::retryAt(Time now) const {
+    std::optional<Time> at;
+    if (!typed_.empty() && !onItsWay_.empty()) at = onItsWay_.front() + kKeyOnItsWay;
+    const Time rest = lastByteAt_ + escDelay_;
+    if (cutShort_ && rest > now && (!at || rest < *at)) at = rest;
+    return at;
 }
 
 std::string KeyDelivery::unread(int left) const {

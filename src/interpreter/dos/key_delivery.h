@@ -4,16 +4,21 @@
 // for a character no key gives, into the BIOS keyboard buffer through the
 // screen helper; never more than the buffer has room for; the third Ctrl+C
 // within two seconds, counted as it is typed, as the way out; and at the
-// end, the bytes of the keys the tool left unread. Pure: the time is given,
-// and the bytes to send are handed back.
+// end, the bytes of the keys the tool left unread. The keys are read with
+// the program's own decoder (dos_keys.h), a key cut short waiting the ESC
+// delay as at its prompts. Pure: the time is given, and the bytes to send
+// are handed back.
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/break_rule.h"
+#include "interpreter/dos/dos_keys.h"
+#include "terminal/key_decoder.h"
 
 namespace vorsk::cmd {
 
@@ -26,27 +31,37 @@ class KeyDelivery {
 public:
     using Time = std::chrono::steady_clock::time_point;
 
-    // `keyboard`: whether the emulator's own keyboard can be typed on.
-    explicit KeyDelivery(bool keyboard) : keyboard_(keyboard) {}
+    // `keyboard`: whether the emulator's own keyboard can be typed on;
+    // `keys`: how the operator's terminal sends its keys; `escDelay`: how
+    // long a lone ESC, or a key cut short, waits for the rest.
+    explicit KeyDelivery(bool keyboard, KeyDecoderConfig keys = {},
+                         std::chrono::milliseconds escDelay = std::chrono::milliseconds(25))
+        : keyboard_(keyboard), keys_(std::move(keys)), escDelay_(escDelay) {}
 
     // Bytes read at `now`; false when a Ctrl+C among them is the third
     // within two seconds, and the rest is dropped.
     bool take(std::string_view bytes, Time now);
 
     // What to send now, with `waiting` keys in the tool's keyboard buffer
-    // as it last said; `moreComing` when further bytes are already there
-    // to finish a key cut short.
-    KeyBytes offer(Time now, int waiting, bool moreComing);
+    // as it last said.
+    KeyBytes offer(Time now, int waiting);
 
-    // When a key held back for room may go, if one is.
-    std::optional<Time> retryAt() const;
+    // When a key held back for room may go, or a key cut short is read as
+    // it stands, if either is still to come after `now`.
+    std::optional<Time> retryAt(Time now) const;
 
     // The bytes of the `left` keys last sent, which the tool did not read,
     // then those never sent, in the order typed.
     std::string unread(int left) const;
 
 private:
+    void send(KeyBytes& out, DosKey key, std::string bytes, Time now);
+
     bool keyboard_;
+    KeyDecoderConfig keys_;
+    std::chrono::milliseconds escDelay_;
+    Time lastByteAt_{};
+    bool cutShort_ = false;             // the last offer waited for the rest of a key
     std::string typed_;                 // read, not yet sent
     std::deque<Time> onItsWay_;         // when the keys still counted as on their way went
     std::deque<std::string> sentKeys_;  // the bytes typed for the last keys sent

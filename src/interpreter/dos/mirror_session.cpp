@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "interpreter/output.h"
 #include "system/linux/linux_calls.h"
 #include "system/unique_descriptor.h"
+#include "terminal/key_reader.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -35,14 +37,15 @@ constexpr std::string_view kClearDisplay = "\x1b[H\x1b[2J";
 using Clock = std::chrono::steady_clock;
 
 // Keys typed at a terminal arrive one by one, unechoed, the moment they are
-// typed, Ctrl+C as a key like the others. The terminal's own modes come
-// back with this object.
+// typed, Ctrl+C as a key like the others and Enter as a carriage return.
+// The terminal's own modes come back with this object.
 class KeyTerminal {
 public:
     explicit KeyTerminal(int keys) {
         if (keys < 0 || ::isatty(keys) != 1 || ::tcgetattr(keys, &saved_) != 0) return;
         termios modes = saved_;
         modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
         modes.c_cc[VMIN] = 1;
         modes.c_cc[VTIME] = 0;
         if (::tcsetattr(keys, TCSANOW, &modes) == 0) keys_ = keys;
@@ -58,9 +61,21 @@ private:
     termios saved_{};
 };
 
-bool readable(int fd) {
-    pollfd probe{fd, POLLIN, 0};
-    return ::poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+// Keys are decoded as at the program's prompts: the terminal's erase key is
+// Backspace, UTF-8 as the locale says, and a lone ESC waits ESCDELAY.
+KeyDecoderConfig keyConfigFor(int keys, bool utf8) {
+    KeyDecoderConfig config;
+    config.utf8 = utf8;
+    termios modes{};
+    if (keys >= 0 && ::tcgetattr(keys, &modes) == 0 && modes.c_cc[VERASE] != _POSIX_VDISABLE)
+        config.eraseByte = modes.c_cc[VERASE];
+    return config;
+}
+
+KeyDelivery keyDeliveryFor(const MirrorIo& io) {
+    return KeyDelivery(io.keyFeed >= 0, keyConfigFor(io.keys, io.utf8),
+                       std::chrono::duration_cast<std::chrono::milliseconds>(
+                           escDelayFrom(std::getenv(kEscDelayVariable.data()))));
 }
 
 // Bytes put back in front of whoever reads the terminal next, as if typed
@@ -91,9 +106,11 @@ public:
           dos_(dosScreenFrom(screen)),
           displayRows_(displayRows(io.display)),
           painter_(screen, io.utf8),
-          keys_(io.keyFeed >= 0) {}
+          keys_(keyDeliveryFor(io)) {}
 
     EmulatorEnd run(int signalDescriptor, const sigset_t& signals);
+    // Once run: the bytes of the keys the tool left unread, as typed.
+    const std::string& unreadKeys() const { return unreadBytes_; }
 
 private:
     bool reaped();
@@ -121,6 +138,7 @@ private:
     int keysWaiting_ = 0;     // in the keyboard buffer, as the last frame said
     int unread_ = 0;          // left there, as the last frame said
     KeyDelivery keys_;
+    std::string unreadBytes_;
     int typing_ = -1;  // where typed keys are read from; -1 once they end
 };
 
@@ -191,8 +209,7 @@ void Supervisor::takeKeyBytes() {
 
 void Supervisor::offerKeys() {
     if (!helperUp_ || toolEnded_ || terminated_) return;
-    const bool moreComing = typing_ >= 0 && readable(typing_);
-    const KeyBytes bytes = keys_.offer(Clock::now(), keysWaiting_, moreComing);
+    const KeyBytes bytes = keys_.offer(Clock::now(), keysWaiting_);
     if (!bytes.keyboard.empty()) writeText(io_.keyFeed, bytes.keyboard);
     if (!bytes.helper.empty()) writeText(io_.line, bytes.helper);
 }
@@ -200,8 +217,9 @@ void Supervisor::offerKeys() {
 int Supervisor::waitMilliseconds() const {
     Clock::time_point wake = Clock::time_point::max();
     if (terminated_) wake = killAt_;
-    // A key held back for room is tried again once the oldest has landed.
-    if (const auto retry = keys_.retryAt()) wake = std::min(wake, *retry);
+    // A key held back for room is tried again once the oldest has landed,
+    // one cut short once the ESC delay has passed.
+    if (const auto retry = keys_.retryAt(Clock::now())) wake = std::min(wake, *retry);
     if (wake == Clock::time_point::max()) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
@@ -230,7 +248,7 @@ EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
     // a Ctrl+C given back would end the program next.
     if (end_.interrupt != 0) return end_;
     // What the tool left in its keyboard buffer, then what never went.
-    returnUnread(io_.keys, keys_.unread(unread_));
+    unreadBytes_ = keys_.unread(unread_);
     return end_;
 }
 
@@ -243,9 +261,16 @@ EmulatorEnd superviseMirrored(Child& emulator, const sigset_t& signals, const Mi
         emulator.end();
         return {};
     }
-    const KeyTerminal terminal(io.keys);
     Supervisor supervisor(emulator, io, screen);
-    return supervisor.run(signalDescriptor.get(), signals);
+    EmulatorEnd end;
+    {
+        const KeyTerminal terminal(io.keys);
+        end = supervisor.run(signalDescriptor.get(), signals);
+    }
+    // In the terminal's own modes, so that the next reader takes an Enter
+    // among them as its line end.
+    returnUnread(io.keys, supervisor.unreadKeys());
+    return end;
 }
 
 }  // namespace vorsk::cmd

@@ -3,27 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string_view>
 
 #include "system/standard_streams.h"
+#include "terminal/key_reader.h"
 
 namespace vorsk {
 
 namespace {
-constexpr std::chrono::milliseconds kDefaultEscDelay{25};
 constexpr std::string_view kTerminalDevice = "/dev/tty";
-constexpr std::string_view kEscDelayVariable = "ESCDELAY";
-
-std::chrono::milliseconds escDelayFromEnvironment() {
-    const char* text = std::getenv(kEscDelayVariable.data());
-    if (!text || !*text) return kDefaultEscDelay;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < 0 || value > INT_MAX) return kDefaultEscDelay;
-    return std::chrono::milliseconds(value);
-}
 }  // namespace
 
 TerminalSetup findTerminal() {
@@ -39,7 +28,8 @@ TerminalSetup findTerminal() {
         setup.openedScreen.reset(open(kTerminalDevice.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
         setup.screenFd = setup.openedScreen.get();
     }
-    setup.escDelay = escDelayFromEnvironment();
+    setup.escDelay = std::chrono::duration_cast<std::chrono::milliseconds>(
+        escDelayFrom(std::getenv(kEscDelayVariable.data())));
     return setup;
 }
 

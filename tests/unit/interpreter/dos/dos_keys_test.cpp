@@ -10,45 +10,48 @@ namespace {
 
 struct KeyCase {
     std::string bytes;
-    bool complete;
-    std::optional<DosKey> key;
+    bool delayPassed;
+    std::vector<DosKey> keys;
     std::size_t used;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
 
-class FirstKey : public ::testing::TestWithParam<KeyCase> {};
+class FirstKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(FirstKey, IsThePcKeyTyped) {
-    const TypedKey typed = firstKey(GetParam().bytes, GetParam().complete);
-    EXPECT_EQ(typed.key, GetParam().key);
+// The keys at the front of what was typed, as the program's decoder reads
+// them, and the bytes they took.
+TEST_P(FirstKeys, AreThePcKeysTyped) {
+    const TypedKeys typed = firstKeys(GetParam().bytes, GetParam().delayPassed, {});
+    EXPECT_EQ(typed.keys, GetParam().keys);
     EXPECT_EQ(typed.used, GetParam().used);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, FirstKey,
+    Keys, FirstKeys,
     ::testing::Values(
-        KeyCase{"y", false, DosKey{'y', 0x15}, 1}, KeyCase{"Nrest", false, DosKey{'N', 0x31}, 1},
-        KeyCase{"1", false, DosKey{'1', 0x02}, 1}, KeyCase{"?", false, DosKey{'?', 0x35}, 1},
-        KeyCase{" ", false, DosKey{' ', 0x39}, 1}, KeyCase{"\r", false, DosKey{0x0D, 0x1C}, 1},
-        KeyCase{"\n", false, DosKey{0x0D, 0x1C}, 1}, KeyCase{"\x7F", false, DosKey{0x08, 0x0E}, 1},
-        KeyCase{"\t", false, DosKey{'\t', 0x0F}, 1},
-        KeyCase{"\x03", false, DosKey{0x03, 0x2E}, 1},  // Ctrl+C, C's scan code
-        // Esc alone: wait for more, unless no more is coming.
-        KeyCase{"\x1b", false, std::nullopt, 0}, KeyCase{"\x1b", true, DosKey{0x1B, 0x01}, 1},
-        KeyCase{"\x1bx", false, DosKey{0x1B, 0x01}, 1},
-        // Cursor keys, both spellings, and the numbered ones.
-        KeyCase{"\x1b[A", false, DosKey{0, 0x48}, 3}, KeyCase{"\x1bOD", false, DosKey{0, 0x4B}, 3},
-        KeyCase{"\x1b[1;5C", false, DosKey{0, 0x4D}, 6},
-        KeyCase{"\x1b[3~", false, DosKey{0, 0x53}, 4},
-        KeyCase{"\x1b[6~y", false, DosKey{0, 0x51}, 4}, KeyCase{"\x1b[", false, std::nullopt, 0},
-        KeyCase{"\x1b[", true, DosKey{0x1B, 0x01}, 1},
-        KeyCase{"\x1b[99~", false, std::nullopt, 5},  // no PC key: skipped whole
-        // UTF-8 characters as their code page code.
-        KeyCase{"\xC3\xBC", false, DosKey{0x81, 0}, 2}, KeyCase{"\xC3", false, std::nullopt, 0},
-        KeyCase{"\xC3", true, std::nullopt, 1},
-        KeyCase{"\xE2\x82\xAC", false, std::nullopt, 3},  // the euro: not in it
-        KeyCase{"\xC3y", false, std::nullopt, 1}, KeyCase{"", true, std::nullopt, 0}));
+        KeyCase{"y", false, {{'y', 0x15}}, 1}, KeyCase{"Nrest", false, {{'N', 0x31}}, 1},
+        KeyCase{"\r", false, {{0x0D, 0x1C}}, 1}, KeyCase{"\x7f", false, {{0x08, 0x0E}}, 1},
+        KeyCase{"\x03", false, {{0x03, 0x2E}}, 1},  // Ctrl+C, C's scan code
+        // Esc alone waits for the ESC delay; with the next bytes in one
+        // read it is the Alt key they make, never Esc and then a letter.
+        KeyCase{"\x1b", false, {}, 0}, KeyCase{"\x1b", true, {{0x1B, 0x01}}, 1},
+        KeyCase{"\x1bx", false, {{0, 0x2D}}, 2}, KeyCase{"\x1b\x1b", true, {{0x1B, 0x01}}, 1},
+        KeyCase{"\x1b[", false, {}, 0}, KeyCase{"\x1b[", true, {}, 2},  // Alt+[ has no code
+        // Keys of every spelling the decoder knows, modifiers included.
+        KeyCase{"\x1b[A", false, {{0, 0x48}}, 3}, KeyCase{"\x1bOP", false, {{0, 0x3B}}, 3},
+        KeyCase{"\x1b[1;5C", false, {{0, 0x74}}, 6}, KeyCase{"\x1b[6~y", false, {{0, 0x51}}, 4},
+        KeyCase{"\x1b[Z", false, {{0, 0x0F}}, 3},
+        KeyCase{"\x1b[99~a", false, {{'a', 0x1E}}, 6},  // no PC key: its bytes go with the next
+        KeyCase{"\x1b[99~", false, {}, 5},
+        KeyCase{"\x1bO\r", false, {{0, 0x18}, {0x0D, 0x1C}}, 3},  // cut short by Enter
+        // UTF-8: a character of the code page; anything else has no PC key,
+        // a picture of a control code included (never Enter), and broken
+        // UTF-8 never turns into another character.
+        KeyCase{"\xC3\xBC", false, {{0x81, 0}}, 2}, KeyCase{"\xC3", false, {}, 0},
+        KeyCase{"\xC3", true, {}, 1}, KeyCase{"\xE2\x82\xAC", false, {}, 3},
+        KeyCase{"\xE2\x99\xAA", false, {}, 3}, KeyCase{"\xC0\xAF", false, {}, 1},
+        KeyCase{"\xC3y", false, {{'y', 0x15}}, 2}, KeyCase{"", true, {}, 0}));
 
 // What a terminal sends, through the program's key decoder, and the codes a
 // PC keyboard gives a DOS program for that key (AH scan code, AL character).
