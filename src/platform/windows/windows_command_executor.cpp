@@ -11,6 +11,20 @@
 namespace vorsk {
 
 namespace {
+constexpr std::string_view kEndedByBreak = "Ctrl+C three times: the command was ended.";
+
+// A job for the command and all it starts: closed, it ends them all, so
+// nothing of it outlives us, however we end.
+OwnedHandle commandJob() {
+    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.valid() && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
+                                                &limits, sizeof limits))
+        job.reset();
+    return job;
+}
+
 StartResult startResultFor(DWORD error) {
     return (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
                ? StartResult::OutOfMemory
@@ -67,16 +81,23 @@ StartResult WindowsCommandExecutor::execute(const std::string& path,
     STARTUPINFOW startup = streams.startup();
     PROCESS_INFORMATION process{};
 
-    port_.handOver();
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const OwnedHandle job = commandJob();
+    port_.handOver(job.get());
+    // Suspended until it is in the job, so that nothing it starts escapes.
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
     const DWORD error = GetLastError();
     if (started) {
         const OwnedHandle thread(process.hThread);
         const OwnedHandle child(process.hProcess);
+        if (job.valid()) AssignProcessToJobObject(job.get(), child.get());
+        ResumeThread(thread.get());
         WaitForSingleObject(child.get(), INFINITE);
+        // What it left behind ends with it.
+        if (job.valid()) TerminateJobObject(job.get(), 1);
     }
     port_.resume(console.screenForUpdate());
+    if (port_.commandEndedByBreak()) console.printText(kEndedByBreak, LineEnd::NewLine);
     return started ? StartResult::Started : startResultFor(error);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/break_rule.h"
 #include "base/failure.h"
 #include "core/too_small_notice.h"
 #include "platform/windows/console_cells.h"
@@ -21,6 +22,8 @@ constexpr DWORD kBellHertz = 800;
 constexpr DWORD kBellMilliseconds = 200;
 constexpr DWORD kInputRecordsAtOnce = 64;
 constexpr wchar_t kConsoleOutput[] = L"CONOUT$";
+// The exit code of a command the break rule ended, as a Ctrl+C end gives.
+constexpr UINT kEndedByBreakCode = 0xC000013A;
 
 // Shared with the control handler, which runs on a thread of its own.
 std::atomic<WindowsConsole*> gPort{nullptr};
@@ -28,6 +31,10 @@ std::atomic<bool> gCommandRunning{false};
 std::atomic<bool> gKeysFromConsole{false};
 std::mutex gBreakLock;
 std::vector<Key> gBreakKeys;  // guarded by gBreakLock
+// The running command's job, and the breaks pressed while it runs.
+std::atomic<HANDLE> gCommandJob{nullptr};
+BreakPresses gCommandBreaks;  // guarded by gBreakLock
+std::atomic<bool> gEndedByBreak{false};
 HANDLE gWake = nullptr;
 
 BOOL WINAPI onControlEvent(DWORD event) {
@@ -35,7 +42,19 @@ BOOL WINAPI onControlEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            if (gCommandRunning.load()) return TRUE;  // the command's to handle
+            if (gCommandRunning.load()) {
+                // The command's to handle, but the third within the break
+                // rule's time ends all of it, should it ignore them.
+                const std::lock_guard lock(gBreakLock);
+                const HANDLE job = gCommandJob.load();
+                if (job != nullptr &&
+                    answerToBreak(gCommandBreaks, std::chrono::steady_clock::now()) ==
+                        BreakAnswer::End) {
+                    gEndedByBreak = true;
+                    TerminateJobObject(job, kEndedByBreakCode);
+                }
+                return TRUE;
+            }
             if (!gKeysFromConsole.load()) {
                 // Keys come from elsewhere: the break ends the program, as
                 // the system would, once the console is given back.
@@ -388,15 +407,24 @@ HANDLE WindowsConsole::commandOutput() const {
     return setup_.screen != INVALID_HANDLE_VALUE ? setup_.screen : setup_.standardOutput;
 }
 
-void WindowsConsole::handOver() {
+void WindowsConsole::handOver(HANDLE job) {
     const std::lock_guard lock(drawing_);
+    {
+        const std::lock_guard breaks(gBreakLock);
+        gCommandBreaks = {};
+    }
+    gEndedByBreak = false;
+    gCommandJob = job;
     gCommandRunning = true;
     if (found_.inputModeKnown) SetConsoleMode(setup_.input, found_.inputMode);
 }
 
+bool WindowsConsole::commandEndedByBreak() const { return gEndedByBreak.load(); }
+
 void WindowsConsole::resume(Screen& screen) {
     const std::lock_guard lock(drawing_);
     gCommandRunning = false;
+    gCommandJob = nullptr;
     takeConsole();
     // A command may have changed these; ours are as found.
     if (found_.outputModeKnown) SetConsoleMode(setup_.screen, found_.outputMode);

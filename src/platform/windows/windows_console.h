@@ -54,8 +54,10 @@ public:
     void restore(const Screen& screen) override;
 
     // For the command executor. While a command runs it has the console as
-    // this program found it, and the break keys are its own.
-    void handOver();
+    // this program found it, and the break keys are its own; the third
+    // within the break rule's time ends its job, all of it.
+    void handOver(HANDLE job);
+    bool commandEndedByBreak() const;
     // Takes the console back; what the command left in the window becomes
     // `screen`'s cells and its cursor the print position.
     void resume(Screen& screen);

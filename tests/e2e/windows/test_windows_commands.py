@@ -3,11 +3,17 @@ console: output at the print position, keys reaching the command, and
 Ctrl+C stopping the command, not the program."""
 import os
 
+from support import command_line, pids, wait
 from wine_harness import TIMEOUT, WineTestCase, windows_path
 
 ASKING = """@echo indexing in %CD%\r
 @set /p name=Name? \r
 @echo got %name% >> {log}\r
+"""
+# Leaves a program behind that would write to the console for minutes.
+LEAVING = """@start /b ping -n 137 127.0.0.1\r
+@ping -n 2 127.0.0.1 >nul\r
+@echo left >> {log}\r
 """
 WAITING = """@echo started\r
 @set /p never=Waiting? \r
@@ -60,3 +66,17 @@ class WindowsCommandTest(WineTestCase):
         # program (the stopped command's read takes it), so q is typed
         # until the program ends.
         self.assertEqual(s.type_until_exit("q", TIMEOUT, every=1.0), 0)
+
+    def test_what_a_command_leaves_behind_ends_with_it(self):
+        def left_behind():
+            return [pid for pid in pids()
+                    if b"137" in (command_line(pid) or []) and any(b"ping" in word for word in command_line(pid) or [])]
+        self.stand_in(LEAVING)
+        s = self.session(cwd=self.work)
+        self.wait_option_screen(s)
+        s.type("c")
+        wait(self.log_text, lambda text: "left" in text, "the command to end", TIMEOUT)
+        wait(left_behind, lambda found: not found, "the program it left behind to end", TIMEOUT)
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(TIMEOUT), 0)
