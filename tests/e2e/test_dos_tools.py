@@ -166,6 +166,16 @@ class DosToolTest(DosTestCase):
         self.assertFalse(os.path.exists(os.path.join(game, "WORK.TMP")))
         self.assertNothingLeft()
 
+    def test_ctrl_c_in_a_line_dos_reads_breaks_it_off(self):
+        s, _ = self.run_tool("line_break.com")
+        s.wait_for("Type a line:", DOS_TIMEOUT)
+        s.type("ab")
+        s.wait_for(lambda lines: lines[1].startswith("ab"), DOS_TIMEOUT, what="the line as typed")
+        s.send("C-c")
+        s.wait_for("Line broken off", DOS_TIMEOUT)
+        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 4)
+        self.assertNothingLeft()
+
     def test_uninstall_gives_the_tool_its_ctrl_c_and_goes_on(self):
         s, scratch = self.uninstall_with_dos_igm("break_taker.com")
         work = os.path.join(scratch.game, "WORK.TMP")

@@ -59,6 +59,9 @@ old0C   dd 0
 old2F   dd 0
 old21   dd 0
 first23 dd 0                    ; the shell's own Ctrl+C handler
+old16   dd 0
+inline  db 0                    ; DOS reads a line from the console
+brokeline db 0                  ; and Ctrl+C came in it
 shortfalls db 0                 ; bit 0: a record lock failed or no SHARE, bit 1: no DPMI host
 busy    db 0
 final   db 0
@@ -385,13 +388,16 @@ received:
 
 ; ---------------- INT 21h: DOS's Ctrl+C check ----------------
 ; The emulator's DOS reads Ctrl+C as any other key. DOS itself looks for
-; it in front of every character function but 06h and 07h, and in the key
-; that 01h and 08h read: it takes the key, echoes ^C and raises INT 23h,
-; whose handler the tool may have made its own; when that returns, the
-; function runs after all. Without a handler of the tool's the program
-; ends, as DOS's own handler ends it.
+; it in front of every character function but 06h and 07h, in the key
+; that 01h and 08h read and in the line that 0Ah, or 3Fh from the console,
+; reads: it takes the key, echoes ^C and raises INT 23h, whose handler the
+; tool may have made its own; when that returns, the function runs again.
+; Without a handler of the tool's the program ends, as DOS's own handler
+; ends it.
 new21:  cmp ah,5Ch
         je .lock
+        cmp ah,3Fh
+        je .handle
         cmp ah,0Ch
         ja .chain
         cmp ah,06h
@@ -415,7 +421,14 @@ new21:  cmp ah,5Ch
         cmp ah,01h
         je .read
         cmp ah,08h
+        je .read
+        cmp ah,0Ah
         jne .chain
+        push ax                 ; a line read: Ctrl+C may end it
+        call readline
+        jc .broke
+        add sp,2
+        iret
 .read:  push ax                 ; a key read: Ctrl+C may be the one it gets
         pushf
         call far [cs:old21]
@@ -426,6 +439,16 @@ new21:  cmp ah,5Ch
 .broke: call breaks
         pop ax
         jmp new21
+.handle:
+        or bx,bx                ; standard input, when it is the console
+        jnz .chain
+        call fromconsole
+        jnc .chain
+        push ax
+        call readline
+        jc .broke
+        add sp,2
+        retf 2                  ; the flags as the call left them
 .chain: jmp far [cs:old21]
 ; Only watched: a record lock that fails is what the emulator cannot give.
 .lock:  pushf
@@ -435,6 +458,62 @@ new21:  cmp ah,5Ch
         stc                     ; the OR cleared it
 .locked:
         retf 2                  ; the flags as the call left them
+
+; The line read of AX, with new16 watching its keys: carry set when
+; Ctrl+C came in it (and ended it), else the flags as the call left them.
+readline:
+        mov byte [cs:inline],1
+        pushf
+        call far [cs:old21]
+        mov byte [cs:inline],0
+        cmp byte [cs:brokeline],0
+        je .ret
+        mov byte [cs:brokeline],0
+        stc
+.ret:   ret
+
+; ---------------- INT 16h: Ctrl+C in a line DOS reads ----------------
+; The emulator's DOS reads the console's line through INT 16h and would
+; keep Ctrl+C in it; it ends the line instead, as Enter, and readline
+; raises the break.
+new16:  cmp byte [cs:inline],0
+        je .chain
+        cmp ah,00h
+        je .read
+        cmp ah,10h
+        jne .chain
+.read:  pushf
+        call far [cs:old16]
+        cmp al,03h
+        jne .done
+        mov byte [cs:brokeline],1
+        mov ax,1C0Dh
+.done:  iret
+.chain: jmp far [cs:old16]
+
+; Carry set when standard input is the console.
+fromconsole:
+        push ax
+        push bx
+        push dx
+        mov ax,4400h
+        xor bx,bx
+        pushf
+        call far [cs:old21]
+        jc .not
+        and dl,81h              ; a device, the console's input
+        cmp dl,81h
+        jne .not
+        pop dx
+        pop bx
+        pop ax
+        stc
+        ret
+.not:   pop dx
+        pop bx
+        pop ax
+        clc
+        ret
 
 ; Ctrl+C taken: ^C on the screen, then the tool's INT 23h, or the end.
 breaks: push ax
@@ -446,31 +525,20 @@ breaks: push ax
         mov dx,breakecho
         pushf
         call far [cs:old21]
+        xor ax,ax
+        mov ds,ax
+        mov ax,[23h*4]
+        mov dx,[23h*4+2]
         pop ds
-        pop dx
-        push es
-        push bx
-        xor bx,bx
-        mov es,bx
-        mov ax,[es:23h*4]
-        mov bx,[es:23h*4+2]
-        pop bx                  ; (flags unchanged by pop)
-        pop es
         cmp ax,[cs:first23]
         jne .theirs
-        push ax
-        push es
-        xor ax,ax
-        mov es,ax
-        mov ax,[es:23h*4+2]
-        cmp ax,[cs:first23+2]
-        pop es
-        pop ax
+        cmp dx,[cs:first23+2]
         jne .theirs
         mov ax,4C00h
         pushf
         call far [cs:old21]
 .theirs:
+        pop dx
         pop ax
         int 23h
         ret
@@ -798,10 +866,10 @@ setupuart:
 ; The vectors taken over, in the order they are set (the timer last, once
 ; the rest is in place), each with where its old value goes and the new
 ; handler (0: only noted).
-vectors db 0Ch, 2Fh, 21h, 08h, 23h
+vectors db 0Ch, 2Fh, 21h, 16h, 08h, 23h
 VECTORS equ $ - vectors
-oldof   dw old0C, old2F, old21, old08, first23
-newof   dw new0C, new2F, new21, new08, 0
+oldof   dw old0C, old2F, old21, old16, old08, first23
+newof   dw new0C, new2F, new21, new16, new08, 0
 
 hook:   xor si,si
 .note:  mov ah,35h
