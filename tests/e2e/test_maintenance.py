@@ -155,13 +155,24 @@ class TypeAheadTest(E2ETestCase):
     leaves unread come back and reach the next prompt, as the PC's keyboard
     buffer keeps them."""
 
-    def run_uninstall_typing(self, read, typed, enter=False, release=True):
+    def run_uninstall_typing(self, read, typed, enter=False, release=True, later_lines=None):
+        """B with an Igm that waits for the test's go, then runs `read`;
+        with `later_lines`, an interpreter of the test's own runs that
+        Igm and, for every later line, `later_lines`."""
         scratch = GameScratch(self.scratch_dir())
         started = os.path.join(scratch.root, "started")
         go = os.path.join(scratch.root, "go")
-        write_script(os.path.join(scratch.root, "bin", "Igm"),
-                     TYPE_AHEAD_IGM.format(started=started, go=go, read=read.format(log=scratch.log)))
-        s = self.session(env=scratch.env)
+        igm = TYPE_AHEAD_IGM.format(started=started, go=go, read=read.format(log=scratch.log))
+        env = scratch.env
+        if later_lines is None:
+            write_script(os.path.join(scratch.root, "bin", "Igm"), igm)
+        else:
+            body = igm.split("\n", 1)[1]
+            later = later_lines.format(log=scratch.log)
+            comspec = write_script(os.path.join(scratch.root, "comspec"),
+                                   f'#!/bin/sh\ncase "$2" in\nIgm*) {body} ;;\n*) {later} ;;\nesac\n')
+            env = dict(env, COMSPEC=comspec)
+        s = self.session(env=env)
         self.wait_option_screen(s)
         s.type("b")
         s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
@@ -238,27 +249,11 @@ class TypeAheadTest(E2ETestCase):
         self.wait_option_screen(s)
 
     def test_a_later_line_of_the_operation_takes_none_of_them(self):
-        # An interpreter whose Del lines take whatever keys wait in their
-        # terminal, at once: the keys typed during Igm are not among them.
-        scratch = GameScratch(self.scratch_dir())
-        started = os.path.join(scratch.root, "started")
-        go = os.path.join(scratch.root, "go")
-        comspec = write_script(os.path.join(scratch.root, "comspec"), f"""#!/bin/sh
-case "$2" in
-Igm*) {TYPE_AHEAD_IGM.split(chr(10), 1)[1].format(started=started, go=go, read="")} ;;
-*) stty -icanon min 0 time 0; taken=$(cat); [ -z "$taken" ] || echo "$2 took $taken" >> {scratch.log} ;;
-esac
-""")
-        s = self.session(env=dict(scratch.env, COMSPEC=comspec))
-        self.wait_option_screen(s)
-        s.type("b")
-        s.wait_for(lambda lines: lines[1].startswith("->"), what="the directory prompt")
-        s.type(scratch.game)
-        s.send("Enter")
-        wait(lambda: os.path.exists(started), what="Igm to start")
-        s.type("xyz")
-        s.wait_row(4, "xyz")
-        open(go, "w").close()
+        # Del lines that take whatever keys wait in their terminal, at once:
+        # the keys typed during Igm are not among them.
+        s, scratch, _ = self.run_uninstall_typing(
+            "", "xyz", later_lines='stty -icanon min 0 time 0; taken=$(cat); '
+                                   '[ -z "$taken" ] || echo "$2 took $taken" >> {log}')
         lines = s.wait_row(5, "Complete...xyz")
         self.assertRow(lines, 4, "xyz")
         self.assertEqual(scratch.log_lines(), [])
