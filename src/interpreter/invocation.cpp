@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/message.h"
 #include "base/product.h"
 #include "base/quoted_argument.h"
 #include "interpreter/dos_names.h"
@@ -11,6 +12,8 @@ namespace vorsk::cmd {
 
 namespace {
 constexpr int kWrongArgumentStatus = 2;
+constexpr std::string_view kUnknownArgument =
+    "vorskcmd: unknown argument {} (try 'vorskcmd --help')\n";
 
 constexpr std::string_view kHelpText =
     "Usage: vorskcmd [/C command line]\n"
@@ -63,9 +66,7 @@ Invocation answer(std::string out, std::string err = {}, int status = 0) {
     return {InvocationKind::Answer, {}, std::move(out), std::move(err), status};
 }
 Invocation refusal(std::string_view argument) {
-    return answer(
-        {}, "vorskcmd: unknown argument " + quotedArgument(argument) + " (try 'vorskcmd --help')\n",
-        kWrongArgumentStatus);
+    return answer({}, message(kUnknownArgument, {quotedArgument(argument)}), kWrongArgumentStatus);
 }
 }  // namespace
 

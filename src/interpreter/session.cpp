@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/message.h"
 #include "process/search_path.h"
 #include "system/linux/linux_calls.h"
 
 namespace vorsk::cmd {
 
 namespace {
-constexpr std::string_view kAccessDenied = "Access denied: ";
+constexpr std::string_view kAccessDenied = "Access denied: {}";
+constexpr std::string_view kForeignOwner = "{} is {}";
 }  // namespace
 
 Session sessionIn(const std::string& path) {
@@ -39,13 +41,12 @@ std::string foreignOwner(const Session& session, const struct stat& entry,
                          const std::string& shown) {
     const Verdict verdict =
         entryVerdict({entry.st_uid, entry.st_gid, entry.st_mode, {}}, session.runner, Place::File);
-    return verdict.distrust == Distrust::None ? std::string()
-                                              : shown + " is " + verdictText(verdict);
+    return verdict.distrust == Distrust::None
+               ? std::string()
+               : message(kForeignOwner, {shown, verdictText(verdict)});
 }
 
-std::string accessDenied(std::string_view problem) {
-    return std::string(kAccessDenied) + std::string(problem);
-}
+std::string accessDenied(std::string_view problem) { return message(kAccessDenied, {problem}); }
 
 std::string shownPath(const Session& session, std::string_view name) {
     if (name.empty()) return session.directoryName;

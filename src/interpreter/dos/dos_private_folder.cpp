@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/message.h"
 #include "interpreter/directory_listing.h"
 #include "interpreter/output.h"
 #include "system/file_bytes.h"
@@ -22,6 +23,7 @@ constexpr std::string_view kFolderTemplate = "vorskdos.XXXXXX";
 constexpr int kFirstFreeDescriptor = 3;
 constexpr mode_t kPrivateMode = 0700;
 constexpr mode_t kFileMode = 0600;
+constexpr std::string_view kSkipped = "Skipped {}: {}";
 // A folder the program makes inside D: is removed with the rest, this deep.
 constexpr int kDeepestRemoval = 64;
 
@@ -101,8 +103,7 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op) {
     for (const std::string& candidate : candidates) {
         auto [temporary, problem] = openTemporary(candidate, op);
         if (!temporary.valid()) {
-            made.skipped.push_back(
-                std::string("Skipped ").append(candidate).append(": ").append(problem));
+            made.skipped.push_back(message(kSkipped, {candidate, problem}));
             continue;
         }
         removeLeftovers(temporary.get(), op);
