@@ -83,15 +83,14 @@ void findIn(int directory, const std::string& shown, std::string_view name, cons
         const bool dosName = hasDosEnding(candidate.name);
         TrustCheck trust = openTrusted(directory, shown, candidate.name, session.runner,
                                        dosName ? ExecuteBit::NotNeeded : ExecuteBit::Required);
-        if (trust.program) {
+        if (trust) {
             const ProgramKind kind =
-                dosName ? readProgramKind(trust.program->file.get(), candidate.name)
-                        : ProgramKind::Native;
+                dosName ? readProgramKind(trust->file.get(), candidate.name) : ProgramKind::Native;
             if (kind == ProgramKind::Native && !isExecutable(directory, candidate.name)) continue;
-            lookup.program = ExternalProgram{path, std::move(*trust.program), kind};
+            lookup.program = ExternalProgram{path, std::move(*trust), kind};
             return;
         }
-        lookup.skipped.push_back(message(kSkipped, {path.string(), trust.problem}));
+        lookup.skipped.push_back(message(kSkipped, {path.string(), trust.problem()}));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/message.h"
 #include "base/trimmed.h"
 #include "process/path_walk.h"
 #include "process/search_path.h"
@@ -19,6 +20,9 @@
 
 namespace vorsk {
 namespace {
+constexpr std::string_view kInterpreterNotAbsolute = "interpreter {} is not an absolute path";
+constexpr std::string_view kInterpreterRefused = "interpreter {}: {}";
+constexpr std::string_view kInterpreterScript = "interpreter {} is a script itself";
 
 namespace fs = std::filesystem;
 
@@ -45,7 +49,7 @@ std::string openFailure(int error) {
     }
 }
 
-TrustCheck refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
+TrustCheck refused(std::string problem) { return Problem{std::move(problem)}; }
 
 bool isOwnGroup(gid_t group, const Operator& op) {
     return std::find(op.groups.begin(), op.groups.end(), group) != op.groups.end();
@@ -86,16 +90,15 @@ std::vector<std::string> scriptWords(int file) {
 
 // Opens and checks a script's interpreter into `program`; the problem when
 // it may not run.
-std::string openInterpreter(OpenedProgram& program, const Operator& op) {
+Result<> openInterpreter(OpenedProgram& program, const Operator& op) {
     program.interpreterWords = scriptWords(program.file.get());
     if (program.interpreterWords.empty()) return {};
     const std::string& path = program.interpreterWords.front();
-    if (!path.starts_with('/')) return "interpreter " + path + " is not an absolute path";
+    if (!path.starts_with('/')) return Problem{message(kInterpreterNotAbsolute, {path})};
     TrustCheck interpreter = openTrustedPath(path, op);
-    if (!interpreter.program) return "interpreter " + path + ": " + interpreter.problem;
-    if (!interpreter.program->interpreterWords.empty())
-        return "interpreter " + path + " is a script itself";
-    program.interpreter = std::move(interpreter.program->file);
+    if (!interpreter) return Problem{message(kInterpreterRefused, {path, interpreter.problem()})};
+    if (!interpreter->interpreterWords.empty()) return Problem{message(kInterpreterScript, {path})};
+    program.interpreter = std::move(interpreter->file);
     return {};
 }
 
@@ -117,17 +120,18 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
     if (executeBit == ExecuteBit::Required && !mayExecute(info, op))
         return refused(about(shown, candidate, "not executable"));
     OpenedProgram program{std::move(file), std::string(candidate), {}, {}};
-    if (std::string problem = openInterpreter(program, op); !problem.empty())
-        return refused(std::move(problem));
-    return {std::move(program), ""};
+    if (const Result<> interpreter = openInterpreter(program, op); !interpreter)
+        return refused(interpreter.problem());
+    return program;
 }
 
 // A folder reached: itself and every folder above it pass the rule, or it
-// is let go with `problem` set.
-UniqueDescriptor checkedFolder(UniqueDescriptor folder, const std::string& shown,
-                               const Operator& op, std::string& problem) {
-    problem = folderProblem(folder.get(), shown, op);
-    return problem.empty() ? std::move(folder) : UniqueDescriptor();
+// is let go.
+Result<UniqueDescriptor> checkedFolder(UniqueDescriptor folder, const std::string& shown,
+                                       const Operator& op) {
+    std::string problem = folderProblem(folder.get(), shown, op);
+    if (!problem.empty()) return Problem{std::move(problem)};
+    return folder;
 }
 
 }  // namespace
@@ -167,7 +171,7 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     TrustCheck check =
         openTrusted(directory.folder.get(), directory.shown, written.filename().string(), op);
     // Named as written, not as the directory's name joined with the leaf.
-    if (check.program) check.program->name = std::string(path);
+    if (check) check->name = std::string(path);
     return check;
 }
 
@@ -186,24 +190,22 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
             continue;
         TrustCheck check = openTrusted(directory.folder.get(),
                                        directoryName(directory.folder.get(), entry), name, op);
-        if (check.program) {
-            check.program->name = name;
+        if (check) {
+            check->name = name;
             return check;
         }
-        problem = std::move(check.problem);
+        problem = check.problem();
     }
     return refused(std::move(problem));
 }
 
-UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
-                                   std::string& problem) {
+Result<UniqueDescriptor> openTrustedFolder(const std::string& path, const Operator& op) {
     const UniqueDescriptor current = openDirectoryHandle(AT_FDCWD, ".");
-    if (!current.valid()) return {};
+    if (!current.valid()) return Problem{};
     WalkedFolder walked = walkToFolder(current.get(), directoryName(current.get(), "."), path,
                                        {op, WalkRule::Folders});
-    problem = std::move(walked.problem);
-    if (!walked.folder.valid()) return {};
-    return checkedFolder(std::move(walked.folder), walked.shown, op, problem);
+    if (!walked.folder.valid()) return Problem{std::move(walked.problem)};
+    return checkedFolder(std::move(walked.folder), walked.shown, op);
 }
 
 std::string directoryName(int directory, std::string_view fallback) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "process/trust_rule.h"
 #include "system/unique_descriptor.h"
 
@@ -27,10 +28,8 @@ struct OpenedProgram {
     std::vector<std::string> interpreterWords;
 };
 
-struct TrustCheck {
-    std::optional<OpenedProgram> program;
-    std::string problem;  // why not, naming what failed; empty when trusted
-};
+// The program opened, or why not, naming what failed.
+using TrustCheck = Result<OpenedProgram>;
 
 // Opens `name` in `directory` (a descriptor of it), following links part
 // by part (path_walk.h). The trust rule (trust_rule.h) holds for every
@@ -59,11 +58,10 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
 // The directory `path` names (absolute, or from the current directory),
 // held open. It is followed part by part (path_walk.h): every folder a part
 // is looked up in, and every link on the way, passes the trust rule, and
-// the directory reached passes it too, with every folder above it. Invalid
-// when it cannot be opened or is refused; then `problem` names what failed
-// when it was refused.
-UniqueDescriptor openTrustedFolder(const std::string& path, const Operator& op,
-                                   std::string& problem);
+// the directory reached passes it too, with every folder above it. The
+// problem names what failed when it was refused, and is empty when it
+// could not be opened.
+Result<UniqueDescriptor> openTrustedFolder(const std::string& path, const Operator& op);
 
 // The name of the directory `directory` refers to, as the system knows it;
 // `fallback` when the system cannot say (a name longer than it handles).

@@ -187,8 +187,8 @@ std::string inWork(std::string_view name) {
 // that descriptor.
 Result<> copyMirror(const PrivateFolder& folder, const Session& session) {
     const TrustCheck check = openHelperFile(kInstalledMirror, session.runner);
-    if (!check.program) return Problem{check.problem};
-    if (!copyProgram(check.program->file.get(), folder, inWork(kMirrorFile)))
+    if (!check) return Problem{check.problem()};
+    if (!copyProgram(check->file.get(), folder, inWork(kMirrorFile)))
         return Problem{"cannot copy it"};
     return {};
 }

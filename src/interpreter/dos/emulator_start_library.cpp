@@ -34,9 +34,9 @@ UniqueDescriptor openEmulatorLibrary(std::string_view library,
         return {};
     // Missing or refused, the emulator does without it.
     const TrustCheck opened = openHelperFile(library, session.runner);
-    if (!opened.program) return {};
+    if (!opened) return {};
     // Without close-on-exec: the emulator inherits it.
-    return UniqueDescriptor(::fcntl(opened.program->file.get(), F_DUPFD, kFirstFreeDescriptor));
+    return UniqueDescriptor(::fcntl(opened->file.get(), F_DUPFD, kFirstFreeDescriptor));
 }
 
 }  // namespace vorsk::cmd

@@ -25,14 +25,14 @@ bool holds(const fs::path& folder, std::string_view name) {
 
 TrustCheck openFrom(const fs::path& folder, std::string_view name, const Operator& runner) {
     const UniqueDescriptor held = openDirectoryHandle(AT_FDCWD, folder.c_str());
-    if (!held.valid()) return {std::nullopt, "cannot open " + folder.string()};
+    if (!held.valid()) return Problem{"cannot open " + folder.string()};
     return openTrusted(held.get(), folder.string(), name, runner, ExecuteBit::NotNeeded);
 }
 }  // namespace
 
 TrustCheck openHelperFile(std::string_view name, const Operator& runner) {
     const std::string own = ownExecutablePath();
-    if (own.empty()) return {std::nullopt, std::string(kNoOwnFolder)};
+    if (own.empty()) return Problem{std::string(kNoOwnFolder)};
     const fs::path beside = fs::path(own).parent_path();
     const fs::path installed = (beside / kInstalledFolder).lexically_normal();
     if (holds(installed, name) || !holds(beside, name)) return openFrom(installed, name, runner);

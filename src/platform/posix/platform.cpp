@@ -27,10 +27,9 @@ std::string runningExecutableDirectory() {
 // operator named is what every later command works in, whatever happens to
 // the name meanwhile.
 bool changeDirectory(const std::string& path, std::string* refusal) {
-    std::string problem;
-    const UniqueDescriptor folder = openTrustedFolder(path, currentOperator(), problem);
-    if (refusal != nullptr) *refusal = problem;
-    return folder.valid() && fchdir(folder.get()) == 0;
+    const Result<UniqueDescriptor> folder = openTrustedFolder(path, currentOperator());
+    if (refusal != nullptr) *refusal = folder.problem();
+    return folder && fchdir(folder->get()) == 0;
 }
 
 // Asked without leaving the locale in force changed.

@@ -34,9 +34,9 @@ Judged judge(const std::string& place, const std::string& term, const Operator& 
         if (!held.valid() || ::faccessat(held.get(), term.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const TrustCheck check = openTrusted(held.get(), folder, term, op, ExecuteBit::NotNeeded);
-        if (check.program) return {Found::Trusted, {}};
+        if (check) return {Found::Trusted, {}};
         std::string skipped = "vorskutil: skipped the terminal description ";
-        skipped.append(folder).append("/").append(term).append(": ").append(check.problem);
+        skipped.append(folder).append("/").append(term).append(": ").append(check.problem());
         return {Found::Refused, skipped.append("; the system's was used")};
     }
     return {};

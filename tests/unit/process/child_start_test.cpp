@@ -33,8 +33,8 @@ class ChildStart : public ::testing::Test {
 protected:
     void SetUp() override {
         TrustCheck shell = openTrustedPath("/bin/sh", currentOperator());
-        ASSERT_TRUE(shell.program) << shell.problem;
-        shell_ = std::move(*shell.program);
+        ASSERT_TRUE(shell) << shell.problem();
+        shell_ = std::move(*shell);
         ASSERT_TRUE(makePipe(outRead_, outWrite_));
     }
 
@@ -89,8 +89,8 @@ TEST_F(ChildStart, ChildGetsItsFolderStreamsAndNoOtherDescriptor) {
 // program that does not reads its own.)
 TEST_F(ChildStart, ChildGetsTheSignalsAndMaskAskedFor) {
     TrustCheck cat = openTrustedPath("/bin/cat", currentOperator());
-    ASSERT_TRUE(cat.program) << cat.problem;
-    const ProgramStart start = planStart(*cat.program, {"cat", "/proc/self/status"});
+    ASSERT_TRUE(cat) << cat.problem();
+    const ProgramStart start = planStart(*cat, {"cat", "/proc/self/status"});
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction savedTerm {};

@@ -78,12 +78,12 @@ TEST_P(OpenTrustedCommand, FindsOnlyTrustedFilesAndNeverInTheCurrentDirectoryByB
     const std::string command = placed(c.command);
     const TrustCheck check = openTrustedCommand(command, placed(c.searchPath), currentOperator());
     if (c.found) {
-        ASSERT_TRUE(check.program.has_value()) << check.problem;
-        EXPECT_TRUE(isFile(*check.program, root_ / *c.found));
-        EXPECT_EQ(check.program->name, command);
+        ASSERT_TRUE(check) << check.problem();
+        EXPECT_TRUE(isFile(*check, root_ / *c.found));
+        EXPECT_EQ(check->name, command);
     } else {
-        EXPECT_FALSE(check.program.has_value());
-        EXPECT_EQ(check.problem, placed(c.problem));
+        EXPECT_FALSE(check);
+        EXPECT_EQ(check.problem(), placed(c.problem));
     }
 }
 
@@ -136,10 +136,10 @@ TEST_P(AccessLists, WriteAccessGivenToAnotherAccountRefusesTheProgram) {
     }
     const TrustCheck check = openTrustedPath(tool.string(), currentOperator());
     if (c.problem.empty()) {
-        EXPECT_TRUE(check.program.has_value()) << check.problem;
+        EXPECT_TRUE(check) << check.problem();
     } else {
-        EXPECT_FALSE(check.program.has_value());
-        EXPECT_EQ(check.problem, placed(c.problem));
+        EXPECT_FALSE(check);
+        EXPECT_EQ(check.problem(), placed(c.problem));
     }
 }
 

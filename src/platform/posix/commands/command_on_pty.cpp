@@ -82,10 +82,10 @@ std::variant<CommandOnPty, NotStarted> startOnPty(PtyStart start) {
     // us, is unknown.
     if (start.path.empty()) return NotStarted{StartResult::Failed, std::string(kOwnPlaceUnknown)};
     const TrustCheck program = checkedProgram(start.path);
-    if (!program.program) return NotStarted{StartResult::Failed, program.problem};
-    if (const Result<> possible = startable(*program.program); !possible)
+    if (!program) return NotStarted{StartResult::Failed, program.problem()};
+    if (const Result<> possible = startable(*program); !possible)
         return NotStarted{StartResult::Failed, possible.problem()};
-    const ProgramStart planned = planStart(*program.program, start.args);
+    const ProgramStart planned = planStart(*program, start.args);
     const WordList environment(std::move(start.environment));
     auto started = startChild(
         onPty(planned, environment.data(), command.pty.slave.get(), terminalInput, start.keptOpen));

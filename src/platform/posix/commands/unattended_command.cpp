@@ -24,8 +24,8 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
     const char* searchPath = std::getenv("PATH");
     const TrustCheck checked =
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
-    if (!checked.program) return {std::nullopt, path + ": " + checked.problem};
-    const ProgramStart planned = planStart(*checked.program, args);
+    if (!checked) return {std::nullopt, path + ": " + checked.problem()};
+    const ProgramStart planned = planStart(*checked, args);
     HostReportPipe report = openHostReport(path);
     std::vector<std::string> entries = inheritedEnvironment();
     addHostReport(entries, report);
