@@ -161,6 +161,11 @@ def _below(roots, processes):
     return found
 
 
+def marked(environment):
+    """An environment of the test's own choosing, with the mark."""
+    return dict(environment, **{MARK_VARIABLE: os.environ[MARK_VARIABLE]})
+
+
 def started_here(pid):
     """Whether the process bears the mark of this test process."""
     return MARK in (_proc(pid, "environ") or b"").split(b"\0")

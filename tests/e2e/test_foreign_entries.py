@@ -11,7 +11,7 @@ import subprocess
 
 from game_scratch import ADDON_FILES, GameScratch
 from harness import BUILD_DIR, E2ETestCase, binary
-from support import end_tree, pid_in, process_state, wait, write_script
+from support import end_tree, marked, pid_in, process_state, wait, write_script
 from test_hostile_accounts import make_account
 
 DOS_PROGRAMS = os.path.join(BUILD_DIR, "dos")
@@ -236,14 +236,16 @@ class TemporaryFolderTest(ForeignEntryTestCase):
             self.theirs(path)
         self.install_dos_program()
         # An emulator of the test's own that holds what it was given until
-        # it is ended, and one that ends at once.
+        # it is ended, and one that ends at once. The kernel kills the
+        # emulator itself with a killed vorskcmd; what the emulator started
+        # holds the folder on.
         emulator_pid = os.path.join(self.root, "emulator.pid")
         holding = write_script(os.path.join(self.root, "holding"),
-                               f"#!/bin/sh\necho $$ > {emulator_pid}\nexec sleep 1000\n")
+                               f"#!/bin/sh\nsleep 1000 &\necho $! > {emulator_pid}\nwait\n")
         quick = write_script(os.path.join(self.root, "quick"), "#!/bin/sh\nexit 0\n")
 
         def run_with(emulator):
-            env = {"PATH": "/usr/bin:/bin", "TMPDIR": shared, "VORSK_DOSBOX": emulator}
+            env = marked({"PATH": "/usr/bin:/bin", "TMPDIR": shared, "VORSK_DOSBOX": emulator})
             return subprocess.Popen([binary("vorskcmd"), "/C", "tool"], cwd=self.game, env=env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, extra_groups=[self.gid])
