@@ -220,7 +220,19 @@ std::optional<Key> plainModeKey(std::string_view middle, char final) {
     return std::nullopt;
 }
 
+// rxvt-unicode's arrows with a modifier, whatever its terminfo entry says:
+// ESC [ a to d with Shift, ESC O a to d with Ctrl. No other terminal sends
+// these, and read as ESC and letters they would be other keys.
+constexpr std::string_view kRxvtArrowFinals = "abcd";
+
+std::optional<Key> rxvtArrow(std::string_view middle, char final, Modifier modifier) {
+    const std::size_t at = kRxvtArrowFinals.find(final);
+    if (!middle.empty() || at == std::string_view::npos) return std::nullopt;
+    return letterKey(static_cast<char>('A' + at), modifier);
+}
+
 std::optional<Key> csiKey(std::string_view middle, char final) {
+    if (std::optional<Key> key = rxvtArrow(middle, final, Modifier::Shift)) return key;
     if (std::optional<Key> key = plainModeKey(middle, final)) return key;
     std::optional<std::vector<int>> params = parseParameters(middle);
     if (!params) return std::nullopt;
@@ -236,6 +248,7 @@ std::optional<Key> csiKey(std::string_view middle, char final) {
 }
 
 std::optional<Key> ss3Key(std::string_view middle, char final) {
+    if (std::optional<Key> key = rxvtArrow(middle, final, Modifier::Ctrl)) return key;
     std::optional<std::vector<int>> params = parseParameters(middle);
     if (!params || params->size() > 1) return std::nullopt;
     Modifier modifier = params->empty() ? Modifier::None : modifierFrom(params->front());

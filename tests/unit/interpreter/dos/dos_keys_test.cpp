@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys of every spelling the decoder knows, modifiers included.
         KeyCase{"\x1b[A", false, {{0, 0x48}}, 3}, KeyCase{"\x1bOP", false, {{0, 0x3B}}, 3},
         KeyCase{"\x1b[1;5C", false, {{0, 0x74}}, 6}, KeyCase{"\x1b[6~y", false, {{0, 0x51}}, 4},
-        KeyCase{"\x1b[Z", false, {{0, 0x0F}}, 3},
+        KeyCase{"\x1b[Z", false, {{0, 0x0F}}, 3}, KeyCase{"\x1bOd", false, {{0, 0x73}}, 3},
         KeyCase{"\x1b[99~a", false, {{'a', 0x1E}}, 6},  // no PC key: its bytes go with the next
         KeyCase{"\x1b[99~", false, {}, 5},
         KeyCase{"\x1bO\r", false, {{0, 0x18}, {0x0D, 0x1C}}, 3},  // cut short by Enter
