@@ -61,10 +61,10 @@ WalkEnd walkFrom(Walker& walker, Position at, std::string_view path);
 // followed: where the last of them leads.
 WalkEnd lastPart(Walker& walker, Position at, const std::string& name) {
     if (walker.walk.rule == WalkRule::Folders) {
-        if (std::string problem =
-                folderProblem(at.folder.get(), at.shown, walker.walk.op, Place::Ancestor);
-            !problem.empty())
-            return refusedWalk(std::move(problem));
+        if (const Result<> trusted =
+                trustedFolder(at.folder.get(), at.shown, walker.walk.op, Place::Ancestor);
+            !trusted)
+            return refusedWalk(trusted.problem());
     }
     struct stat info {};
     if (fstatat(at.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||

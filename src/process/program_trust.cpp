@@ -129,8 +129,8 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
 // is let go.
 Result<UniqueDescriptor> checkedFolder(UniqueDescriptor folder, const std::string& shown,
                                        const Operator& op) {
-    std::string problem = folderProblem(folder.get(), shown, op);
-    if (!problem.empty()) return Problem{std::move(problem)};
+    if (const Result<> trusted = trustedFolder(folder.get(), shown, op); !trusted)
+        return Problem{trusted.problem()};
     return folder;
 }
 
@@ -147,9 +147,8 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
                                            : end.problem);
     const std::string shownEntry = joinedName(end.shownFolder, end.name);
     // The folder holding a program may not be open to everyone, sticky or not.
-    if (std::string problem = folderProblem(end.folder.get(), end.shownFolder, op);
-        !problem.empty())
-        return refused(std::move(problem));
+    if (const Result<> trusted = trustedFolder(end.folder.get(), end.shownFolder, op); !trusted)
+        return refused(trusted.problem());
     struct stat info {};
     if (fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return refused(about(shownEntry, candidate, openFailure(errno)));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/message.h"
 #include "system/linux/linux_calls.h"
 
 namespace vorsk {
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kNameBuffer = 4096;
+constexpr std::string_view kFolderNotReadable = "directory {} is not readable";
 
 template <typename T>
 bool contains(const std::vector<T>& list, T value) {
@@ -169,14 +171,13 @@ std::string verdictText(const Verdict& verdict) {
     return "";
 }
 
-std::string folderProblem(int directory, const std::string& shown, const Operator& op,
-                          Place place) {
+Result<> trustedFolder(int directory, const std::string& shown, const Operator& op, Place place) {
     const std::optional<EntryFacts> own = entryFacts(directory);
-    if (!own) return "directory " + shown + " is not readable";
+    if (!own) return Problem{message(kFolderNotReadable, {shown})};
     if (const Verdict v = entryVerdict(*own, op, place); v.distrust != Distrust::None)
-        return folderText(v, *own, op, shown);
+        return Problem{folderText(v, *own, op, shown)};
     struct stat info {};
-    if (fstat(directory, &info) != 0) return "directory " + shown + " is not readable";
+    if (fstat(directory, &info) != 0) return Problem{message(kFolderNotReadable, {shown})};
     UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));
     fs::path name = fs::path(shown).lexically_normal();
     while (current.valid()) {
@@ -186,11 +187,11 @@ std::string folderProblem(int directory, const std::string& shown, const Operato
         const std::optional<EntryFacts> facts =
             above.valid() ? entryFacts(above.get()) : std::nullopt;
         if (!facts || fstat(above.get(), &aboveInfo) != 0)
-            return "directory " + name.string() + " is not readable";
+            return Problem{message(kFolderNotReadable, {name.string()})};
         if (sameFile(aboveInfo, info)) break;  // the root is its own parent
         if (const Verdict v = entryVerdict(*facts, op, Place::Ancestor);
             v.distrust != Distrust::None)
-            return folderText(v, *facts, op, name.string());
+            return Problem{folderText(v, *facts, op, name.string())};
         info = aboveInfo;
         current = std::move(above);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "process/access_list.h"
 
 namespace vorsk {
@@ -68,9 +69,9 @@ std::string verdictText(const Verdict& verdict);
 // The folder `directory` and every folder above it up to the root, by
 // descriptor; `shown` names it, `place` says how the folder itself is
 // judged (Place::Ancestor when only the operator's own entry in it
-// matters). Empty when all are trusted, otherwise the refusal naming the
-// folder and the account or group.
-std::string folderProblem(int directory, const std::string& shown, const Operator& op,
-                          Place place = Place::Directory);
+// matters). The problem is the refusal naming the folder and the account
+// or group.
+Result<> trustedFolder(int directory, const std::string& shown, const Operator& op,
+                       Place place = Place::Directory);
 
 }  // namespace vorsk

@@ -28,14 +28,13 @@ constexpr std::string_view kSkipped = "Skipped {}: {}";
 constexpr int kDeepestRemoval = 64;
 
 // The temporary folder `name` opened, or why it may not hold ours.
-std::pair<UniqueDescriptor, std::string> openTemporary(const std::string& name,
-                                                       const Operator& op) {
+Result<UniqueDescriptor> openTemporary(const std::string& name, const Operator& op) {
     UniqueDescriptor folder = openDirectoryHandle(AT_FDCWD, name.c_str());
-    if (!folder.valid()) return {UniqueDescriptor(), "not readable"};
+    if (!folder.valid()) return Problem{"not readable"};
     // Others may add their own entries to a sticky folder, but not touch ours.
-    std::string problem = folderProblem(folder.get(), name, op, Place::Temporary);
-    if (!problem.empty()) folder.reset();
-    return {std::move(folder), problem};
+    if (const Result<> trusted = trustedFolder(folder.get(), name, op, Place::Temporary); !trusted)
+        return Problem{trusted.problem()};
+    return folder;
 }
 
 // Everything inside `folder`, through descriptors only: a link is removed,
@@ -101,11 +100,12 @@ PrivateFolder::Made PrivateFolder::make(const Operator& op) {
     if (candidates.empty() || candidates.front() != kFallbackTemporary)
         candidates.emplace_back(kFallbackTemporary);
     for (const std::string& candidate : candidates) {
-        auto [temporary, problem] = openTemporary(candidate, op);
-        if (!temporary.valid()) {
-            made.skipped.push_back(message(kSkipped, {candidate, problem}));
+        Result<UniqueDescriptor> opened = openTemporary(candidate, op);
+        if (!opened) {
+            made.skipped.push_back(message(kSkipped, {candidate, opened.problem()}));
             continue;
         }
+        UniqueDescriptor temporary = std::move(*opened);
         removeLeftovers(temporary.get(), op);
         std::string name(kFolderTemplate);
         // The template's random part is made from the temporary folder's

@@ -371,10 +371,10 @@ Result<> mayRun(const DosProgram& program, const DosTail& tail, const Session& s
     if (isDosDeviceName(program.name)) return Problem{message(kDeviceName, {program.name})};
     // C: is where the program writes, by names another account could
     // otherwise lead elsewhere with a link.
-    if (const std::string drive =
-            folderProblem(session.directory.get(), session.directoryName, session.runner);
-        !drive.empty())
-        return Problem{message(kNotRunThere, {program.name, drive})};
+    if (const Result<> drive =
+            trustedFolder(session.directory.get(), session.directoryName, session.runner);
+        !drive)
+        return Problem{message(kNotRunThere, {program.name, drive.problem()})};
     const std::string refused =
         foreignOnDrive(session.directory.get(), session.directoryName, session.runner);
     if (!refused.empty()) return Problem{message(kRefusedOnDrive, {program.name, refused})};
