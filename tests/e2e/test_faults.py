@@ -4,7 +4,6 @@ that cannot be started. Whatever happens, the program ends by one of its
 endings or by the signal, gives the terminal back, leaves no command running
 and touches nothing outside its working directory."""
 import fcntl
-import glob
 import os
 import random
 import re
@@ -19,12 +18,11 @@ import termios
 from harness import E2ETestCase, binary, countdown, vorskutil_command
 from support import alive, end, end_at_cleanup, pid_in, process_state, tree, wait, write_script
 from test_maintenance import ADDON_FILES, QUEST_FILES
-from test_screen_saver import CAPTIONS, shows_a_caption
+from test_screen_saver import CAPTIONS, shows_a_caption, sped_up_clock
 
 # The clock runs this much faster in the saver scenes, so that the idle
 # minute passes in a few seconds.
 SAVER_SPEED = 30
-FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 WACK_ROW = 21
 # What a draw of a caption writes: its first word (the blanks between words
 # may be skipped).
@@ -85,12 +83,7 @@ class FaultTestCase(E2ETestCase):
     SCENES = ("option screen", "prompt", "saver", "command")
 
     def saver_clock(self):
-        if not FAKETIME_LIBRARIES:
-            self.skipTest("libfaketime is not installed")
-        # Preloaded rather than through the faketime wrapper, so that the
-        # program is the wrapper shell's own child and its status is its own.
-        return (f"LD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
-                f"FAKETIME={shlex.quote(f'+0 x{SAVER_SPEED}')} ")
+        return sped_up_clock(self, SAVER_SPEED)
 
     def start_scene(self, scene, as_job=False, no_core=False):
         """Opens a session in the scene, the program run as a foreground job

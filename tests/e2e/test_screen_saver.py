@@ -1,7 +1,8 @@
 """The idle screen saver on a real terminal, with the clock sped up."""
+import glob
 import shlex
 
-from harness import PRELOADABLE, E2ETestCase, binary, countdown
+from harness import E2ETestCase, countdown, vorskutil_command
 
 CAPTIONS = ["Vorskaldreach!", "Version 1.50", "Heavy Metal 4Ever", "Napalm Death", "Megadeth",
             "Pantera", "Metallica", "Slayer", "FearFactory", "WhiteZombie", "Guns & Roses",
@@ -9,6 +10,18 @@ CAPTIONS = ["Vorskaldreach!", "Version 1.50", "Heavy Metal 4Ever", "Napalm Death
             "Morbid Angel", "ZaRGoTHiK Softwarez"]
 
 SPEED = 20
+FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+
+
+def sped_up_clock(test, speed):
+    """Settings that run the clock of the command they lead `speed` times
+    fast. Preloaded: the faketime wrapper names a semaphore by its process
+    id and will not start where a killed wrapper left one of that name; and
+    the program is the shell's own child, its status its own."""
+    if not FAKETIME_LIBRARIES:
+        test.skipTest("libfaketime is not installed")
+    return (f"LD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
+            f"FAKETIME={shlex.quote(f'+0 x{speed}')} ")
 
 
 def shows_a_caption(lines):
@@ -18,8 +31,7 @@ def shows_a_caption(lines):
 
 class ScreenSaverTest(E2ETestCase):
     def test_saver_shows_captions_and_a_key_ends_it_without_acting(self):
-        command = f"faketime -f '+0 x{SPEED}' {shlex.quote(binary(PRELOADABLE))}"
-        s = self.session(command)
+        s = self.session(sped_up_clock(self, SPEED) + vorskutil_command(preloadable=True))
         self.wait_option_screen(s)
         s.wait_for(shows_a_caption, timeout=20, what="a caption on a black screen")
         s.type("b")
