@@ -115,10 +115,10 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
             ::fstatat(directory.get(), entry.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         // Another account's entry stays, whatever it is: it is theirs to remove.
-        const std::string foreign = foreignOwner(session, own, joinedName(folder.shown, entry));
-        if (!isRemovable(directory.get(), entry, own, foreign.empty())) continue;
-        if (!foreign.empty()) writeLine(streams.err, accessDenied(foreign));
-        if (foreign.empty() && !isReadOnly(directory.get(), entry) &&
+        const Result<> changeable = mayChange(session, own, joinedName(folder.shown, entry));
+        if (!isRemovable(directory.get(), entry, own, bool(changeable))) continue;
+        if (!changeable) writeLine(streams.err, accessDenied(changeable.problem()));
+        if (changeable && !isReadOnly(directory.get(), entry) &&
             ::unlinkat(directory.get(), entry.c_str(), 0) == 0)
             ++removed;
         else
@@ -192,7 +192,7 @@ Listing listingFor(const BuiltinCall& call, const Session& session) {
 // What a name leads to: another account's link is shown as itself, never followed.
 bool entryInfo(const Session& session, int directory, const std::string& name, struct stat& info) {
     if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISLNK(info.st_mode) || !foreignOwner(session, info, name).empty()) return true;
+    if (!S_ISLNK(info.st_mode) || !mayChange(session, info, name)) return true;
     return ::fstatat(directory, name.c_str(), &info, 0) == 0;
 }
 

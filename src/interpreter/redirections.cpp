@@ -74,8 +74,8 @@ OpenResult ownedFile(UniqueDescriptor fd, const Redirection& redirection, const 
     struct stat info {};
     if (redirection.kind == RedirectionKind::Input || ::fstat(fd.get(), &info) != 0)
         return usable(std::move(fd));
-    if (std::string foreign = foreignOwner(session, info, shown); !foreign.empty())
-        return refusedTarget(foreign, refusal);
+    if (const Result<> changeable = mayChange(session, info, shown); !changeable)
+        return refusedTarget(changeable.problem(), refusal);
     if (redirection.kind == RedirectionKind::Output && S_ISREG(info.st_mode) &&
         ::ftruncate(fd.get(), 0) != 0)
         return {};

@@ -37,13 +37,11 @@ WalkEnd walkToName(const Session& session, std::string_view name) {
                        {session.runner, WalkRule::Links});
 }
 
-std::string foreignOwner(const Session& session, const struct stat& entry,
-                         const std::string& shown) {
+Result<> mayChange(const Session& session, const struct stat& entry, const std::string& shown) {
     const Verdict verdict =
         entryVerdict({entry.st_uid, entry.st_gid, entry.st_mode, {}}, session.runner, Place::File);
-    return verdict.distrust == Distrust::None
-               ? std::string()
-               : message(kForeignOwner, {shown, verdictText(verdict)});
+    if (verdict.distrust == Distrust::None) return {};
+    return Problem{message(kForeignOwner, {shown, verdictText(verdict)})};
 }
 
 std::string accessDenied(std::string_view problem) { return message(kAccessDenied, {problem}); }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "base/text_screen.h"
 #include "process/path_walk.h"
 #include "process/program_trust.h"
@@ -58,10 +59,9 @@ WalkedFolder openDirectory(const Session& session, std::string_view name);
 // part and that part, never a link.
 WalkEnd walkToName(const Session& session, std::string_view name);
 
-// Why an entry (as lstat gave it) is one the session may not write or
-// delete: another account owns it. Empty when the operator or root does.
-std::string foreignOwner(const Session& session, const struct stat& entry,
-                         const std::string& shown);
+// Whether the session may write or delete an entry (as lstat gave it): the
+// operator or root owns it. The problem says which other account does.
+Result<> mayChange(const Session& session, const struct stat& entry, const std::string& shown);
 
 // The line that tells a refusal of the trust rule: "Access denied: " and why.
 std::string accessDenied(std::string_view problem);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "base/message.h"
 #include "interpreter/directory_listing.h"
 #include "process/path_walk.h"
 #include "system/unique_descriptor.h"
@@ -16,13 +17,16 @@ namespace {
 // of them ("A\"): DOS reaches no deeper.
 constexpr int kDeepestDosFolder = 32;
 
-std::string refused(const std::string& shown, const Verdict& verdict) {
-    return shown + ", " + verdictText(verdict);
+constexpr std::string_view kRefused = "{}, {}";
+constexpr std::string_view kNotReadable = "{}, not readable";
+
+Problem refused(const std::string& shown, const Verdict& verdict) {
+    return Problem{message(kRefused, {shown, verdictText(verdict)})};
 }
 
-std::string foreignBelow(int folder, const std::string& shown, const Operator& op, int depth) {
+Result<> trustedBelow(int folder, const std::string& shown, const Operator& op, int depth) {
     const auto names = listDirectory(folder);
-    if (!names) return shown + ", not readable";
+    if (!names) return Problem{message(kNotReadable, {shown})};
     for (const std::string& name : *names) {
         const std::string entryShown = joinedName(shown, name);
         // Held without following a link, so that what is judged is the entry itself.
@@ -30,20 +34,19 @@ std::string foreignBelow(int folder, const std::string& shown, const Operator& o
             ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info {};
         if (!entry.valid() || ::fstat(entry.get(), &info) != 0)
-            return entryShown + ", not readable";
+            return Problem{message(kNotReadable, {entryShown})};
         const bool isFolder = S_ISDIR(info.st_mode);
         // A link's own mode and list mean nothing; its owner does.
         const std::optional<EntryFacts> facts =
             S_ISLNK(info.st_mode)
                 ? std::optional<EntryFacts>(EntryFacts{info.st_uid, info.st_gid, info.st_mode, {}})
                 : entryFacts(entry.get());
-        if (!facts) return entryShown + ", not readable";
+        if (!facts) return Problem{message(kNotReadable, {entryShown})};
         if (const Verdict v = entryVerdict(*facts, op, isFolder ? Place::Directory : Place::File);
             v.distrust != Distrust::None)
             return refused(entryShown, v);
         if (!isFolder || depth >= kDeepestDosFolder) continue;
-        if (std::string below = foreignBelow(entry.get(), entryShown, op, depth + 1);
-            !below.empty())
+        if (Result<> below = trustedBelow(entry.get(), entryShown, op, depth + 1); !below)
             return below;
     }
     return {};
@@ -51,8 +54,8 @@ std::string foreignBelow(int folder, const std::string& shown, const Operator& o
 
 }  // namespace
 
-std::string foreignOnDrive(int folder, const std::string& shown, const Operator& op) {
-    return foreignBelow(folder, shown, op, 1);
+Result<> trustedDrive(int folder, const std::string& shown, const Operator& op) {
+    return trustedBelow(folder, shown, op, 1);
 }
 
 }  // namespace vorsk::cmd

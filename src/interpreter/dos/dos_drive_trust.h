@@ -5,13 +5,15 @@
 // could change.
 #include <string>
 
+#include "base/result.h"
 #include "process/trust_rule.h"
 
 namespace vorsk::cmd {
 
-// The first entry under `folder` (named `shown`), at any depth DOS can
-// reach, that the trust rule refuses, as "NAME, owned by user bob"; empty
-// when there is none. A link is judged by its owner and never followed.
-std::string foreignOnDrive(int folder, const std::string& shown, const Operator& op);
+// Whether every entry under `folder` (named `shown`), at any depth DOS can
+// reach, passes the trust rule; the problem names the first that does not,
+// as "NAME, owned by user bob". A link is judged by its owner and never
+// followed.
+Result<> trustedDrive(int folder, const std::string& shown, const Operator& op);
 
 }  // namespace vorsk::cmd

@@ -375,9 +375,10 @@ Result<> mayRun(const DosProgram& program, const DosTail& tail, const Session& s
             trustedFolder(session.directory.get(), session.directoryName, session.runner);
         !drive)
         return Problem{message(kNotRunThere, {program.name, drive.problem()})};
-    const std::string refused =
-        foreignOnDrive(session.directory.get(), session.directoryName, session.runner);
-    if (!refused.empty()) return Problem{message(kRefusedOnDrive, {program.name, refused})};
+    if (const Result<> drive =
+            trustedDrive(session.directory.get(), session.directoryName, session.runner);
+        !drive)
+        return Problem{message(kRefusedOnDrive, {program.name, drive.problem()})};
     return {};
 }
 

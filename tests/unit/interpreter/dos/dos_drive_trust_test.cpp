@@ -85,7 +85,8 @@ TEST(ForeignOnDrive, NamesTheFirstEntryAnotherAccountOwnsOrCouldChangeAtAnyDepth
         const testing::ScratchDirectory scratch;
         const fs::path planted = c.plant(scratch.game());
         const int drive = ::open(scratch.game().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const std::string found = foreignOnDrive(drive, scratch.game().string(), currentOperator());
+        const std::string found =
+            trustedDrive(drive, scratch.game().string(), currentOperator()).problem();
         ::close(drive);
         EXPECT_EQ(found, planted.empty() ? "" : planted.string() + ", " + c.reason) << c.what;
     }
