@@ -87,9 +87,11 @@ UniqueDescriptor lockedFolder(int temporary, const std::string& name) {
 
 }  // namespace
 
-std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
+Result<> temporaryFolderFits(uid_t owner, gid_t group, mode_t mode, const Operator& op) {
     const EntryFacts folder{owner, group, mode, writersOf(group, mode)};
-    return verdictText(entryVerdict(folder, op, Place::Temporary));
+    const Verdict verdict = entryVerdict(folder, op, Place::Temporary);
+    if (verdict.distrust == Distrust::None) return {};
+    return Problem{verdictText(verdict)};
 }
 
 PrivateFolder::Made PrivateFolder::make(const Operator& op) {

@@ -14,15 +14,16 @@
 
 #include <sys/types.h>
 
+#include "base/result.h"
 #include "process/program_trust.h"
 #include "system/unique_descriptor.h"
 
 namespace vorsk::cmd {
 
-// Why a temporary folder (its owner, group and mode) cannot hold the
-// private folder; empty when it can: sticky, or writable by the operator
-// alone. Pure.
-std::string temporaryFolderProblem(uid_t owner, gid_t group, mode_t mode, const Operator& op);
+// Whether a temporary folder (its owner, group and mode) can hold the
+// private folder: sticky, or writable by the operator alone; the problem
+// says why not. Pure.
+Result<> temporaryFolderFits(uid_t owner, gid_t group, mode_t mode, const Operator& op);
 
 class PrivateFolder {
 public:

@@ -46,7 +46,7 @@ TEST(TemporaryFolderProblem, OthersMayWriteOnlyWhereTheStickyBitKeepsThemToTheir
         {"another's", 2000, 2000, 0700, another},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(temporaryFolderProblem(c.owner, c.group, c.mode | S_IFDIR, op), c.problem)
+        EXPECT_EQ(temporaryFolderFits(c.owner, c.group, c.mode | S_IFDIR, op).problem(), c.problem)
             << c.what;
 }
 
