@@ -100,26 +100,26 @@ bool deleteMatching(const std::string& name, const Session& session, const Strea
     const NameParts parts = splitName(name);
     // Held open while it is listed and its entries go, so that nothing
     // renamed meanwhile can lead the deletions elsewhere.
-    const WalkedFolder folder = openDirectory(session, parts.directory);
-    const UniqueDescriptor& directory = folder.folder;
-    if (!folder.problem.empty()) writeLine(streams.err, accessDenied(folder.problem));
-    const auto names = directory.valid() ? listDirectory(directory.get()) : std::nullopt;
+    const Result<WalkedFolder> folder = openDirectory(session, parts.directory);
+    if (!folder.problem().empty()) writeLine(streams.err, accessDenied(folder.problem()));
+    const int directory = folder ? folder->folder.get() : -1;
+    const auto names = directory >= 0 ? listDirectory(directory) : std::nullopt;
     const bool whole = namesWholeDirectory(parts.leaf);
     if (names && whole && !confirmWholeDirectory(streams)) return false;
     const std::string pattern = patternOf(parts.leaf);
     int removed = 0;
-    bool denied = !folder.problem.empty();
+    bool denied = !folder.problem().empty();
     for (const std::string& entry : names ? *names : std::vector<std::string>{}) {
         struct stat own {};
         if (!matchesWildcard(entry, pattern) || !isFileName(entry) ||
-            ::fstatat(directory.get(), entry.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            ::fstatat(directory, entry.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         // Another account's entry stays, whatever it is: it is theirs to remove.
-        const Result<> changeable = mayChange(session, own, joinedName(folder.shown, entry));
-        if (!isRemovable(directory.get(), entry, own, bool(changeable))) continue;
+        const Result<> changeable = mayChange(session, own, joinedName(folder->shown, entry));
+        if (!isRemovable(directory, entry, own, bool(changeable))) continue;
         if (!changeable) writeLine(streams.err, accessDenied(changeable.problem()));
-        if (changeable && !isReadOnly(directory.get(), entry) &&
-            ::unlinkat(directory.get(), entry.c_str(), 0) == 0)
+        if (changeable && !isReadOnly(directory, entry) &&
+            ::unlinkat(directory, entry.c_str(), 0) == 0)
             ++removed;
         else
             denied = true;
@@ -154,14 +154,14 @@ int runCd(const BuiltinCall& call, Session& session, const Streams&, Printer& ou
     }
     // From where it is, never by a path rebuilt from its name.
     const std::string& typed = call.arguments.front();
-    WalkedFolder target = openDirectory(session, typed);
-    if (!target.folder.valid() || ::faccessat(target.folder.get(), ".", X_OK, 0) != 0) {
-        out.line(target.problem.empty() ? std::string(kInvalidDirectory)
-                                        : accessDenied(target.problem));
+    Result<WalkedFolder> target = openDirectory(session, typed);
+    if (!target || ::faccessat(target->folder.get(), ".", X_OK, 0) != 0) {
+        out.line(target.problem().empty() ? std::string(kInvalidDirectory)
+                                          : accessDenied(target.problem()));
         return 1;
     }
-    session.directoryName = directoryName(target.folder.get(), target.shown);
-    session.directory = std::move(target.folder);
+    session.directoryName = directoryName(target->folder.get(), target->shown);
+    session.directory = std::move(target->folder);
     return 0;
 }
 
@@ -175,18 +175,24 @@ struct Listing {
     std::string problem;  // why the folder was refused
 };
 
+// The folder reached, or an invalid descriptor.
+UniqueDescriptor folderOf(Result<WalkedFolder> walked) {
+    return walked ? std::move(walked->folder) : UniqueDescriptor();
+}
+
 Listing listingFor(const BuiltinCall& call, const Session& session) {
     if (call.arguments.empty())
-        return {openDirectory(session, "").folder, session.directoryName, "*", true, {}};
+        return {folderOf(openDirectory(session, "")), session.directoryName, "*", true, {}};
     const std::string& typed = call.arguments.front();
     if (isFileName(typed)) {
-        if (WalkedFolder named = openDirectory(session, typed); named.folder.valid())
-            return {std::move(named.folder), shownPath(session, typed), "*", true, {}};
+        if (Result<WalkedFolder> named = openDirectory(session, typed); named)
+            return {std::move(named->folder), shownPath(session, typed), "*", true, {}};
     }
     const NameParts parts = splitName(typed);
-    WalkedFolder folder = openDirectory(session, parts.directory);
-    return {std::move(folder.folder), shownPath(session, parts.directory), patternOf(parts.leaf),
-            namesWholeDirectory(parts.leaf), std::move(folder.problem)};
+    Result<WalkedFolder> folder = openDirectory(session, parts.directory);
+    std::string problem = folder.problem();
+    return {folderOf(std::move(folder)), shownPath(session, parts.directory), patternOf(parts.leaf),
+            namesWholeDirectory(parts.leaf), std::move(problem)};
 }
 
 // What a name leads to: another account's link is shown as itself, never followed.
@@ -294,9 +300,8 @@ std::vector<std::size_t> limitsAtStart(const Session& session,
     std::vector<std::size_t> limits;
     for (const std::string& name : names) {
         struct stat info {};
-        const WalkEnd end = walkToName(session, name);
-        const bool known =
-            end.folder.valid() && ::fstatat(end.folder.get(), end.name.c_str(), &info, 0) == 0;
+        const Result<WalkEnd> end = walkToName(session, name);
+        const bool known = end && ::fstatat(end->folder.get(), end->name.c_str(), &info, 0) == 0;
         if (known && toFile && sameFile(info, written))
             limits.push_back(static_cast<std::size_t>(info.st_size));
         else
@@ -321,16 +326,16 @@ std::string_view kindOf(mode_t mode) {
 // followed. The problem is the line to show.
 Result<> copyFile(const Session& session, const std::string& name, std::size_t limit,
                   Printer& out) {
-    const WalkEnd end = walkToName(session, name);
-    const Problem failed{end.problem.empty() ? std::string(kFileNotFound)
-                                             : accessDenied(end.problem)};
-    if (!end.folder.valid()) return failed;
+    const Result<WalkEnd> end = walkToName(session, name);
+    const Problem failed{end.problem().empty() ? std::string(kFileNotFound)
+                                               : accessDenied(end.problem())};
+    if (!end) return failed;
     struct stat info {};
-    if (::fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(end->folder.get(), end->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
         return Problem{message(kNotAFile, {name, kindOf(info.st_mode)})};
     const UniqueDescriptor file(
-        ::openat(end.folder.get(), end.name.c_str(),
+        ::openat(end->folder.get(), end->name.c_str(),
                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return failed;
     if (!copyFrom(file.get(), std::min(copyLimit(info), limit), out)) return failed;

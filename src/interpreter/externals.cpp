@@ -98,11 +98,11 @@ void findIn(int directory, const std::string& shown, std::string_view name, cons
 // it reaches through another account's is passed over with a line.
 void findInFolder(const std::string& folder, std::string_view name, const Session& session,
                   Lookup& lookup) {
-    const WalkedFolder directory = openDirectory(session, folder);
+    const Result<WalkedFolder> directory = openDirectory(session, folder);
     const std::string shown = shownPath(session, folder);
-    if (!directory.problem.empty())
-        lookup.skipped.push_back(message(kSkipped, {shown, directory.problem}));
-    findIn(directory.folder.get(), shown, name, session, lookup);
+    if (!directory.problem().empty())
+        lookup.skipped.push_back(message(kSkipped, {shown, directory.problem()}));
+    findIn(directory ? directory->folder.get() : -1, shown, name, session, lookup);
 }
 
 // --- starting ---

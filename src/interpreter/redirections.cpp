@@ -88,11 +88,11 @@ OpenResult openFile(const Redirection& redirection, const Session& session, std:
     if (redirection.target.empty()) return {};
     // From the current directory itself, never a path rebuilt from its name;
     // another account's link on the way is never followed.
-    const WalkEnd end = walkToName(session, redirection.target);
-    if (!end.problem.empty()) return refusedTarget(end.problem, refusal);
-    if (!end.folder.valid() || end.name == ".") return {};
-    const int directory = end.folder.get();
-    const char* name = end.name.c_str();
+    const Result<WalkEnd> end = walkToName(session, redirection.target);
+    if (!end.problem().empty()) return refusedTarget(end.problem(), refusal);
+    if (!end || end->name == ".") return {};
+    const int directory = end->folder.get();
+    const char* name = end->name.c_str();
     // Other kinds are refused before they are opened at all.
     struct stat info {};
     if (::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode) &&
@@ -101,7 +101,7 @@ OpenResult openFile(const Redirection& redirection, const Session& session, std:
     }
     UniqueDescriptor fd = openRetrying(directory, name, openFlags(redirection.kind));
     if (!fd.valid()) return {{}, errno == ENXIO ? Opened::NotAFile : Opened::Missing};
-    return ownedFile(std::move(fd), redirection, session, joinedName(end.shownFolder, end.name),
+    return ownedFile(std::move(fd), redirection, session, joinedName(end->shownFolder, end->name),
                      refusal);
 }
 

@@ -27,12 +27,12 @@ Session sessionIn(const std::string& path) {
     return session;
 }
 
-WalkedFolder openDirectory(const Session& session, std::string_view name) {
+Result<WalkedFolder> openDirectory(const Session& session, std::string_view name) {
     return walkToFolder(session.directory.get(), session.directoryName, atName(name),
                         {session.runner, WalkRule::Links});
 }
 
-WalkEnd walkToName(const Session& session, std::string_view name) {
+Result<WalkEnd> walkToName(const Session& session, std::string_view name) {
     return walkToEntry(session.directory.get(), session.directoryName, name,
                        {session.runner, WalkRule::Links});
 }

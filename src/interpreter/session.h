@@ -53,11 +53,11 @@ Session sessionIn(const std::string& path);
 // directory), opened as a directory; invalid when it names none. Only the
 // operator's and root's links are followed on the way (path_walk.h):
 // `problem` names one that was refused.
-WalkedFolder openDirectory(const Session& session, std::string_view name);
+Result<WalkedFolder> openDirectory(const Session& session, std::string_view name);
 
 // Where a name as typed leads, the same way: the folder holding its last
 // part and that part, never a link.
-WalkEnd walkToName(const Session& session, std::string_view name);
+Result<WalkEnd> walkToName(const Session& session, std::string_view name);
 
 // Whether the session may write or delete an entry (as lstat gave it): the
 // operator or root owns it. The problem says which other account does.

@@ -42,8 +42,6 @@ std::vector<std::string> partsOf(std::string_view path) {
     return parts;
 }
 
-WalkEnd refusedWalk(std::string problem) { return {{}, {}, {}, std::move(problem)}; }
-
 std::string about(const std::string& subject, const PathWalk& walk, const std::string& what) {
     return subject == walk.unnamed ? what : subject + " is " + what;
 }
@@ -55,88 +53,89 @@ std::optional<std::string> linkText(int folder, const std::string& name) {
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
-WalkEnd walkFrom(Walker& walker, Position at, std::string_view path);
+Result<WalkEnd> walkFrom(Walker& walker, Position at, std::string_view path);
 
 // `name` (a plain name, never "." or "..") in the folder reached, its links
 // followed: where the last of them leads.
-WalkEnd lastPart(Walker& walker, Position at, const std::string& name) {
+Result<WalkEnd> lastPart(Walker& walker, Position at, const std::string& name) {
     if (walker.walk.rule == WalkRule::Folders) {
         if (const Result<> trusted =
                 trustedFolder(at.folder.get(), at.shown, walker.walk.op, Place::Ancestor);
             !trusted)
-            return refusedWalk(trusted.problem());
+            return Problem{trusted.problem()};
     }
     struct stat info {};
     if (fstatat(at.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISLNK(info.st_mode))
-        return {std::move(at.folder), std::move(at.shown), name, {}};
+        return WalkEnd{std::move(at.folder), std::move(at.shown), name};
     const std::string shown = joinedName(at.shown, name);
-    if (++walker.links > kMostLinks) return refusedWalk(about(shown, walker.walk, "a link loop"));
+    if (++walker.links > kMostLinks) return Problem{about(shown, walker.walk, "a link loop")};
     const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
     if (const Verdict v = entryVerdict(link, walker.walk.op, Place::File);
         v.distrust != Distrust::None)
-        return refusedWalk(about(shown, walker.walk, verdictText(v)));
+        return Problem{about(shown, walker.walk, verdictText(v))};
     const std::optional<std::string> target = linkText(at.folder.get(), name);
-    if (!target) return {};
+    if (!target) return Problem{};
     return walkFrom(walker, std::move(at), *target);
 }
 
-// One part down (or up, for ".."); false when it leads to no folder.
-bool step(Walker& walker, Position& at, const std::string& part, std::string& problem) {
-    if (part == ".") return true;
+// One part down (or up, for ".."); failed when it leads to no folder.
+Result<> step(Walker& walker, Position& at, const std::string& part) {
+    if (part == ".") return {};
     if (part == "..") {
         UniqueDescriptor above = openDirectoryHandle(at.folder.get(), "..");
         const std::string lexical = fs::path(at.shown).parent_path().string();
         at.shown = directoryName(above.get(), lexical.empty() ? "." : lexical);
         at.folder = std::move(above);
-        return at.folder.valid();
+        if (!at.folder.valid()) return Problem{};
+        return {};
     }
-    WalkEnd end = lastPart(walker, std::move(at), part);
-    problem = std::move(end.problem);
-    if (!end.folder.valid()) return false;
-    at = Position{openFolderNotLink(end.folder.get(), end.name.c_str()),
-                  end.name == "." ? end.shownFolder : joinedName(end.shownFolder, end.name)};
-    return at.folder.valid();
+    Result<WalkEnd> end = lastPart(walker, std::move(at), part);
+    if (!end) return Problem{end.problem()};
+    at = Position{openFolderNotLink(end->folder.get(), end->name.c_str()),
+                  end->name == "." ? end->shownFolder : joinedName(end->shownFolder, end->name)};
+    if (!at.folder.valid()) return Problem{};
+    return {};
 }
 
-WalkEnd walkFrom(Walker& walker, Position at, std::string_view path) {
+Result<WalkEnd> walkFrom(Walker& walker, Position at, std::string_view path) {
     if (path.starts_with('/')) at = {openDirectoryHandle(AT_FDCWD, "/"), "/"};
     std::vector<std::string> parts = partsOf(path);
     const bool named = !parts.empty() && parts.back() != "." && parts.back() != "..";
     const std::string last = named ? parts.back() : ".";
     if (named) parts.pop_back();
     for (const std::string& part : parts) {
-        std::string problem;
-        if (!step(walker, at, part, problem)) return refusedWalk(std::move(problem));
+        if (const Result<> stepped = step(walker, at, part); !stepped)
+            return Problem{stepped.problem()};
     }
-    if (!at.folder.valid()) return {};
-    if (!named) return {std::move(at.folder), std::move(at.shown), last, {}};
+    if (!at.folder.valid()) return Problem{};
+    if (!named) return WalkEnd{std::move(at.folder), std::move(at.shown), last};
     return lastPart(walker, std::move(at), last);
 }
 
 }  // namespace
 
-WalkEnd walkToEntry(int at, const std::string& shownAt, std::string_view path,
-                    const PathWalk& walk) {
+Result<WalkEnd> walkToEntry(int at, const std::string& shownAt, std::string_view path,
+                            const PathWalk& walk) {
     // As the kernel takes it: an empty path names nothing.
-    if (path.empty()) return {};
+    if (path.empty()) return Problem{};
     Walker walker{walk};
     // An absolute path needs no folder to start from.
     Position start{path.starts_with('/') ? openDirectoryHandle(AT_FDCWD, "/")
                                          : UniqueDescriptor(fcntl(at, F_DUPFD_CLOEXEC, 0)),
                    shownAt};
-    if (!start.folder.valid()) return {};
+    if (!start.folder.valid()) return Problem{};
     return walkFrom(walker, std::move(start), path);
 }
 
-WalkedFolder walkToFolder(int at, const std::string& shownAt, std::string_view path,
-                          const PathWalk& walk) {
-    WalkEnd end = walkToEntry(at, shownAt, path, walk);
-    if (!end.folder.valid()) return {{}, {}, std::move(end.problem)};
-    if (end.name == ".") return {std::move(end.folder), std::move(end.shownFolder), {}};
-    return {openFolderNotLink(end.folder.get(), end.name.c_str()),
-            joinedName(end.shownFolder, end.name),
-            {}};
+Result<WalkedFolder> walkToFolder(int at, const std::string& shownAt, std::string_view path,
+                                  const PathWalk& walk) {
+    Result<WalkEnd> end = walkToEntry(at, shownAt, path, walk);
+    if (!end) return Problem{end.problem()};
+    if (end->name == ".") return WalkedFolder{std::move(end->folder), std::move(end->shownFolder)};
+    UniqueDescriptor folder = openFolderNotLink(end->folder.get(), end->name.c_str());
+    if (!folder.valid()) return Problem{};
+    return WalkedFolder{std::move(folder), joinedName(end->shownFolder, end->name)};
 }
 
 std::string joinedName(std::string_view directory, std::string_view name) {

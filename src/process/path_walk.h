@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "process/trust_rule.h"
 #include "system/unique_descriptor.h"
 
@@ -25,30 +26,28 @@ struct PathWalk {
 
 // Where a path leads: the folder holding its last part, held open, and that
 // part, which is no link (links there are followed) but may be missing.
-// "." names the folder itself (a path ending in ".", ".." or "/"). The
-// folder is invalid when the path leads nowhere; `problem` then says why
-// when the rule refused something on the way.
+// "." names the folder itself (a path ending in ".", ".." or "/").
 struct WalkEnd {
     UniqueDescriptor folder;
     std::string shownFolder;
     std::string name;
-    std::string problem;
 };
 
 // `path` from the folder `at` (named `shownAt`), or from the root when it
-// is absolute; an empty one leads nowhere.
-WalkEnd walkToEntry(int at, const std::string& shownAt, std::string_view path,
-                    const PathWalk& walk);
+// is absolute; an empty one leads nowhere. Failed when the path leads
+// nowhere; the problem says why when the rule refused something on the
+// way, and is empty otherwise.
+Result<WalkEnd> walkToEntry(int at, const std::string& shownAt, std::string_view path,
+                            const PathWalk& walk);
 
-// The folder a path names, held open (path-only); invalid when it names none
-// or was refused, with `problem` as for walkToEntry.
+// The folder a path names, held open (path-only); failed as walkToEntry is
+// when it names none or was refused.
 struct WalkedFolder {
     UniqueDescriptor folder;
     std::string shown;
-    std::string problem;
 };
-WalkedFolder walkToFolder(int at, const std::string& shownAt, std::string_view path,
-                          const PathWalk& walk);
+Result<WalkedFolder> walkToFolder(int at, const std::string& shownAt, std::string_view path,
+                                  const PathWalk& walk);
 
 // "directory/name", or the name alone beside "." or nothing.
 std::string joinedName(std::string_view directory, std::string_view name);

@@ -140,20 +140,20 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
                        const Operator& op, ExecuteBit executeBit) {
     const std::string candidate = joinedName(shownDirectory, name);
     // Every link on the way, and every folder a name is looked up in.
-    const WalkEnd end = walkToEntry(directory, std::string(shownDirectory), name,
-                                    {op, WalkRule::Folders, candidate});
-    if (!end.folder.valid())
-        return refused(end.problem.empty() ? about(candidate, candidate, "not readable")
-                                           : end.problem);
-    const std::string shownEntry = joinedName(end.shownFolder, end.name);
+    const Result<WalkEnd> end = walkToEntry(directory, std::string(shownDirectory), name,
+                                            {op, WalkRule::Folders, candidate});
+    if (!end)
+        return refused(end.problem().empty() ? about(candidate, candidate, "not readable")
+                                             : end.problem());
+    const std::string shownEntry = joinedName(end->shownFolder, end->name);
     // The folder holding a program may not be open to everyone, sticky or not.
-    if (const Result<> trusted = trustedFolder(end.folder.get(), end.shownFolder, op); !trusted)
+    if (const Result<> trusted = trustedFolder(end->folder.get(), end->shownFolder, op); !trusted)
         return refused(trusted.problem());
     struct stat info {};
-    if (fstatat(end.folder.get(), end.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(end->folder.get(), end->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return refused(about(shownEntry, candidate, openFailure(errno)));
     if (!S_ISREG(info.st_mode)) return refused(about(shownEntry, candidate, "not a regular file"));
-    return openFile(end.folder.get(), end.name, shownEntry, candidate, op, executeBit);
+    return openFile(end->folder.get(), end->name, shownEntry, candidate, op, executeBit);
 }
 
 TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
@@ -162,13 +162,13 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
     const UniqueDescriptor current = openDirectoryHandle(AT_FDCWD, ".");
     if (!current.valid()) return refused(std::string(path) + " is not readable");
-    const WalkedFolder directory = walkToFolder(current.get(), directoryName(current.get(), "."),
-                                                parent.string(), {op, WalkRule::Folders});
-    if (!directory.folder.valid())
-        return refused(directory.problem.empty() ? std::string(path) + " is not readable"
-                                                 : directory.problem);
+    const Result<WalkedFolder> directory = walkToFolder(
+        current.get(), directoryName(current.get(), "."), parent.string(), {op, WalkRule::Folders});
+    if (!directory)
+        return refused(directory.problem().empty() ? std::string(path) + " is not readable"
+                                                   : directory.problem());
     TrustCheck check =
-        openTrusted(directory.folder.get(), directory.shown, written.filename().string(), op);
+        openTrusted(directory->folder.get(), directory->shown, written.filename().string(), op);
     // Named as written, not as the directory's name joined with the leaf.
     if (check) check->name = std::string(path);
     return check;
@@ -182,13 +182,12 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
     const std::string name(command);
     for (const std::string& entry : searchPathEntries(searchPath)) {
         if (!entry.starts_with('/')) continue;  // relative: the current directory's
-        const WalkedFolder directory = walkToFolder(AT_FDCWD, ".", entry, {op, WalkRule::Folders});
+        const Result<WalkedFolder> directory =
+            walkToFolder(AT_FDCWD, ".", entry, {op, WalkRule::Folders});
         struct stat info {};
-        if (!directory.folder.valid() ||
-            fstatat(directory.folder.get(), name.c_str(), &info, 0) != 0)
-            continue;
-        TrustCheck check = openTrusted(directory.folder.get(),
-                                       directoryName(directory.folder.get(), entry), name, op);
+        if (!directory || fstatat(directory->folder.get(), name.c_str(), &info, 0) != 0) continue;
+        TrustCheck check = openTrusted(directory->folder.get(),
+                                       directoryName(directory->folder.get(), entry), name, op);
         if (check) {
             check->name = name;
             return check;
@@ -201,10 +200,10 @@ TrustCheck openTrustedCommand(std::string_view command, std::string_view searchP
 Result<UniqueDescriptor> openTrustedFolder(const std::string& path, const Operator& op) {
     const UniqueDescriptor current = openDirectoryHandle(AT_FDCWD, ".");
     if (!current.valid()) return Problem{};
-    WalkedFolder walked = walkToFolder(current.get(), directoryName(current.get(), "."), path,
-                                       {op, WalkRule::Folders});
-    if (!walked.folder.valid()) return Problem{std::move(walked.problem)};
-    return checkedFolder(std::move(walked.folder), walked.shown, op);
+    Result<WalkedFolder> walked = walkToFolder(current.get(), directoryName(current.get(), "."),
+                                               path, {op, WalkRule::Folders});
+    if (!walked) return Problem{walked.problem()};
+    return checkedFolder(std::move(walked->folder), walked->shown, op);
 }
 
 std::string directoryName(int directory, std::string_view fallback) {

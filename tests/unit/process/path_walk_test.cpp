@@ -73,16 +73,17 @@ TEST_F(PathWalk, FollowsOnlyTrustedLinksAndTakesDotsOnTheFolderReached) {
         {"", WalkRule::Links, nullptr, ""},
     };
     for (const WalkCase& c : cases) {
-        const WalkedFolder walked = walkToFolder(root_fd_, root_.string(), c.path, {op, c.rule});
+        const Result<WalkedFolder> walked =
+            walkToFolder(root_fd_, root_.string(), c.path, {op, c.rule});
         std::string problem = c.problem;
         if (const std::size_t at = problem.find('@'); at != std::string::npos)
             problem.replace(at, 1, root_.string());
-        EXPECT_EQ(walked.problem, problem) << c.path;
-        ASSERT_EQ(walked.folder.valid(), c.reached != nullptr) << c.path;
+        EXPECT_EQ(walked.problem(), problem) << c.path;
+        ASSERT_EQ(bool(walked), c.reached != nullptr) << c.path;
         if (c.reached == nullptr) continue;
         struct stat held {};
         struct stat named {};
-        ASSERT_EQ(::fstat(walked.folder.get(), &held), 0);
+        ASSERT_EQ(::fstat(walked->folder.get(), &held), 0);
         ASSERT_EQ(::stat((root_ / c.reached).c_str(), &named), 0);
         EXPECT_EQ(held.st_ino, named.st_ino) << c.path;
     }
@@ -90,10 +91,10 @@ TEST_F(PathWalk, FollowsOnlyTrustedLinksAndTakesDotsOnTheFolderReached) {
 
 TEST_F(PathWalk, ALoopOfTheOperatorsLinksEndsTheWalk) {
     ASSERT_EQ(::lchown((root_ / "loop").c_str(), ::geteuid(), ::getegid()), 0);
-    const WalkedFolder walked =
+    const Result<WalkedFolder> walked =
         walkToFolder(root_fd_, root_.string(), "loop/x", {currentOperator(), WalkRule::Links});
-    EXPECT_FALSE(walked.folder.valid());
-    EXPECT_EQ(walked.problem, (root_ / "loop").string() + " is a link loop");
+    EXPECT_FALSE(walked);
+    EXPECT_EQ(walked.problem(), (root_ / "loop").string() + " is a link loop");
 }
 
 }  // namespace
