@@ -1,8 +1,9 @@
 ; A DOS .COM program that takes Ctrl+C itself, as tools that must clean up
 ; do: it hooks INT 23h, makes WORK.TMP in the current directory and reads
-; keys through DOS (AH=08h, which checks for Ctrl+C). Ctrl+C removes
-; WORK.TMP, says so and ends with code 3; any other key ends with code 0
-; and leaves the file.
+; keys through DOS (AH=08h, which checks for Ctrl+C; with a command tail,
+; any word, AH=01h, which also echoes the key). Ctrl+C removes WORK.TMP,
+; says so and ends with code 3; any other key ends with code 0 and leaves
+; the file.
         org 100h
         mov ax, 2523h           ; DS = CS in a .COM
         mov dx, on_break
@@ -19,7 +20,10 @@
         mov dx, ready_text
         int 21h
         mov ah, 08h             ; a key, no echo, Ctrl+C checked
-        int 21h
+        cmp byte [80h], 0       ; tail length
+        je .read
+        mov ah, 01h             ; the same, echoed
+.read:  int 21h
         mov ax, 4C00h
         int 21h
 .fail:  mov ax, 4C01h

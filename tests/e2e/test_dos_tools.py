@@ -157,13 +157,19 @@ class DosToolTest(DosTestCase):
         self.assertNothingLeft()
 
     def test_a_tool_that_takes_ctrl_c_cleans_up_as_on_the_pc(self):
-        s, game = self.run_tool("break_taker.com")
-        s.wait_for("Working; Ctrl+C stops", DOS_TIMEOUT)
-        self.assertTrue(os.path.exists(os.path.join(game, "WORK.TMP")))
-        s.send("C-c")
-        s.wait_for("Stopped; WORK.TMP removed", DOS_TIMEOUT)
-        self.assertEqual(s.wait_exit(DOS_TIMEOUT), 3)
-        self.assertFalse(os.path.exists(os.path.join(game, "WORK.TMP")))
+        # Read without echo (AH=08h), and with it (AH=01h): DOS shows ^C for
+        # the key, never the key's own glyph.
+        for tail in ["", " echo"]:
+            with self.subTest(tail=tail):
+                s, game = self.run_tool("break_taker.com", tail)
+                s.wait_for("Working; Ctrl+C stops", DOS_TIMEOUT)
+                self.assertTrue(os.path.exists(os.path.join(game, "WORK.TMP")))
+                s.send("C-c")
+                s.wait_for("Stopped; WORK.TMP removed", DOS_TIMEOUT)
+                self.assertEqual(s.lines()[1].rstrip(), "^C")
+                self.assertEqual(s.wait_exit(DOS_TIMEOUT), 3)
+                self.assertFalse(os.path.exists(os.path.join(game, "WORK.TMP")))
+                s.close()
         self.assertNothingLeft()
 
     def test_ctrl_c_in_a_line_dos_reads_breaks_it_off(self):

@@ -430,11 +430,26 @@ new21:  cmp ah,5Ch
         add sp,2
         iret
 .read:  push ax                 ; a key read: Ctrl+C may be the one it gets
+        mov ah,08h              ; read unechoed: DOS echoes ^C, not the key
         pushf
         call far [cs:old21]
         cmp al,03h
         je .broke
-        add sp,2
+        push bp
+        mov bp,sp
+        mov ah,[bp+3]           ; the function asked for, as DOS leaves AH
+        pop bp
+        cmp ah,01h
+        jne .got
+        push ax                 ; 01h echoes the key it read
+        push dx
+        mov dl,al
+        mov ah,02h
+        pushf
+        call far [cs:old21]
+        pop dx
+        pop ax
+.got:   add sp,2
         iret                    ; these functions leave the flags alone
 .broke: call breaks
         pop ax
