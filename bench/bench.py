@@ -371,19 +371,16 @@ UNINSTALL_LIMIT_MS = 50
 UNINSTALL_FLOOR_FACTOR = 2
 
 
-def interpreter_floor_ms(rounds=UNINSTALL_RUNS):
-    """Median over `rounds` of eleven interpreter starts in a row that run a
-    line doing nothing: what the uninstall's eleven lines cost on this
-    machine before any of them does its work."""
+def interpreter_floor_once():
+    """Eleven interpreter starts in a row that run a line doing nothing:
+    what the uninstall's eleven lines cost on this machine before any of
+    them does its work."""
     interpreter = os.path.join(BUILD, "vorskcmd")
-    times = []
-    for _ in range(rounds):
-        start = time.monotonic()
-        for _ in range(11):
-            pid = os.posix_spawn(interpreter, [interpreter, "/C", "rem"], {})
-            os.waitpid(pid, 0)
-        times.append((time.monotonic() - start) * 1000)
-    return statistics.median(times)
+    start = time.monotonic()
+    for _ in range(11):
+        pid = os.posix_spawn(interpreter, [interpreter, "/C", "rem"], {})
+        os.waitpid(pid, 0)
+    return (time.monotonic() - start) * 1000
 
 
 def uninstall_figures(args):
@@ -394,9 +391,13 @@ def uninstall_figures(args):
             read_until_waiting(p, 0)
             descriptors_before = p.open_descriptors()
             times = []
+            floors = []
             clean_runs = 0
+            # The floor's rounds taken in turn with the uninstalls, so that
+            # a change of load on the machine falls on both alike.
             for run in range(UNINSTALL_RUNS):
                 times.append(uninstall_once(p, game))
+                floors.append(interpreter_floor_once())
                 igm_runs = 0
                 if os.path.exists(log):
                     with open(log) as f:
@@ -406,7 +407,7 @@ def uninstall_figures(args):
             descriptors_after = p.open_descriptors()
         finally:
             p.close()
-        floor = interpreter_floor_ms()
+    floor = statistics.median(floors)
     median = statistics.median(times)
     clean = clean_runs == UNINSTALL_RUNS
     within = median < UNINSTALL_LIMIT_MS and median <= UNINSTALL_FLOOR_FACTOR * floor
