@@ -48,7 +48,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHomeFolder = "home";
 constexpr std::string_view kWorkFolder = "work";
 constexpr std::string_view kDosProgram = "{} is a DOS program; {}";
-constexpr std::string_view kInstall = "install {} to run it";
 constexpr std::string_view kEmulatorMissing = "{} was not found";
 constexpr std::string_view kEmulatorRefused = "{} was refused";
 constexpr std::string_view kNotRun = "{} could not be run in {}";
@@ -105,7 +104,7 @@ Result<ExternalProgram> findEmulator(const EmulatorProfile& emulator, const Sess
     }
     if (refused) return Problem{message(kEmulatorRefused, {wanted})};
     if (named) return Problem{message(kEmulatorMissing, {wanted})};
-    return Problem{message(kInstall, {emulator.program})};
+    return Problem{std::string(emulator.missingHint)};
 }
 
 // Where one run happens: its private folder, the folder entered held open

@@ -115,6 +115,7 @@ std::string mount(std::string_view drive, std::string_view folder) {
 
 constexpr EmulatorProfile kDosbox = {
     .program = "dosbox",
+    .missingHint = "install dosbox to run it",
     .variable = kEmulatorVariable,
     .configurationFile = "dosbox.conf",
     .logFile = "dosbox.log",

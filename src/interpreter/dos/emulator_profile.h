@@ -22,7 +22,10 @@ struct EmulatorFolders {
 };
 
 struct EmulatorProfile {
-    std::string_view program;            // looked for along the search path; named in messages
+    std::string_view program;  // looked for along the search path; named in messages
+    // What follows "X is a DOS program; " when it is not found: the way to
+    // get it, written whole.
+    std::string_view missingHint;
     std::string_view variable;           // an environment variable that names the program instead
     std::string_view configurationFile;  // written into the private folder
     std::string_view logFile;            // its standard output and error, in the private folder
