@@ -42,7 +42,8 @@ struct Session {
     // started without one, and DOS programs start on a blank screen.
     std::optional<TextScreen> dosScreen;
     // The pipe to the program that started us, on which we say that a
-    // line's program cannot run on this host; invalid when there is none.
+    // line's program cannot run on this host and give back the keys a DOS
+    // tool left unread; invalid when there is none.
     UniqueDescriptor hostReport;
 };
 

@@ -8,9 +8,12 @@ test process's mark in their environment are ever signalled: an id that
 the system has given to a newer process, another program's above all (ids
 come round again within minutes on a busy machine), is never ended."""
 import collections
+import fcntl
 import os
 import secrets
 import signal
+import struct
+import termios
 import time
 
 DEFAULT_TIMEOUT = float(os.environ.get("VORSK_E2E_TIMEOUT", "10"))
@@ -116,6 +119,11 @@ def terminal(pid):
         return os.readlink(f"/proc/{pid}/fd/0")
     except OSError:
         return None
+
+
+def bytes_waiting(descriptor):
+    """How many bytes wait unread in the terminal `descriptor` is open on."""
+    return struct.unpack("i", fcntl.ioctl(descriptor, termios.FIONREAD, b"\0" * 4))[0]
 
 
 def status_field(pid, name):

@@ -59,15 +59,18 @@ class DosTestCase(E2ETestCase):
         self.install(program, game, name)
         return game
 
-    def uninstall_with_dos_igm(self, program, **others):
+    def uninstall_with_dos_igm(self, program, emulator=None, **others):
         """B with `program` as the game's IGM.COM (and each of `others` as
-        its name there), its folder answered: the session, once the folder
-        is in, and the scratch game."""
+        its name there), its folder answered, run in `emulator` if given:
+        the session, once the folder is in, and the scratch game."""
         scratch = GameScratch(os.path.join(self.root, "scratch"))
         self.install(program, scratch.game, "IGM.COM")
         for name, other in others.items():
             self.install(other, scratch.game, name)
-        s = self.session(env=self.env(scratch.env["PATH"]))
+        env = self.env(scratch.env["PATH"])
+        if emulator:
+            env["VORSK_DOSBOX"] = emulator
+        s = self.session(env=env)
         self.wait_option_screen(s)
         s.type("b")
         s.wait_row(1, "Lord II Directory?")

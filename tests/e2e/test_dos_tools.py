@@ -9,7 +9,7 @@ import re
 import shlex
 
 from harness import binary, cell_styles
-from support import wait, write_script
+from support import bytes_waiting, pid_in, terminal, wait, write_script
 from test_dos_programs import DOS_TIMEOUT, DosTestCase, emulators_started_in
 from test_dos_screen import VGA, nearest
 
@@ -215,4 +215,30 @@ class DosToolTest(DosTestCase):
         s.type("xabc")
         s.wait_for(lambda lines: lines[4].rstrip() == "Complete...abc", DOS_TIMEOUT,
                    what="the unread keys at the prompt")
+        self.assertNothingLeft()
+
+    def test_keys_typed_after_the_tool_ended_come_after_those_it_left(self):
+        # dosbox behind a wrapper that, once the tool has ended, holds the
+        # interpreter until the test lets it go: keys typed meanwhile wait
+        # in its terminal, typed after the tool's unread ones. Put back into
+        # that terminal, the tool's would land behind them.
+        ended = os.path.join(self.root, "ended")
+        go = os.path.join(self.root, "go")
+        wrapper = os.path.join(self.root, "emulator", "dosbox")
+        os.makedirs(os.path.dirname(wrapper))
+        write_script(wrapper, f'#!/bin/sh\ndosbox "$@"\necho $PPID > {ended}\n'
+                              f'i=0; while [ ! -e {go} ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\n')
+        s, _ = self.uninstall_with_dos_igm("key_waiter.com", emulator=wrapper)
+        s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator")
+        s.type("xab")  # x for Igm, a and b left in its keyboard buffer
+        interpreter = wait(lambda: pid_in(ended), what="the tool to end", timeout=DOS_TIMEOUT)
+        s.type("cd")
+        held = os.open(terminal(interpreter), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        self.addCleanup(os.close, held)
+        wait(lambda: bytes_waiting(held), lambda count: count == 2, "c and d to wait in its terminal")
+        open(go, "w").close()
+        lines = s.wait_for(lambda lines: lines[4].rstrip() == "Complete...abcd", DOS_TIMEOUT,
+                           what="the keys at the prompt in the order typed")
+        self.assertEqual([line for line in lines if "abcd" in line or "cdab" in line], [lines[4]],
+                         "shown more than once")
         self.assertNothingLeft()

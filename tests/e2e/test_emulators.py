@@ -1,14 +1,11 @@
 """The program in real terminal emulators on a virtual X display: keys as the
 emulators send them (no multiplexer translating them), colours and the
 cursor as they draw them, read back by pixel."""
-import fcntl
 import os
 import re
-import struct
-import termios
 
 from harness import DEFAULT_TIMEOUT, E2ETestCase, binary
-from support import command_line, terminal, tree, wait, write_script
+from support import bytes_waiting, command_line, terminal, tree, wait, write_script
 from x_display import Emulator, XDisplay, contrast, require
 
 # The banner, light red on red: the 256-colour cube's nearest entries, or
@@ -287,7 +284,7 @@ class EmulatorTest(E2ETestCase):
 
         def unread():
             self.assertIsNone(e.process.poll(), "pterm ended after the resize")
-            return struct.unpack("i", fcntl.ioctl(pty, termios.FIONREAD, b"\0" * 4))[0]
+            return bytes_waiting(pty)
         before = self.window_height(e)
         self.display.xdotool("windowsize", e.window, "700", str(before + 120))
         wait(lambda: self.window_height(e), lambda now: now != before, "the window to be resized", every=0.05)

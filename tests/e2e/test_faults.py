@@ -3,20 +3,17 @@ resized under it, standard input full of random bytes, and an interpreter
 that cannot be started. Whatever happens, the program ends by one of its
 endings or by the signal, gives the terminal back, leaves no command running
 and touches nothing outside its working directory."""
-import fcntl
 import os
 import random
 import re
 import shlex
 import shutil
 import signal
-import struct
 import subprocess
 import sys
-import termios
 
 from harness import E2ETestCase, binary, countdown, vorskutil_command
-from support import alive, end, end_at_cleanup, pid_in, process_state, tree, wait, write_script
+from support import alive, bytes_waiting, end, end_at_cleanup, pid_in, process_state, tree, wait, write_script
 from test_maintenance import ADDON_FILES, QUEST_FILES
 from test_screen_saver import CAPTIONS, shows_a_caption, sped_up_clock
 
@@ -593,7 +590,7 @@ class RandomInputTest(FaultTestCase):
             return  # gone with all it held: a Ctrl+C typed after the end ended the pane
         try:
             def unread():
-                return struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0]
+                return bytes_waiting(terminal)
             s.wait_for(lambda lines: os.path.exists(s.status_file) or unread() == 0, timeout=20,
                        what=lambda: f"the typed bytes to be read ({unread()} unread)")
         finally:

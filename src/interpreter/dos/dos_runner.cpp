@@ -343,6 +343,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
                       .keys = streams.in,
                       .keyFeed = place.keys.writing.get(),
                       .display = where.display,
+                      .unreadKeys = session.hostReport.get(),
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
                       .clearFirst = !session.dosScreen.has_value()};
     const Result<EmulatorEnd> run = runEmulator(profile, emulator, {place, io}, screen);

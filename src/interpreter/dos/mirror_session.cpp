@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/host_report.h"
 #include "interpreter/dos/dos_screen_view.h"
 #include "interpreter/dos/key_delivery.h"
 #include "interpreter/dos/mirror_frames.h"
@@ -78,14 +79,15 @@ KeyDelivery keyDeliveryFor(const MirrorIo& io) {
                            escDelayFrom(std::getenv(kEscDelayVariable.data()))));
 }
 
-// Bytes put back in front of whoever reads the terminal next, as if typed
-// again. Only a terminal can take them back.
-void returnUnread(int keys, std::string_view bytes) {
-    if (keys < 0 || ::isatty(keys) != 1) return;
-    for (const char byte : bytes) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
-        if (::ioctl(keys, TIOCSTI, &byte) != 0) return;
-    }
+// Keys typed at a terminal go back for its next reader: to the program that
+// started us where it takes them, which puts them ahead of what still waits
+// in the terminal (typed after them); else into the terminal itself.
+void returnUnread(const MirrorIo& io, std::string_view bytes) {
+    if (bytes.empty() || io.keys < 0 || ::isatty(io.keys) != 1) return;
+    if (io.unreadKeys >= 0)
+        writeText(io.unreadKeys, unreadKeysRecord(bytes));
+    else
+        typeAgain(io.keys, bytes);
 }
 
 // The display's height, for a tool's taller text modes; 25 when it cannot
@@ -269,7 +271,7 @@ EmulatorEnd superviseMirrored(Child& emulator, const sigset_t& signals, const Mi
     }
     // In the terminal's own modes, so that the next reader takes an Enter
     // among them as its line end.
-    returnUnread(io.keys, supervisor.unreadKeys());
+    returnUnread(io, supervisor.unreadKeys());
     return end;
 }
 

@@ -2,9 +2,9 @@
 // Watching the emulator while a DOS tool runs in it: the tool's screen,
 // as the DOS-side helper sends it, drawn on the display as it changes;
 // keys typed on the emulator's keyboard as they come, Ctrl+C among them,
-// and those the tool left unread returned to the terminal; the third
-// Ctrl+C within two seconds, the operator's break from outside and the
-// interpreter's own endings passed on as the emulator's end.
+// and those the tool left unread returned for the terminal's next reader;
+// the third Ctrl+C within two seconds, the operator's break from outside
+// and the interpreter's own endings passed on as the emulator's end.
 #include <csignal>
 #include <optional>
 
@@ -24,6 +24,9 @@ struct MirrorIo {
     int keys = -1;     // where typed keys come from; -1 for none
     int keyFeed = -1;  // the emulator's keyboard: key presses out; -1 for none
     int display = -1;  // the terminal the screen is drawn on; -1 for none
+    // The report to the program that started us, which takes the keys left
+    // unread (base/host_report.h); -1: they go back into the terminal.
+    int unreadKeys = -1;
     bool utf8 = true;
     bool clearFirst = false;  // the display shows something else: start it blank
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/xattr.h>
@@ -166,6 +167,15 @@ int waitForSignal(const sigset_t& signals, std::optional<time_t> seconds) {
 
 void discardPendingSignals(const sigset_t& signals) {
     while (waitForSignal(signals, 0) > 0) {
+    }
+}
+
+// TIOCSTI: the only way to give a terminal's next reader bytes as typed.
+void typeAgain(int terminal, std::string_view bytes) {
+    if (terminal < 0 || isatty(terminal) != 1) return;
+    for (const char byte : bytes) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
+        if (ioctl(terminal, TIOCSTI, &byte) != 0) return;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "system/unique_descriptor.h"
 
@@ -84,5 +85,10 @@ int waitForSignal(const sigset_t& signals, std::optional<time_t> seconds = std::
 
 // Takes every one of `signals` that is pending, without waiting.
 void discardPendingSignals(const sigset_t& signals);
+
+// Puts `bytes` in front of whoever reads the terminal `terminal` next, as if
+// typed again; stops at the first the system refuses (a kernel set to
+// refuse it, dev.tty.legacy_tiocsti=0, refuses them all).
+void typeAgain(int terminal, std::string_view bytes);
 
 }  // namespace vorsk

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "base/host_report.h"
 #include "core/interpreter_path.h"
 #include "core/platform.h"
 #include "system/linux/linux_calls.h"
@@ -22,11 +21,13 @@ void addHostReport(std::vector<std::string>& environment, const HostReportPipe& 
                               std::to_string(pipe.theirs.get()));
 }
 
-bool reportsCannotRunHere(const HostReportPipe& pipe) {
-    if (!pipe.ours.valid()) return false;
+HostReport readReport(const HostReportPipe& pipe) {
+    if (!pipe.ours.valid()) return {};
     std::string bytes(kHostReportLimit, '\0');
     const ssize_t got = ::read(pipe.ours.get(), bytes.data(), bytes.size());
-    return got > 0 && bytes.substr(0, static_cast<std::size_t>(got)) == kCannotRunHere;
+    if (got <= 0) return {};
+    bytes.resize(static_cast<std::size_t>(got));
+    return parseHostReport(bytes);
 }
 
 }  // namespace vorsk

@@ -1,10 +1,12 @@
 #pragma once
-// The pipe on which the bundled interpreter tells us that a line's program
-// cannot run on this host (base/host_report.h). Only that interpreter gets
-// one: nothing of ours reaches any other program.
+// The pipe on which the bundled interpreter reports (base/host_report.h):
+// that a line's program cannot run on this host, and the keys a DOS tool
+// left unread. Only that interpreter gets one: nothing of ours reaches any
+// other program.
 #include <string>
 #include <vector>
 
+#include "base/host_report.h"
 #include "system/unique_descriptor.h"
 
 namespace vorsk {
@@ -21,8 +23,8 @@ HostReportPipe openHostReport(const std::string& path);
 // `environment` with the variable naming the interpreter's end, if any.
 void addHostReport(std::vector<std::string>& environment, const HostReportPipe& pipe);
 
-// Whether the interpreter said that its line cannot run here; never waits
-// for programs it left behind that still hold the pipe.
-bool reportsCannotRunHere(const HostReportPipe& pipe);
+// What the interpreter reported, once it has ended; never waits for
+// programs it left behind that still hold the pipe.
+HostReport readReport(const HostReportPipe& pipe);
 
 }  // namespace vorsk

@@ -50,12 +50,14 @@ std::vector<std::string> childEnvironment(const Screen& screen, const HostReport
     return entries;
 }
 
-// The keys the program left unread, then those read from the operator but
-// not yet passed on, which came after them: returned as they were typed.
+// The keys the program left unread (first those its interpreter reported
+// for a DOS tool, then those waiting in its terminal, typed after them),
+// then those read from the operator but not yet passed on: returned as they
+// were typed.
 void returnUnread(const std::function<void(const std::vector<TypedBytes>&)>& returnUnreadKeys,
-                  const PseudoTerminal& pty, const CommandRun& run) {
+                  const std::string& reported, const PseudoTerminal& pty, const CommandRun& run) {
     if (!returnUnreadKeys) return;
-    const std::string left = unreadKeys(pty.slaveName) + run.pendingKeys;
+    const std::string left = reported + unreadKeys(pty.slaveName) + run.pendingKeys;
     if (!left.empty()) returnUnreadKeys(unreadTail(run.typed, left));
 }
 
@@ -102,16 +104,17 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     }
     auto& command = std::get<CommandOnPty>(started);
     if (noteChildGroup_) noteChildGroup_(command.child.pid());  // it leads its own group
-    runStarted(command, console, childSignals, std::move(ahead));
+    const HostReport said = runStarted(command, console, childSignals, std::move(ahead), report);
     endLeftBehind(before);
     if (noteChildGroup_) noteChildGroup_(0);
-    return reportsCannotRunHere(report) ? StartResult::CannotRunHere : StartResult::Started;
+    return said.cannotRunHere ? StartResult::CannotRunHere : StartResult::Started;
 }
 
 // `typedAhead`: the keys already waiting in its terminal, as typed.
-void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
-                                      const ChildSignals& childSignals,
-                                      std::vector<TypedBytes> typedAhead) {
+HostReport PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
+                                            const ChildSignals& childSignals,
+                                            std::vector<TypedBytes> typedAhead,
+                                            const HostReportPipe& report) {
     const bool terminalInput = command.terminalInput;
     CommandRun run{.console = console,
                    .output = ChildOutput(console.attribute().cellByte()),
@@ -122,7 +125,9 @@ void PosixCommandExecutor::runStarted(CommandOnPty& command, Console& console,
                    .events = events_,
                    .typed = std::move(typedAhead)};
     runCommandLoop(run);
-    if (terminalInput) returnUnread(returnUnreadKeys_, command.pty, run);
+    HostReport said = readReport(report);
+    if (terminalInput) returnUnread(returnUnreadKeys_, said.unreadKeys, command.pty, run);
+    return said;
 }
 
 }  // namespace vorsk

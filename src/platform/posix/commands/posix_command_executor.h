@@ -19,6 +19,7 @@
 #include "core/terminal_port.h"
 #include "platform/posix/commands/child_signals.h"
 #include "platform/posix/commands/command_on_pty.h"
+#include "platform/posix/commands/host_report_pipe.h"
 
 namespace vorsk {
 
@@ -51,8 +52,8 @@ public:
                         Console& console, TypedAhead typedAhead) override;
 
 private:
-    void runStarted(CommandOnPty& command, Console& console, const ChildSignals& childSignals,
-                    std::vector<TypedBytes> typedAhead);
+    HostReport runStarted(CommandOnPty& command, Console& console, const ChildSignals& childSignals,
+                          std::vector<TypedBytes> typedAhead, const HostReportPipe& report);
 
     int inputDescriptor_;
     std::function<void(pid_t)> noteChildGroup_;

@@ -13,6 +13,7 @@
 #include "process/child_start.h"
 #include "process/program_trust.h"
 #include "process/word_list.h"
+#include "system/linux/linux_calls.h"
 #include "system/signal_set.h"
 #include "system/standard_streams.h"
 
@@ -46,7 +47,10 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
         return {std::nullopt, path + ": " + std::strerror(failure->error)};
     Child child = std::move(std::get<Child>(started));
     const auto status = child.wait().status;
-    return {status, {}, reportsCannotRunHere(report)};
+    const HostReport said = readReport(report);
+    // No prompt of ours follows: our input's next reader gets them.
+    typeAgain(STDIN_FILENO, said.unreadKeys);
+    return {status, {}, said.cannotRunHere};
 }
 
 }  // namespace vorsk

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "base/host_report.h"
 #include "interpreter/dos/mirror_channel.h"
 #include "interpreter/dos/mirror_session.h"
+#include "system/pseudo_terminal.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -168,6 +173,52 @@ TEST_F(MirrorSession, TheThirdCtrlCEndsAnEmulatorThatTakesNoKeys) {
     EXPECT_EQ(end.status, 128 + SIGTERM);
     ::close(keys[0]);
     ::close(keys[1]);
+}
+
+// Under the program that started us, the keys the tool left in its buffer
+// go back to it as a record on its report pipe, and none into the terminal,
+// where they would land behind keys typed after them.
+TEST_F(MirrorSession, KeysLeftUnreadGoBackOnTheReportPipe) {
+    PseudoTerminal terminal;  // the operator's, typed into on its master side
+    ASSERT_EQ(openPseudoTerminal(terminal), 0);
+    ASSERT_EQ(::write(terminal.master.get(), "xab", 3), 3);
+    std::array<int, 2> feed{};
+    std::array<int, 2> report{};
+    ASSERT_EQ(::pipe(feed.data()), 0);
+    ASSERT_EQ(::pipe(report.data()), 0);
+    const int feedEnd = feed[0];
+    Child emulator = start([feedEnd](int line) {
+        send(line, frame(0, 0, 0, ""));
+        expectBytes(feedEnd,
+                    press('D', 'x') + press('U', 'x') + press('D', 'a') + press('U', 'a') +
+                        press('D', 'b') + press('U', 'b'),
+                    20);
+        send(line, frame(1, 2, 0, ""));  // the tool read x and ended
+    });
+    ::close(feed[0]);
+    TextScreen screen;
+    const EmulatorEnd end = superviseMirrored(emulator, signals_,
+                                              {.line = channel_.master.get(),
+                                               .keys = terminal.slave.get(),
+                                               .keyFeed = feed[1],
+                                               .unreadKeys = report[1]},
+                                              screen);
+    ::close(report[1]);
+    ::close(feed[1]);
+    EXPECT_EQ(end.status, 0) << "the emulator's side saw other keys";
+    std::string reported(64, '\0');
+    const ssize_t got = ::read(report[0], reported.data(), reported.size());
+    ::close(report[0]);
+    reported.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    EXPECT_EQ(reported, unreadKeysRecord("ab"));
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &modes), 0);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // a part line is counted too
+    ASSERT_EQ(::tcsetattr(terminal.slave.get(), TCSANOW, &modes), 0);
+    int waiting = -1;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
+    ASSERT_EQ(::ioctl(terminal.slave.get(), FIONREAD, &waiting), 0);
+    EXPECT_EQ(waiting, 0) << "keys were put back into the terminal too";
 }
 
 TEST_F(MirrorSession, BreakEndsTheEmulatorAndIsReported) {
