@@ -107,6 +107,10 @@ class RawTerminal:
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def type(self, data):
+        """Keys, after the answers due by now: a terminal answers as soon as
+        it is asked, before anything typed later, also when the test read
+        the question late."""
+        self._deliver(time.monotonic())
         os.write(self.master, data)
 
     def _deliver(self, until):
@@ -115,7 +119,7 @@ class RawTerminal:
         self.pending = [p for p in self.pending if p[0] > until]
         for _, what in due:
             if isinstance(what, bytes):
-                self.type(what)
+                os.write(self.master, what)
             else:
                 self.resize(*what)
 
