@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/pc_colours.h"
+#include "base/utf8.h"
 
 namespace vorsk {
 
@@ -92,8 +93,7 @@ int ChildOutput::applyByte(std::uint8_t byte, Screen& screen) {
         return 0;
     }
     if (byte == kEscape) {
-        if (continuationBytes_ > 0) putGlyph(kUnknownGlyph, screen);
-        continuationBytes_ = 0;
+        cutShort(screen);
         state_ = State::Escape;
         return 0;
     }
@@ -118,10 +118,7 @@ int ChildOutput::applyByte(std::uint8_t byte, Screen& screen) {
 
 // Controls act even in the middle of an escape sequence, as on a terminal.
 int ChildOutput::control(std::uint8_t byte, Screen& screen) {
-    if (byte < 0x20 && continuationBytes_ > 0) {
-        continuationBytes_ = 0;
-        putGlyph(kUnknownGlyph, screen);
-    }
+    if (byte < 0x20) cutShort(screen);
     switch (byte) {
         case kBell: return 1;
         case kBackspace: screen.moveTo(screen.row(), std::max(1, visibleColumn(screen) - 1)); break;
@@ -271,37 +268,25 @@ std::size_t ChildOutput::extendedColour(std::size_t at, bool foreground) {
     return at + 1;
 }
 
+// An invalid character shows as one stand-in for its lead and the
+// continuations it announced, and so does one cut short; the byte that cut
+// it short starts afresh.
 void ChildOutput::decodeUtf8(std::uint8_t byte, Screen& screen) {
-    if (continuationBytes_ > 0) {
-        if ((byte & 0xC0) == 0x80) {
-            codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
-            if (--continuationBytes_ == 0) {
-                const bool valid = codePoint_ >= smallestCodePoint_ && codePoint_ <= 0x10FFFF &&
-                                   (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
-                putGlyph(valid ? codePoint_ : kUnknownGlyph, screen);
-            }
-            return;
-        }
-        continuationBytes_ = 0;
-        putGlyph(kUnknownGlyph, screen);  // cut short; the byte starts afresh
-    }
-    if (byte < 0x80) {
-        if (byte != kDelete) putGlyph(byte, screen);
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-        codePoint_ = byte & 0x1Fu;
-        continuationBytes_ = 1;
-        smallestCodePoint_ = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        codePoint_ = byte & 0x0Fu;
-        continuationBytes_ = 2;
-        smallestCodePoint_ = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        codePoint_ = byte & 0x07u;
-        continuationBytes_ = 3;
-        smallestCodePoint_ = 0x10000;
-    } else {
+    if (!isUtf8Continuation(byte)) cutShort(screen);
+    pending_.push_back(static_cast<char>(byte));
+    if (pending_.size() < utf8SequenceLength(static_cast<std::uint8_t>(pending_[0]))) return;
+    const Utf8Read read = readUtf8(pending_);
+    pending_.clear();
+    if (read.status != Utf8Status::Valid)
         putGlyph(kUnknownGlyph, screen);
-    }
+    else if (read.codePoint != kDelete)
+        putGlyph(read.codePoint, screen);
+}
+
+void ChildOutput::cutShort(Screen& screen) {
+    if (pending_.empty()) return;
+    pending_.clear();
+    putGlyph(kUnknownGlyph, screen);
 }
 
 void ChildOutput::putGlyph(char32_t codePoint, Screen& screen) {

@@ -5,6 +5,7 @@
 // is swallowed whole, so no escape sequence ever shows as stray characters.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/screen.h"
@@ -44,6 +45,7 @@ private:
     void selectGraphicRendition();
     std::size_t extendedColour(std::size_t at, bool foreground);
     void decodeUtf8(std::uint8_t byte, Screen& screen);
+    void cutShort(Screen& screen);
     void putGlyph(char32_t codePoint, Screen& screen);
     void lineFeed(Screen& screen);
     std::uint8_t attributeByte() const;
@@ -58,9 +60,7 @@ private:
     bool currentSeen_ = false;
     bool privateSequence_ = false;
 
-    char32_t codePoint_ = 0;
-    int continuationBytes_ = 0;
-    char32_t smallestCodePoint_ = 0;
+    std::string pending_;  // the start of a character, waiting for the rest
 };
 
 }  // namespace vorsk

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace vorsk {
 
@@ -291,43 +292,25 @@ Examined examineLinuxFunctionKey(std::string_view pending) {
     return done(functionKey(f, Modifier::None), 4);
 }
 
-// UTF-8: the length of a sequence by its lead byte; 0 for a byte that
-// cannot lead one.
-std::size_t utf8Length(std::uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
+// A byte that leads a UTF-8 character of more than one byte.
+bool leadsUtf8(std::uint8_t byte) { return utf8SequenceLength(byte) > 1; }
 
-// Continuation bytes, with the narrower second byte that rules out
-// overlong forms, surrogates and code points past U+10FFFF.
-bool isContinuation(std::uint8_t lead, std::size_t index, std::uint8_t b) {
-    if (index == 1) {
-        if (lead == 0xE0) return b >= 0xA0 && b <= 0xBF;
-        if (lead == 0xED) return b >= 0x80 && b <= 0x9F;
-        if (lead == 0xF0) return b >= 0x90 && b <= 0xBF;
-        if (lead == 0xF4) return b >= 0x80 && b <= 0x8F;
-    }
-    return b >= 0x80 && b <= 0xBF;
-}
-
+// Bytes that make no character are refused as the longest start that could
+// have been one: an overlong form or a surrogate by its lead, then each
+// byte after it on its own.
 Examined examineUtf8(std::string_view pending) {
-    std::uint8_t lead = byteAt(pending, 0);
-    std::size_t length = utf8Length(lead);
-    for (std::size_t i = 1; i < pending.size(); ++i)
-        if (!isContinuation(lead, i, byteAt(pending, i))) return done(Key::unkept(), i);
-    if (pending.size() < length) return needMore();
-    char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        codePoint = (codePoint << 6) | (byteAt(pending, i) & 0x3F);
+    const Utf8Read read = readUtf8(pending);
+    if (read.status == Utf8Status::Incomplete) return needMore();
+    if (read.status == Utf8Status::Invalid) return done(Key::unkept(), read.length);
+    const char32_t codePoint = read.codePoint;
     std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
     // A typed or pasted picture of a control code (a note for 13, say) must
     // not act as Enter or Backspace: only printable codes come from text.
     // Anything else the code page lacks (a combining accent included) is
     // kept as the character typed.
     const bool printable = code && *code >= 32 && *code != 127;
-    return done(printable ? Key::character(*code) : Key::beyond(typedBeyond(codePoint)), length);
+    return done(printable ? Key::character(*code) : Key::beyond(typedBeyond(codePoint)),
+                read.length);
 }
 
 // Alt with a character beyond ASCII has no code; the whole character goes
@@ -342,7 +325,7 @@ Examined examineEscape(std::string_view pending, bool utf8) {
     if (pending.size() < 2) return needMore();
     std::uint8_t second = byteAt(pending, 1);
     if (second == kEsc) return done(Key::character(kEsc), 1);
-    if (utf8 && utf8Length(second) > 0) return examineAltCharacter(pending);
+    if (utf8 && leadsUtf8(second)) return examineAltCharacter(pending);
     if (second == '[' && pending.size() >= 3 && pending[2] == '[')
         return examineLinuxFunctionKey(pending);
     if (second == '[' || second == 'O') return examineControlSequence(pending);
@@ -385,7 +368,7 @@ void KeyDecoder::flushPending(std::vector<Key>& keys) {
     // ESC O, ESC [, ESC and the start of a character: ESC and those bytes.
     // Any other unfinished sequence is dropped whole.
     const std::uint8_t second = byteAt(pending, 1);
-    if (pending.size() == 2 || (config_.utf8 && utf8Length(second) > 0))
+    if (pending.size() == 2 || (config_.utf8 && leadsUtf8(second)))
         use(escThen(altKey(second), pending.size()), pending, keys);
 }
 
@@ -410,7 +393,7 @@ void KeyDecoder::use(const Examined& result, std::string_view bytes, std::vector
 }
 
 bool KeyDecoder::startsSequence(std::uint8_t byte) const {
-    return byte == kEsc || (config_.utf8 && utf8Length(byte) > 0);
+    return byte == kEsc || (config_.utf8 && leadsUtf8(byte));
 }
 
 void KeyDecoder::take(std::uint8_t byte, std::vector<Key>& keys) {

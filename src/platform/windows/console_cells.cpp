@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "core/too_small_notice.h"
 
 namespace vorsk {
@@ -17,17 +18,9 @@ constexpr WORD kNoticeAttribute = 0x07;
 constexpr DWORD kUnderlinePercent = 13;
 constexpr DWORD kHalfBlockPercent = 50;
 
-// The glyphs are all in the Basic Multilingual Plane: one or two or three
-// UTF-8 bytes make one UTF-16 unit.
+// The glyphs are all in the Basic Multilingual Plane: one UTF-16 unit each.
 wchar_t glyphFor(std::uint8_t code) {
-    const std::string_view utf8 = cp437ToUtf8(code);
-    const auto byte = [&](std::size_t i) {
-        return static_cast<unsigned>(static_cast<unsigned char>(utf8[i]));
-    };
-    if (utf8.size() == 1) return static_cast<wchar_t>(byte(0));
-    if (utf8.size() == 2) return static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
-    return static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
-                                (byte(2) & 0x3F));
+    return static_cast<wchar_t>(readUtf8(cp437ToUtf8(code)).codePoint);
 }
 
 // A character the code page lacks shows as itself where one UTF-16 unit

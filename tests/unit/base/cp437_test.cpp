@@ -6,28 +6,16 @@
 #include <set>
 #include <string>
 
+#include "base/utf8.h"
+
 namespace vorsk {
 namespace {
 
 // One UTF-8 character; nothing when the text is not exactly one valid one.
 std::optional<char32_t> decodeSingleUtf8(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xF0 ? 4
-                         : lead >= 0xE0 ? 3
-                         : lead >= 0xC0 ? 2
-                                        : 0;
-    if (length == 0 || text.size() != length) return std::nullopt;
-    char32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length]) return std::nullopt;  // overlong form
-    return cp;
+    const Utf8Read read = readUtf8(text);
+    if (read.status != Utf8Status::Valid || read.length != text.size()) return std::nullopt;
+    return read.codePoint;
 }
 
 TEST(Cp437Glyphs, KnownCodesShowTheirGlyphAndFallback) {
