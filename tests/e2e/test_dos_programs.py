@@ -59,12 +59,21 @@ class DosTestCase(E2ETestCase):
         self.install(program, game, name)
         return game
 
-    def uninstall_with_dos_igm(self, program, emulator=None, **others):
-        """B with `program` as the game's IGM.COM (and each of `others` as
-        its name there), its folder answered, run in `emulator` if given:
-        the session, once the folder is in, and the scratch game."""
+    def write_batch(self, folder, name, lines):
+        """A batch file as DOS writes it: CR LF after each line."""
+        with open(os.path.join(folder, name), "w", newline="\r\n") as f:
+            f.write("".join(line + "\n" for line in lines))
+
+    def uninstall_with_dos_igm(self, program, emulator=None, batch=None, **others):
+        """B with `program` as the game's IGM.COM, or instead an IGM.BAT of
+        the lines of `batch` (and each of `others` as its name there), its
+        folder answered, run in `emulator` if given: the session, once the
+        folder is in, and the scratch game."""
         scratch = GameScratch(os.path.join(self.root, "scratch"))
-        self.install(program, scratch.game, "IGM.COM")
+        if batch:
+            self.write_batch(scratch.game, "IGM.BAT", batch)
+        else:
+            self.install(program, scratch.game, "IGM.COM")
         for name, other in others.items():
             self.install(other, scratch.game, name)
         env = self.env(scratch.env["PATH"])

@@ -242,3 +242,43 @@ class DosToolTest(DosTestCase):
         self.assertEqual([line for line in lines if "abcd" in line or "cdab" in line], [lines[4]],
                          "shown more than once")
         self.assertNothingLeft()
+
+    def test_keys_a_tool_of_a_batch_left_unread_go_to_the_next_tool_first(self):
+        # A DOS batch runs its tools in one emulator, so the keys stay in
+        # its keyboard buffer between them, as on the PC: FIRST waits for
+        # all five there and reads x; SECOND reads a and q and writes the
+        # code of a; b and c are left for whoever reads next.
+        tools = {"FIRST.COM": "typed_ahead.com", "SECOND.COM": "key_codes.com"}
+        batch = ["@ECHO OFF", "FIRST", "SECOND"]
+
+        def alone():
+            # vorskcmd puts them back into its terminal when it ends, for
+            # the shell's read: the Enter typed after them ends its line.
+            setting = "/proc/sys/dev/tty/legacy_tiocsti"  # absent where it is always allowed
+            if os.path.exists(setting):
+                with open(setting) as f:
+                    if f.read().strip() == "0":
+                        self.skipTest("this kernel refuses TIOCSTI")
+            game = self.game_with(tools["FIRST.COM"], "FIRST.COM")
+            self.install(tools["SECOND.COM"], game, "SECOND.COM")
+            self.write_batch(game, "BOTH.BAT", batch)
+            shell = f"{shlex.quote(binary('vorskcmd'))} /C both; IFS= read -r rest; echo \"rest=$rest\""
+            s = self.session(shell, cwd=game, env=self.path_env())
+            return s, game, "\r", lambda lines: "rest=bc" in [line.rstrip() for line in lines]
+
+        def under_b():
+            s, scratch = self.uninstall_with_dos_igm(None, batch=batch, **tools)
+            return s, scratch.game, "", lambda lines: lines[4].rstrip() == "Complete...bc"
+
+        for start in (alone, under_b):
+            with self.subTest(start.__name__):
+                s, folder, enter, shown = start()
+                s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT,
+                           what="the emulator")
+                s.type("xaqbc" + enter)
+                lines = s.wait_for(shown, DOS_TIMEOUT, what="b and c for the next reader")
+                with open(os.path.join(folder, "KEYS.TXT"), "rb") as f:
+                    self.assertEqual(f.read(), b"1E61\r\n", "SECOND did not read a first")
+                self.assertFalse(any("aq" in line for line in lines), "FIRST's keys were shown")
+                s.close()
+                self.assertNothingLeft()
