@@ -135,8 +135,11 @@ class RawTerminal:
             self.pending.append((now + self.delay, (25, 80)))
 
     def _read(self, seconds):
-        self._deliver(time.monotonic())
-        ready, _, _ = select.select([self.master], [], [], seconds)
+        """Reads for at most `seconds`, waking when an answer falls due."""
+        now = time.monotonic()
+        self._deliver(now)
+        due = min((p[0] for p in self.pending), default=now + seconds)
+        ready, _, _ = select.select([self.master], [], [], min(seconds, max(due - now, 0)))
         if not ready:
             return True
         try:
@@ -383,7 +386,9 @@ class WindowSizeTest(unittest.TestCase):
         """Each answer and the growth come `delay` seconds after the
         question: the notice waits for them, a moment at most; an answer
         later than that still gets the window asked to grow."""
-        for delay, notice in ((0.3, False), (0.8, True)):
+        # 0.1 s stays well within the program's wait, which counts from the
+        # question, where the delay counts from the moment the test read it.
+        for delay, notice in ((0.1, False), (0.8, True)):
             with self.subTest(delay=delay):
                 t = self.terminal(delay=delay)
                 asked = t.read_until(GROW)
