@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/message.h"
 #include "process/program_trust.h"
 #include "system/linux/linux_calls.h"
 
@@ -19,6 +20,12 @@ namespace fs = std::filesystem;
 
 // As the kernel allows, and short of a loop.
 constexpr int kMostLinks = 40;
+
+// Refusals of a link, naming it or, where the message names it already,
+// not.
+constexpr std::string_view kLinkLoop = "{} is a link loop";
+constexpr std::string_view kUnnamedLinkLoop = "a link loop";
+constexpr std::string_view kLinkRefused = "{} is {}";  // the link, then what the rule says of it
 
 // The folder reached so far.
 struct Position {
@@ -40,10 +47,6 @@ std::vector<std::string> partsOf(std::string_view path) {
         start = slash + 1;
     }
     return parts;
-}
-
-std::string about(const std::string& subject, const PathWalk& walk, const std::string& what) {
-    return subject == walk.unnamed ? what : subject + " is " + what;
 }
 
 std::optional<std::string> linkText(int folder, const std::string& name) {
@@ -69,11 +72,13 @@ Result<WalkEnd> lastPart(Walker& walker, Position at, const std::string& name) {
         !S_ISLNK(info.st_mode))
         return WalkEnd{std::move(at.folder), std::move(at.shown), name};
     const std::string shown = joinedName(at.shown, name);
-    if (++walker.links > kMostLinks) return Problem{about(shown, walker.walk, "a link loop")};
+    const bool unnamed = shown == walker.walk.unnamed;
+    if (++walker.links > kMostLinks)
+        return Problem{unnamed ? std::string(kUnnamedLinkLoop) : message(kLinkLoop, {shown})};
     const EntryFacts link{info.st_uid, info.st_gid, info.st_mode, {}};
     if (const Verdict v = entryVerdict(link, walker.walk.op, Place::File);
         v.distrust != Distrust::None)
-        return Problem{about(shown, walker.walk, verdictText(v))};
+        return Problem{unnamed ? verdictText(v) : message(kLinkRefused, {shown, verdictText(v)})};
     const std::optional<std::string> target = linkText(at.folder.get(), name);
     if (!target) return Problem{};
     return walkFrom(walker, std::move(at), *target);

@@ -23,6 +23,17 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kNameBuffer = 4096;
 constexpr std::string_view kFolderNotReadable = "directory {} is not readable";
+// The folder, then what the rule says of it.
+constexpr std::string_view kFolderRefused = "directory {} is {}";
+constexpr std::string_view kFolderRefusedForOwner = "directory {} is {}; run this as its owner, {}";
+
+// What the rule says of an entry it refuses; {} is the account or group.
+constexpr std::string_view kOwnedByUser = "owned by user {}";
+constexpr std::string_view kWritableByEveryone = "writable by everyone";
+constexpr std::string_view kWritableByGroup = "writable by group {}";
+constexpr std::string_view kWritableByGroupNotSticky =
+    "writable by group {} without the sticky bit";
+constexpr std::string_view kWritableByUser = "writable by user {}";
 
 template <typename T>
 bool contains(const std::vector<T>& list, T value) {
@@ -97,21 +108,22 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 // A folder refused for its owner, or for a group its owner is in, is one
-// its owner could work in safely: the refusal says so, for a way forward.
-std::string safeAccountHint(const Verdict& verdict, const EntryFacts& folder, const Operator& op) {
-    if (folder.owner == op.id) return {};
+// its owner could work in safely: the refusal names the owner, for a way
+// forward.
+std::optional<uid_t> safeOwner(const Verdict& verdict, const EntryFacts& folder,
+                               const Operator& op) {
+    if (folder.owner == op.id) return std::nullopt;
     const bool ownerPasses =
         verdict.distrust == Distrust::ForeignOwner ||
         (verdict.distrust == Distrust::ForeignGroup && userInGroup(folder.owner, verdict.id));
-    return ownerPasses ? "; run this as its owner, " + userName(folder.owner) : std::string();
+    return ownerPasses ? std::optional(folder.owner) : std::nullopt;
 }
 
 std::string folderText(const Verdict& verdict, const EntryFacts& facts, const Operator& op,
                        const std::string& folder) {
-    if (verdict.distrust == Distrust::OpenDirectory || verdict.distrust == Distrust::OpenAncestor)
-        return "directory " + folder + " is writable by everyone";
-    return "directory " + folder + " is " + verdictText(verdict) +
-           safeAccountHint(verdict, facts, op);
+    if (const std::optional<uid_t> owner = safeOwner(verdict, facts, op))
+        return message(kFolderRefusedForOwner, {folder, verdictText(verdict), userName(*owner)});
+    return message(kFolderRefused, {folder, verdictText(verdict)});
 }
 
 }  // namespace
@@ -158,14 +170,14 @@ std::optional<EntryFacts> entryFacts(int fd) {
 
 std::string verdictText(const Verdict& verdict) {
     switch (verdict.distrust) {
-        case Distrust::ForeignOwner: return "owned by user " + userName(verdict.id);
+        case Distrust::ForeignOwner: return message(kOwnedByUser, {userName(verdict.id)});
         case Distrust::WritableByAll:
         case Distrust::OpenDirectory:
-        case Distrust::OpenAncestor: return "writable by everyone";
-        case Distrust::ForeignGroup: return "writable by group " + groupName(verdict.id);
+        case Distrust::OpenAncestor: return std::string(kWritableByEveryone);
+        case Distrust::ForeignGroup: return message(kWritableByGroup, {groupName(verdict.id)});
         case Distrust::GroupTemporary:
-            return "writable by group " + groupName(verdict.id) + " without the sticky bit";
-        case Distrust::ForeignUser: return "writable by user " + userName(verdict.id);
+            return message(kWritableByGroupNotSticky, {groupName(verdict.id)});
+        case Distrust::ForeignUser: return message(kWritableByUser, {userName(verdict.id)});
         case Distrust::None: break;
     }
     return "";

@@ -53,14 +53,17 @@ constexpr std::string_view kEmulatorRefused = "{} was refused";
 constexpr std::string_view kNotRun = "{} could not be run in {}";
 constexpr std::string_view kNotStarted = "Cannot start {}: {}";
 constexpr std::string_view kNoPrivateFolder = "Cannot make a private folder for {}";
+constexpr std::string_view kNoPrivateFolderFull =
+    "Cannot make a private folder for {}: the file system of TMPDIR is full";
 constexpr std::string_view kRanUnrecorded =
     "{} ran in {}, but its exit code could not be kept: the file system of its private folder "
     "(TMPDIR) is full";
-constexpr std::string_view kFull = ": the file system of TMPDIR is full";
 constexpr std::string_view kDeviceName = "{} has the name of a DOS device and cannot run";
 constexpr std::string_view kRefusedOnDrive = "{} not run: drive C: holds {}";
 constexpr std::string_view kNotRunThere = "{} not run: {}";
 constexpr std::string_view kNoMirror = "Cannot use vmirror.com: {}";
+constexpr std::string_view kNoMirrorFull =
+    "Cannot use vmirror.com: {}: the file system of TMPDIR is full";
 constexpr std::string_view kNoMirrorLine = "Cannot open a pseudo-terminal for the DOS screen";
 // The DOS-side half of the screen mirror (helper_files.h says where it is).
 constexpr std::string_view kInstalledMirror = "vmirror.com";
@@ -285,11 +288,11 @@ Result<> preparePlace(const EmulatorProfile& profile, const DosProgram& program,
     if (!place.game.valid() || !place.made.folder)
         return Problem{message(kNoPrivateFolder, {profile.program})};
     if (!prepare(profile, program, preparation, place))
-        return Problem{message(kNoPrivateFolder, {profile.program}) +
-                       std::string(isFull(*place.made.folder) ? kFull : "")};
+        return Problem{message(isFull(*place.made.folder) ? kNoPrivateFolderFull : kNoPrivateFolder,
+                               {profile.program})};
     if (const Result<> copied = copyMirror(*place.made.folder, session); !copied)
-        return Problem{message(kNoMirror, {copied.problem()}) +
-                       std::string(isFull(*place.made.folder) ? kFull : "")};
+        return Problem{
+            message(isFull(*place.made.folder) ? kNoMirrorFull : kNoMirror, {copied.problem()})};
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/message.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/text_conversion.h"
 
@@ -28,8 +29,8 @@ constexpr std::string_view kDefaultEndings = ".COM;.EXE;.BAT;.CMD";
 constexpr std::size_t kHeaderBytes = 0x40;
 constexpr std::size_t kNewHeaderPointer = 0x3C;
 constexpr std::string_view kWindowsHeader("PE\0\0", 4);
-constexpr std::string_view kIsDos = " is a DOS program, which 64-bit Windows cannot run: run \"";
-constexpr std::string_view kInEmulator = "\" in a DOS emulator first";
+constexpr std::string_view kDosProgram =
+    "{} is a DOS program, which 64-bit Windows cannot run: run \"{}\" in a DOS emulator first";
 
 std::string upper(std::string_view text) {
     std::string result(text);
@@ -162,7 +163,7 @@ std::optional<std::string> dosProgramRefusal(std::string_view interpreter, std::
     const std::optional<std::string> found = findAsCmdWould(word);
     if (!found || !fileIsDosImage(*found)) return std::nullopt;
     const std::string program = found->substr(found->find_last_of("\\/:") + 1);
-    return program + std::string(kIsDos) + withoutRedirection(line) + std::string(kInEmulator);
+    return message(kDosProgram, {program, withoutRedirection(line)});
 }
 
 }  // namespace vorsk
