@@ -2,6 +2,7 @@
 figures with their targets. Not a test: nothing here fails the build."""
 import argparse
 import fcntl
+import glob
 import os
 import pty
 import select
@@ -34,7 +35,7 @@ class PtyProgram:
                                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
         self.output = bytearray()
-        self.pid = self.process.pid  # the measured process; a wrapper's child when wrapped
+        self.pid = self.process.pid  # the measured process
 
     def read_for(self, seconds):
         """Reads whatever arrives during the given time; returns the byte count."""
@@ -202,7 +203,7 @@ def table_head():
             f"|{'-' * 50}|{'-' * 26}|{'-' * 20}|{'-' * 8}|"]
 
 
-FAKETIME = "faketime"
+FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 
 # Words of the saver's captions that the option screen never shows.
 CAPTION_MARKS = [b"Vorskaldreach!", b"Version 1.50 ", b"Heavy Metal", b"Napalm", b"Megadeth",
@@ -213,22 +214,11 @@ IDLE_LIMIT = 60  # seconds of idle time before the saver starts
 
 
 def sped_up_vorskutil(speed, **kwargs):
-    """The dynamic twin under faketime at `speed` times the clock rate. The
-    wrapper forks and waits, so the figures are taken from its child."""
-    p = PtyProgram([FAKETIME, "-f", f"+0 x{speed}", os.path.join(BUILD, PRELOADABLE)], **kwargs)
-    deadline = time.monotonic() + 5
-    while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{p.process.pid}/task/{p.process.pid}/children") as f:
-                children = f.read().split()
-        except OSError:
-            children = []
-        if children:
-            p.pid = int(children[0])
-            return p
-        time.sleep(0.01)
-    p.close()
-    raise RuntimeError("faketime started no program")
+    """The dynamic twin, its clock `speed` times the real rate. The library
+    is preloaded: the faketime wrapper names a semaphore by its process id
+    and will not start where a killed wrapper left one of that name."""
+    env = dict(kwargs.pop("env", None) or {}, LD_PRELOAD=FAKETIME_LIBRARIES[0], FAKETIME=f"+0 x{speed}")
+    return PtyProgram([os.path.join(BUILD, PRELOADABLE)], env=env, **kwargs)
 
 
 def share_text(cpu, seconds, digits=3):
