@@ -31,6 +31,7 @@ constexpr std::string_view kLinkRefused = "{} is {}";  // the link, then what th
 struct Position {
     UniqueDescriptor folder;
     std::string shown;
+    FolderCheck checked = FolderCheck::None;
 };
 
 struct Walker {
@@ -58,19 +59,31 @@ std::optional<std::string> linkText(int folder, const std::string& name) {
 
 Result<WalkEnd> walkFrom(Walker& walker, Position at, std::string_view path);
 
+// The folder and those above it by the rule, as far as they have not
+// passed already.
+Result<> checkFolder(const Position& at, const Operator& op) {
+    switch (at.checked) {
+        case FolderCheck::None:
+            return trustedFolder(at.folder.get(), at.shown, op, Place::Ancestor);
+        case FolderCheck::Above:
+            return trustedFolderItself(at.folder.get(), at.shown, op, Place::Ancestor);
+        case FolderCheck::Whole: break;
+    }
+    return {};
+}
+
 // `name` (a plain name, never "." or "..") in the folder reached, its links
 // followed: where the last of them leads.
 Result<WalkEnd> lastPart(Walker& walker, Position at, const std::string& name) {
     if (walker.walk.rule == WalkRule::Folders) {
-        if (const Result<> trusted =
-                trustedFolder(at.folder.get(), at.shown, walker.walk.op, Place::Ancestor);
-            !trusted)
+        if (const Result<> trusted = checkFolder(at, walker.walk.op); !trusted)
             return Problem{trusted.problem()};
+        at.checked = FolderCheck::Whole;
     }
     struct stat info {};
     if (fstatat(at.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISLNK(info.st_mode))
-        return WalkEnd{std::move(at.folder), std::move(at.shown), name};
+        return WalkEnd{std::move(at.folder), std::move(at.shown), name, at.checked};
     const std::string shown = joinedName(at.shown, name);
     const bool unnamed = shown == walker.walk.unnamed;
     if (++walker.links > kMostLinks)
@@ -92,13 +105,19 @@ Result<> step(Walker& walker, Position& at, const std::string& part) {
         const std::string lexical = fs::path(at.shown).parent_path().string();
         at.shown = directoryName(above.get(), lexical.empty() ? "." : lexical);
         at.folder = std::move(above);
+        // Above a folder whose parents passed, all of them did.
+        if (at.checked != FolderCheck::None) at.checked = FolderCheck::Whole;
         if (!at.folder.valid()) return Problem{};
         return {};
     }
     Result<WalkEnd> end = lastPart(walker, std::move(at), part);
     if (!end) return Problem{end.problem()};
+    const bool itself = end->name == ".";
+    const FolderCheck below =
+        end->checked == FolderCheck::Whole ? FolderCheck::Above : FolderCheck::None;
     at = Position{openFolderNotLink(end->folder.get(), end->name.c_str()),
-                  end->name == "." ? end->shownFolder : joinedName(end->shownFolder, end->name)};
+                  itself ? end->shownFolder : joinedName(end->shownFolder, end->name),
+                  itself ? end->checked : below};
     if (!at.folder.valid()) return Problem{};
     return {};
 }
@@ -114,7 +133,7 @@ Result<WalkEnd> walkFrom(Walker& walker, Position at, std::string_view path) {
             return Problem{stepped.problem()};
     }
     if (!at.folder.valid()) return Problem{};
-    if (!named) return WalkEnd{std::move(at.folder), std::move(at.shown), last};
+    if (!named) return WalkEnd{std::move(at.folder), std::move(at.shown), last, at.checked};
     return lastPart(walker, std::move(at), last);
 }
 

@@ -24,6 +24,11 @@ struct PathWalk {
     std::string_view unnamed = {};
 };
 
+// How much of a folder reached has passed the rule of WalkRule::Folders:
+// nothing yet, every folder above it, or it too (each as Place::Ancestor).
+// A folder entered from one that passed needs only its own check.
+enum class FolderCheck { None, Above, Whole };
+
 // Where a path leads: the folder holding its last part, held open, and that
 // part, which is no link (links there are followed) but may be missing.
 // "." names the folder itself (a path ending in ".", ".." or "/").
@@ -31,6 +36,7 @@ struct WalkEnd {
     UniqueDescriptor folder;
     std::string shownFolder;
     std::string name;
+    FolderCheck checked = FolderCheck::None;
 };
 
 // `path` from the folder `at` (named `shownAt`), or from the root when it

@@ -146,9 +146,12 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
         return refused(end.problem().empty() ? about(candidate, candidate, "not readable")
                                              : end.problem());
     const std::string shownEntry = joinedName(end->shownFolder, end->name);
-    // The folder holding a program may not be open to everyone, sticky or not.
-    if (const Result<> trusted = trustedFolder(end->folder.get(), end->shownFolder, op); !trusted)
-        return refused(trusted.problem());
+    // The folder holding a program may not be open to everyone, sticky or
+    // not; the folders above it passed on the way.
+    const Result<> trusted = end->checked == FolderCheck::None
+                                 ? trustedFolder(end->folder.get(), end->shownFolder, op)
+                                 : trustedFolderItself(end->folder.get(), end->shownFolder, op);
+    if (!trusted) return refused(trusted.problem());
     struct stat info {};
     if (fstatat(end->folder.get(), end->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return refused(about(shownEntry, candidate, openFailure(errno)));

@@ -183,11 +183,17 @@ std::string verdictText(const Verdict& verdict) {
     return "";
 }
 
-Result<> trustedFolder(int directory, const std::string& shown, const Operator& op, Place place) {
+Result<> trustedFolderItself(int directory, const std::string& shown, const Operator& op,
+                             Place place) {
     const std::optional<EntryFacts> own = entryFacts(directory);
     if (!own) return Problem{message(kFolderNotReadable, {shown})};
     if (const Verdict v = entryVerdict(*own, op, place); v.distrust != Distrust::None)
         return Problem{folderText(v, *own, op, shown)};
+    return {};
+}
+
+Result<> trustedFolder(int directory, const std::string& shown, const Operator& op, Place place) {
+    if (Result<> itself = trustedFolderItself(directory, shown, op, place); !itself) return itself;
     struct stat info {};
     if (fstat(directory, &info) != 0) return Problem{message(kFolderNotReadable, {shown})};
     UniqueDescriptor current(fcntl(directory, F_DUPFD_CLOEXEC, 0));

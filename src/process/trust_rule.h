@@ -74,4 +74,8 @@ std::string verdictText(const Verdict& verdict);
 Result<> trustedFolder(int directory, const std::string& shown, const Operator& op,
                        Place place = Place::Directory);
 
+// The folder alone, where every folder above it has passed already.
+Result<> trustedFolderItself(int directory, const std::string& shown, const Operator& op,
+                             Place place = Place::Directory);
+
 }  // namespace vorsk

@@ -18,19 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 // root/own (the operator's), root/open (anyone may write), root/work (the
-// current directory while a case runs); each holds an executable "tool".
+// current directory while a case runs), and one of the first two below the
+// other (own/open, open/own); each holds an executable "tool".
 class CommandLookup : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "vorsk-trust-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = fs::canonical(pattern);
-        for (const char* folder : {"own", "open", "work"}) {
+        for (const char* folder : {"own", "open", "work", "own/open", "open/own"}) {
             fs::create_directory(root_ / folder);
             std::ofstream(root_ / folder / "tool") << "#!/bin/sh\nexit 0\n";
             fs::permissions(root_ / folder / "tool", fs::perms(0755));
         }
         fs::permissions(root_ / "open", fs::perms(0777));
+        fs::permissions(root_ / "own/open", fs::perms(0777));
         saved_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(::chdir((root_ / "work").c_str()), 0);
     }
@@ -98,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"./tool", "", "work/tool", ""}, CommandCase{"@/own/tool", "", "own/tool", ""},
         CommandCase{"@/open/tool", "@/own", std::nullopt,
                     "directory @/open is writable by everyone"},
-        CommandCase{"", "@/own", std::nullopt, "no program named"}));
+        CommandCase{"", "@/own", std::nullopt, "no program named"},
+        // Each folder on the way is judged, however deep and however reached.
+        CommandCase{"@/own/open/tool", "", std::nullopt,
+                    "directory @/own/open is writable by everyone"},
+        CommandCase{"@/open/own/tool", "", std::nullopt,
+                    "directory @/open is writable by everyone"},
+        CommandCase{"tool", "@/open/own", std::nullopt, "tool is not on the search path"},
+        CommandCase{"@/own/open/../tool", "", "own/tool", ""},
+        CommandCase{"@/open/../own/tool", "", "own/tool", ""}));
 
 // Access control lists: what they let another account do counts like the
 // mode's bits; ids no account has, so the refusal names them by number.
