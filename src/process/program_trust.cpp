@@ -23,6 +23,20 @@ namespace {
 constexpr std::string_view kInterpreterNotAbsolute = "interpreter {} is not an absolute path";
 constexpr std::string_view kInterpreterRefused = "interpreter {}: {}";
 constexpr std::string_view kInterpreterScript = "interpreter {} is a script itself";
+constexpr std::string_view kEntryRefused = "{} is {}";  // the entry, then why
+constexpr std::string_view kPathNotRegular = "{} is not a regular file";
+constexpr std::string_view kPathNotReadable = "{} is not readable";
+constexpr std::string_view kNotOnSearchPath = "{} is not on the search path";
+constexpr std::string_view kNoProgramNamed = "no program named";
+
+// Why an entry is refused.
+constexpr std::string_view kChanged = "changed while checked";
+constexpr std::string_view kMissing = "missing";
+constexpr std::string_view kNotReadable = "not readable";
+constexpr std::string_view kTooManyOpen = "not readable: too many files are open";
+constexpr std::string_view kNotReadableBecause = "not readable: {}";
+constexpr std::string_view kNotExecutable = "not executable";
+constexpr std::string_view kNotRegular = "not a regular file";
 
 namespace fs = std::filesystem;
 
@@ -34,18 +48,18 @@ constexpr int kFirstFreeDescriptor = 3;
 
 // The candidate itself goes unnamed: the message names it already.
 std::string about(const std::string& subject, std::string_view candidate, std::string_view what) {
-    return subject == candidate ? std::string(what) : subject + " is " + std::string(what);
+    return subject == candidate ? std::string(what) : message(kEntryRefused, {subject, what});
 }
 
 // Why a file could not be opened, in the words of a refusal.
 std::string openFailure(int error) {
     switch (error) {
-        case ELOOP: return "changed while checked";
-        case ENOENT: return "missing";
-        case EACCES: return "not readable";
+        case ELOOP: return std::string(kChanged);
+        case ENOENT: return std::string(kMissing);
+        case EACCES: return std::string(kNotReadable);
         case EMFILE:
-        case ENFILE: return "not readable: too many files are open";
-        default: return std::string("not readable: ") + std::strerror(error);
+        case ENFILE: return std::string(kTooManyOpen);
+        default: return message(kNotReadableBecause, {std::strerror(error)});
     }
 }
 
@@ -112,13 +126,13 @@ TrustCheck openFile(int directory, const std::string& name, const std::string& s
     struct stat info {};
     const std::optional<EntryFacts> facts = entryFacts(file.get());
     if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !facts)
-        return refused(about(shown, candidate, "changed while checked"));
+        return refused(about(shown, candidate, kChanged));
     if (const Verdict v = entryVerdict(*facts, op, Place::File); v.distrust != Distrust::None)
         return refused(about(shown, candidate, verdictText(v)));
     // A script is started through its interpreter, so the kernel would not
     // ask this itself.
     if (executeBit == ExecuteBit::Required && !mayExecute(info, op))
-        return refused(about(shown, candidate, "not executable"));
+        return refused(about(shown, candidate, kNotExecutable));
     OpenedProgram program{std::move(file), std::string(candidate), {}, {}};
     if (const Result<> interpreter = openInterpreter(program, op); !interpreter)
         return refused(interpreter.problem());
@@ -143,7 +157,7 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
     const Result<WalkEnd> end = walkToEntry(directory, std::string(shownDirectory), name,
                                             {op, WalkRule::Folders, candidate});
     if (!end)
-        return refused(end.problem().empty() ? about(candidate, candidate, "not readable")
+        return refused(end.problem().empty() ? about(candidate, candidate, kNotReadable)
                                              : end.problem());
     const std::string shownEntry = joinedName(end->shownFolder, end->name);
     // The folder holding a program may not be open to everyone, sticky or
@@ -155,20 +169,20 @@ TrustCheck openTrusted(int directory, std::string_view shownDirectory, std::stri
     struct stat info {};
     if (fstatat(end->folder.get(), end->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return refused(about(shownEntry, candidate, openFailure(errno)));
-    if (!S_ISREG(info.st_mode)) return refused(about(shownEntry, candidate, "not a regular file"));
+    if (!S_ISREG(info.st_mode)) return refused(about(shownEntry, candidate, kNotRegular));
     return openFile(end->folder.get(), end->name, shownEntry, candidate, op, executeBit);
 }
 
 TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     const fs::path written{std::string(path)};
-    if (!written.has_filename()) return refused(std::string(path) + " is not a regular file");
+    if (!written.has_filename()) return refused(message(kPathNotRegular, {path}));
     const fs::path parent = written.has_parent_path() ? written.parent_path() : fs::path(".");
     const UniqueDescriptor current = openDirectoryHandle(AT_FDCWD, ".");
-    if (!current.valid()) return refused(std::string(path) + " is not readable");
+    if (!current.valid()) return refused(message(kPathNotReadable, {path}));
     const Result<WalkedFolder> directory = walkToFolder(
         current.get(), directoryName(current.get(), "."), parent.string(), {op, WalkRule::Folders});
     if (!directory)
-        return refused(directory.problem().empty() ? std::string(path) + " is not readable"
+        return refused(directory.problem().empty() ? message(kPathNotReadable, {path})
                                                    : directory.problem());
     TrustCheck check =
         openTrusted(directory->folder.get(), directory->shown, written.filename().string(), op);
@@ -179,9 +193,9 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
 
 TrustCheck openTrustedCommand(std::string_view command, std::string_view searchPath,
                               const Operator& op) {
-    if (command.empty()) return refused("no program named");
+    if (command.empty()) return refused(std::string(kNoProgramNamed));
     if (command.find('/') != std::string_view::npos) return openTrustedPath(command, op);
-    std::string problem = std::string(command) + " is not on the search path";
+    std::string problem = message(kNotOnSearchPath, {command});
     const std::string name(command);
     for (const std::string& entry : searchPathEntries(searchPath)) {
         if (!entry.starts_with('/')) continue;  // relative: the current directory's
