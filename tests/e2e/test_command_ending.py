@@ -19,6 +19,23 @@ def gone(pid):
     return process_state(pid) in (None, "Z")
 
 
+def leaving_behind(folder):
+    """A command's body that leaves three processes behind, each writing its
+    id to a file in `folder` (a setsid'd one that ignores TERM and HUP, a
+    setsid'd one that stops itself, a background one that ignores HUP), and
+    then says "leaving"; and those files, by name."""
+    files = {name: os.path.join(folder, name) for name in ("session", "stopped", "background")}
+    quoted = {name: shlex.quote(path) for name, path in files.items()}
+    stubborn = 'trap \\"\\" TERM HUP; while :; do sleep 1; done'
+    body = (f"setsid sh -c \"echo \\$\\$ > {quoted['session']}; {stubborn}\" &\n"
+            f"setsid sh -c 'echo $$ > {quoted['stopped']}; kill -STOP $$' &\n"
+            f"sh -c 'echo $$ > {quoted['background']}; trap \"\" HUP; exec sleep 1000' &\n"
+            f"while [ ! -s {quoted['session']} ] || [ ! -s {quoted['stopped']} ] || "
+            f"[ ! -s {quoted['background']} ]; do sleep 0.05; done\n"
+            "echo leaving\n")
+    return files, body
+
+
 class CommandEndingTest(FaultTestCase):
     def start_stubborn(self, way):
         pid_file = os.path.join(self.scratch_dir(), "stubborn.pid")
@@ -45,16 +62,7 @@ class CommandEndingTest(FaultTestCase):
                 s.close()
 
     def test_what_a_command_leaves_behind_ends_with_it(self):
-        scratch = self.scratch_dir()
-        files = {name: os.path.join(scratch, name) for name in ("session", "stopped", "background")}
-        quoted = {name: shlex.quote(path) for name, path in files.items()}
-        stubborn = 'trap \\"\\" TERM HUP; while :; do sleep 1; done'
-        body = (f"setsid sh -c \"echo \\$\\$ > {quoted['session']}; {stubborn}\" &\n"
-                f"setsid sh -c 'echo $$ > {quoted['stopped']}; kill -STOP $$' &\n"
-                f"sh -c 'echo $$ > {quoted['background']}; trap \"\" HUP; exec sleep 1000' &\n"
-                f"while [ ! -s {quoted['session']} ] || [ ! -s {quoted['stopped']} ] || "
-                f"[ ! -s {quoted['background']} ]; do sleep 0.05; done\n"
-                "echo leaving\n")
+        files, body = leaving_behind(self.scratch_dir())
         for way in ("as the interpreter", "as INDEXALL below the bundled interpreter"):
             with self.subTest(way):
                 for path in files.values():

@@ -7,7 +7,8 @@ import subprocess
 
 from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, QUEST_FILES, GameScratch
 from harness import E2ETestCase, binary
-from support import write_script
+from support import end_at_cleanup, pid_in, tree, wait, write_script
+from test_command_ending import gone, leaving_behind
 from test_hostile_accounts import NO_ACCOUNT
 
 
@@ -102,3 +103,13 @@ class UnattendedTest(E2ETestCase):
                 self.assertEqual(self.run_form(scratch, *arguments), (2, [], err))
         self.assertEqual(scratch.log_lines(), [])
         self.assertEqual(len(scratch.remaining()), len(ADDON_FILES) + len(DECOYS) + len(DECOY_DIRS))
+
+    def test_what_a_command_leaves_behind_ends_with_it(self):
+        scratch = GameScratch(self.scratch_dir())
+        files, body = leaving_behind(scratch.root)
+        write_script(os.path.join(scratch.root, "bin", "INDEXALL"), "#!/bin/sh\n" + body)
+        for path in files.values():
+            end_at_cleanup(self, lambda path=path: tree(pid_in(path)))
+        self.assertEqual(self.run_form(scratch, "--reindex"), (0, ["leaving"], ""))
+        for name, path in files.items():
+            wait(lambda path=path: gone(pid_in(path)), what=f"the {name} process to end")

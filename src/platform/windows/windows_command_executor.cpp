@@ -13,18 +13,6 @@ namespace vorsk {
 namespace {
 constexpr std::string_view kEndedByBreak = "Ctrl+C three times: the command was ended.";
 
-// A job for the command and all it starts: closed, it ends them all, so
-// nothing of it outlives us, however we end.
-OwnedHandle commandJob() {
-    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job.valid() && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
-                                                &limits, sizeof limits))
-        job.reset();
-    return job;
-}
-
 StartResult startResultFor(DWORD error) {
     return (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
                ? StartResult::OutOfMemory
@@ -41,6 +29,37 @@ HANDLE inheritable(HANDLE handle) {
     return copy;
 }
 }  // namespace
+
+OwnedHandle commandJob() {
+    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job.valid() && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
+                                                &limits, sizeof limits))
+        job.reset();
+    return job;
+}
+
+JobRun runInJob(const std::string& path, const std::vector<std::string>& args, STARTUPINFOW startup,
+                HANDLE job) {
+    const std::wstring program = wideFromUtf8(path);
+    std::wstring line = wideFromUtf8(commandLineFor(path, args));
+    PROCESS_INFORMATION process{};
+    // Suspended until it is in the job, so that nothing it starts escapes.
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &process))
+        return {.started = false, .error = GetLastError()};
+    const OwnedHandle thread(process.hThread);
+    const OwnedHandle child(process.hProcess);
+    if (job != nullptr) AssignProcessToJobObject(job, child.get());
+    ResumeThread(thread.get());
+    WaitForSingleObject(child.get(), INFINITE);
+    // What it left behind ends with it.
+    if (job != nullptr) TerminateJobObject(job, 1);
+    JobRun run{.started = true};
+    GetExitCodeProcess(child.get(), &run.status);
+    return run;
+}
 
 ChildStreams childStreams(HANDLE input, HANDLE output) {
     return {OwnedHandle(inheritable(input)), OwnedHandle(inheritable(output)),
@@ -75,30 +94,13 @@ StartResult WindowsCommandExecutor::execute(const std::string& path,
         console.printText(*refusal, LineEnd::NewLine);
         return StartResult::CannotRunHere;
     }
-    const std::wstring program = wideFromUtf8(path);
-    std::wstring line = wideFromUtf8(commandLineFor(path, args));
     const ChildStreams streams = childStreams(port_.commandInput(), port_.commandOutput());
-    STARTUPINFOW startup = streams.startup();
-    PROCESS_INFORMATION process{};
-
     const OwnedHandle job = commandJob();
     port_.handOver(job.get());
-    // Suspended until it is in the job, so that nothing it starts escapes.
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
-    const DWORD error = GetLastError();
-    if (started) {
-        const OwnedHandle thread(process.hThread);
-        const OwnedHandle child(process.hProcess);
-        if (job.valid()) AssignProcessToJobObject(job.get(), child.get());
-        ResumeThread(thread.get());
-        WaitForSingleObject(child.get(), INFINITE);
-        // What it left behind ends with it.
-        if (job.valid()) TerminateJobObject(job.get(), 1);
-    }
+    const JobRun run = runInJob(path, args, streams.startup(), job.get());
     port_.resume(console.screenForUpdate());
     if (port_.commandEndedByBreak()) console.printText(kEndedByBreak, LineEnd::NewLine);
-    return started ? StartResult::Started : startResultFor(error);
+    return run.started ? StartResult::Started : startResultFor(run.error);
 }
 
 }  // namespace vorsk

@@ -38,4 +38,18 @@ struct ChildStreams {
 };
 ChildStreams childStreams(HANDLE input, HANDLE output);
 
+// A job for a command and all it starts: closed, it ends them all, so
+// nothing of it outlives us, however we end. Invalid when none was made.
+OwnedHandle commandJob();
+
+// Runs the program with `startup` in `job` (none when null), waits for it,
+// and ends what it left behind: its exit status, or why it did not start.
+struct JobRun {
+    bool started = false;
+    DWORD status = 1;
+    DWORD error = 0;
+};
+JobRun runInJob(const std::string& path, const std::vector<std::string>& args, STARTUPINFOW startup,
+                HANDLE job);
+
 }  // namespace vorsk

@@ -21,6 +21,12 @@ WAITING = """@echo started\r
 """
 
 
+def left_behind():
+    """The programs LEAVING started that are still there."""
+    return [pid for pid in pids()
+            if b"137" in (command_line(pid) or []) and any(b"ping" in word for word in command_line(pid) or [])]
+
+
 class WindowsCommandTest(WineTestCase):
     def setUp(self):
         self.work = self.scratch_dir()
@@ -68,9 +74,6 @@ class WindowsCommandTest(WineTestCase):
         self.assertEqual(s.type_until_exit("q", TIMEOUT, every=1.0), 0)
 
     def test_what_a_command_leaves_behind_ends_with_it(self):
-        def left_behind():
-            return [pid for pid in pids()
-                    if b"137" in (command_line(pid) or []) and any(b"ping" in word for word in command_line(pid) or [])]
         self.stand_in(LEAVING)
         s = self.session(cwd=self.work)
         self.wait_option_screen(s)

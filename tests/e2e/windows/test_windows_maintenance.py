@@ -5,6 +5,8 @@ folder typed whatever its characters, and keys typed during a command are not lo
 import os
 import subprocess
 
+from support import wait
+from test_windows_commands import LEAVING, left_behind
 from wine_harness import EXE, START_TIMEOUT, TIMEOUT, WineTestCase, windows_path
 
 ADDON_FILES = ["VORSKL.IGM", "vorskl.ref", "Vorskl2.REF", "vorskl1.idf", "VORSKL2.IDF",
@@ -256,3 +258,10 @@ class WindowsUnattendedTest(WindowsMaintenanceTest):
         # INDEXALL is looked for where the run started, and is not there.
         status, out = self.run_form("--reindex")
         self.assertEqual(status, 1, out)
+
+    def test_what_a_command_leaves_behind_ends_with_it(self):
+        with open(os.path.join(self.work, "INDEXALL.bat"), "w", newline="") as f:
+            f.write(LEAVING.format(log=windows_path(self.log)))
+        self.assertEqual(self.run_form("--reindex"), (0, []))
+        self.assertEqual(self.log_lines(), ["left"])
+        wait(left_behind, lambda found: not found, "the program it left behind to end", TIMEOUT)

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <variant>
 
 #include "platform/posix/commands/command_on_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
+#include "platform/posix/commands/left_behind.h"
 #include "process/child_start.h"
 #include "process/program_trust.h"
 #include "process/word_list.h"
@@ -26,6 +28,9 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
     const TrustCheck checked =
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
     if (!checked) return {std::nullopt, path + ": " + checked.problem()};
+    // As on the screen: what the command leaves behind is ours to end.
+    adoptOrphans();
+    const std::set<pid_t> before = childrenBeforeCommand();
     const ProgramStart planned = planStart(*checked, args);
     HostReportPipe report = openHostReport(path);
     std::vector<std::string> entries = inheritedEnvironment();
@@ -47,6 +52,7 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
         return {std::nullopt, path + ": " + std::strerror(failure->error)};
     Child child = std::move(std::get<Child>(started));
     const auto status = child.wait().status;
+    endLeftBehind(before);
     const HostReport said = readReport(report);
     // No prompt of ours follows: our input's next reader gets them.
     typeAgain(STDIN_FILENO, said.unreadKeys);
