@@ -181,9 +181,11 @@ TrustCheck openTrustedPath(std::string_view path, const Operator& op) {
     if (!current.valid()) return refused(message(kPathNotReadable, {path}));
     const Result<WalkedFolder> directory = walkToFolder(
         current.get(), directoryName(current.get(), "."), parent.string(), {op, WalkRule::Folders});
+    // A walk that met no rule failed to open a part: errno says why.
     if (!directory)
-        return refused(directory.problem().empty() ? message(kPathNotReadable, {path})
-                                                   : directory.problem());
+        return refused(directory.problem().empty()
+                           ? message(kEntryRefused, {path, openFailure(errno)})
+                           : directory.problem());
     TrustCheck check =
         openTrusted(directory->folder.get(), directory->shown, written.filename().string(), op);
     // Named as written, not as the directory's name joined with the leaf.

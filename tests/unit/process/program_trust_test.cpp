@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"./tool", "", "work/tool", ""}, CommandCase{"@/own/tool", "", "own/tool", ""},
         CommandCase{"@/open/tool", "@/own", std::nullopt,
                     "directory @/open is writable by everyone"},
+        CommandCase{"@/own/gone", "", std::nullopt, "missing"},
+        CommandCase{"@/gone/tool", "", std::nullopt, "@/gone/tool is missing"},
+        CommandCase{"@/own/tool/tool", "", std::nullopt,
+                    "@/own/tool/tool is not readable: Not a directory"},
         CommandCase{"", "@/own", std::nullopt, "no program named"},
         // Each folder on the way is judged, however deep and however reached.
         CommandCase{"@/own/open/tool", "", std::nullopt,
