@@ -22,10 +22,11 @@ constexpr std::string_view kStandInBase = "PROGRAM";
 // How the mirror marks what the emulator refused the program.
 constexpr char kLockLetter = 'L';
 constexpr char kDpmiLetter = 'D';
+// Short enough that a line with any 8.3 name fits the 80-column screen.
 constexpr std::string_view kNoRecordLocks =
-    " asked for record locks or file sharing (SHARE), which dosbox does not provide";
+    " asked for record locks or SHARE, which dosbox does not provide";
 constexpr std::string_view kNoDpmiHost =
-    " asked for DPMI services for its 32-bit code, which dosbox does not provide";
+    " asked for 32-bit DPMI services, which dosbox does not provide";
 constexpr std::array<std::string_view, 5> kRunnerFiles = {kRunBatchFile, kOutputFile, kStatusFile,
                                                           kMirrorFile, kScreenFile};
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_screen.h"
 #include "interpreter/dos/dos_rules.h"
 
 namespace vorsk::cmd {
@@ -110,6 +111,14 @@ TEST(ReadStatus, TakesOnlyAWholeRecordedExitCodeAndWhatTheEmulatorRefused) {
         EXPECT_EQ(readStatus(broken), std::nullopt)
             << ::testing::PrintToString(std::string(broken));
     }
+}
+
+// A line longer than the screen would break mid-word.
+TEST(ShortfallLines, FitTheScreenWithTheLongestDosName) {
+    const std::vector<std::string> lines =
+        shortfallLines("ABCDEFGH.COM", DosShortfalls{.recordLock = true, .dpmiHost = true});
+    ASSERT_EQ(lines.size(), 2U);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), std::size_t{kColumns}) << line;
 }
 
 TEST(FromDosText, TurnsLineEndsAndLeavesLoneCarriageReturns) {

@@ -126,11 +126,9 @@ TEST_F(DosPrograms, AToolThatFailsForWhatTheEmulatorLacksIsToldSo) {
     };
     const Case cases[] = {
         {"record_lock.com", "LOCKER.COM",
-         "LOCKER.COM asked for record locks or file sharing (SHARE), which dosbox does not "
-         "provide\n"},
+         "LOCKER.COM asked for record locks or SHARE, which dosbox does not provide\n"},
         {"needs_dpmi.com", "TOOL32.COM",
-         "TOOL32.COM asked for DPMI services for its 32-bit code, which dosbox does not "
-         "provide\n"},
+         "TOOL32.COM asked for 32-bit DPMI services, which dosbox does not provide\n"},
     };
     REQUIRE_EMULATOR();
     for (const Case& c : cases) {
