@@ -13,6 +13,8 @@ from support import bytes_waiting, pid_in, terminal, wait, write_script
 from test_dos_programs import DOS_TIMEOUT, DosTestCase, emulators_started_in
 from test_dos_screen import VGA, nearest
 
+CURSOR_STYLE = re.compile(rb"\x1b\[[0-9]* q")
+
 
 class DosToolTest(DosTestCase):
     def run_tool(self, program, tail="", height=25):
@@ -140,8 +142,11 @@ class DosToolTest(DosTestCase):
                 s.close()
                 self.assertNothingLeft()
 
-    def test_the_cursor_shape_and_bright_backgrounds_are_mirrored(self):
+    def test_bright_backgrounds_and_hiding_are_mirrored_and_alone_no_cursor_shape(self):
+        # Alone, the terminal's own shape could not be given back after a
+        # block: none is ever set.
         s, _ = self.run_tool("cursor_look.com")
+        mark = s.mark()
         s.wait_for(lambda lines: lines[5].startswith("BG"), DOS_TIMEOUT, what="the cells on row 6")
         wait(lambda: s.cursor()[2], lambda shown: not shown, "the cursor to be hidden")
         cell = cell_styles(s.coloured_lines()[5])[0]
@@ -154,6 +159,7 @@ class DosToolTest(DosTestCase):
         wait(lambda: s.cursor()[2], lambda shown: shown, "the block cursor to show")
         s.type("x")
         self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
+        self.assertEqual(CURSOR_STYLE.findall(s.output(mark)), [])
         self.assertNothingLeft()
 
     def test_a_tool_that_takes_ctrl_c_cleans_up_as_on_the_pc(self):

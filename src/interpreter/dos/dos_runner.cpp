@@ -341,14 +341,17 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
         return 1;
     }
     // Under the program that handed its screen over, the display is its
-    // screen model, which reads UTF-8; alone, ours starts blank.
+    // screen model, which reads UTF-8 and gives the terminal's own cursor
+    // shape back at its end; alone, ours starts blank and its cursor shape,
+    // which could not be given back, is left alone.
     const MirrorIo io{.line = place.channel.master.get(),
                       .keys = streams.in,
                       .keyFeed = place.keys.writing.get(),
                       .display = where.display,
                       .unreadKeys = session.hostReport.get(),
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
-                      .clearFirst = !session.dosScreen.has_value()};
+                      .clearFirst = !session.dosScreen.has_value(),
+                      .shapes = session.dosScreen.has_value()};
     const Result<EmulatorEnd> run = runEmulator(profile, emulator, {place, io}, screen);
     if (!run) {
         writeLine(streams.err, message(kNotStarted, {emulator.path.string(), run.problem()}));

@@ -107,7 +107,7 @@ public:
           screen_(screen),
           dos_(dosScreenFrom(screen)),
           displayRows_(displayRows(io.display)),
-          painter_(screen, io.utf8),
+          painter_(screen, io.utf8, io.shapes),
           keys_(keyDeliveryFor(io)) {}
 
     EmulatorEnd run(int signalDescriptor, const sigset_t& signals);

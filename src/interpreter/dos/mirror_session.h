@@ -29,6 +29,9 @@ struct MirrorIo {
     int unreadKeys = -1;
     bool utf8 = true;
     bool clearFirst = false;  // the display shows something else: start it blank
+    // The display gives its own cursor shape back after us (the program that
+    // started us does), so the tool's shape may be mirrored.
+    bool shapes = false;
 };
 
 // Supervises `emulator` until it has ended and the line is drained.

@@ -31,8 +31,8 @@ void appendGlyph(std::string& out, std::uint8_t code, bool utf8) {
 
 }  // namespace
 
-ScreenPainter::ScreenPainter(const TextScreen& shown, bool utf8)
-    : shown_(viewOf(shown)), utf8_(utf8) {}
+ScreenPainter::ScreenPainter(const TextScreen& shown, bool utf8, bool shapes)
+    : shown_(viewOf(shown)), utf8_(utf8), shapes_(shapes) {}
 
 void ScreenPainter::moveTo(std::string& out, int row, int column) {
     const int at = row * kColumns + column;
@@ -65,7 +65,7 @@ void ScreenPainter::cursorLook(std::string& out, CursorLook look) {
     const bool shown = look != CursorLook::Hidden;
     if (shown != cursorShown_) out += shown ? kShowCursor : kHideCursor;
     cursorShown_ = shown;
-    if (!shown || shape_.value_or(CursorLook::Underline) == look) return;
+    if (!shown || !shapes_ || shape_.value_or(CursorLook::Underline) == look) return;
     out += look == CursorLook::Block ? kBlockCursor : kUnderlineCursor;
     shape_ = look;
 }

@@ -14,8 +14,10 @@ namespace vorsk::cmd {
 
 class ScreenPainter {
 public:
-    // `shown`: what the terminal shows already.
-    ScreenPainter(const TextScreen& shown, bool utf8);
+    // `shown`: what the terminal shows already. `shapes`: the tool's cursor
+    // shape is mirrored, where whoever owns the terminal gives its own back
+    // at the end; else the terminal's own shape is never touched.
+    ScreenPainter(const TextScreen& shown, bool utf8, bool shapes);
 
     // The bytes that bring the terminal from what was shown to `view`;
     // empty when nothing changed.
@@ -39,6 +41,7 @@ private:
     // block.
     std::optional<CursorLook> shape_;
     bool utf8_;
+    bool shapes_;
     // Where the terminal's cursor and colours are, once this painter has set them.
     std::optional<int> cursor_;
     std::optional<std::uint8_t> attribute_;

@@ -67,13 +67,13 @@ TEST(ScreenPainter, EveryColourAndGlyphArrivesCellForCell) {
     tool.cells[kCells - 1] = {0xDB, 0x9C};
     tool.row = 10;
     tool.column = 3;
-    ScreenPainter painter(start, true);
+    ScreenPainter painter(start, true, true);
     expectSame(applied(painter.paint(shown(tool)), start), tool);
 }
 
 TEST(ScreenPainter, PaintsOnlyWhatChangedSinceLastTime) {
     const TextScreen start = started();
-    ScreenPainter painter(start, true);
+    ScreenPainter painter(start, true, true);
     EXPECT_EQ(painter.paint(shown(start)), "");
     TextScreen tool = start;
     tool.cells[85] = {'X', 0x0E};
@@ -85,18 +85,30 @@ TEST(ScreenPainter, PaintsOnlyWhatChangedSinceLastTime) {
 }
 
 // The cursor hidden, then shown as a block: the terminal's own shape is
-// left alone until a tool wants a block, and given back at the end.
-TEST(ScreenPainter, CursorShapeAndHidingAreMirroredAndUndoneAtTheEnd) {
-    const TextScreen start = started();
-    ScreenPainter painter(start, true);
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
-    EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[?25h");
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[?25h");
-    EXPECT_EQ(painter.finish(), "\x1b[0m");
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Block)), "\x1b[1 q");
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
-    EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[?25h\x1b[3 q");
-    EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[0 q");
+// left alone until a tool wants a block, and given back at the end, where
+// whoever owns the terminal gives its own shape back after us; elsewhere
+// the shape is never touched, only the hiding is mirrored.
+TEST(ScreenPainter, CursorHidingIsMirroredAndTheShapeOnlyWhereItIsGivenBack) {
+    struct Case {
+        bool shapes;
+        const char* block;
+        const char* underline;
+        const char* finish;
+    };
+    for (const Case& c : {Case{true, "\x1b[1 q", "\x1b[?25h\x1b[3 q", "\x1b[0m\x1b[0 q"},
+                          Case{false, "", "\x1b[?25h", "\x1b[0m"}}) {
+        SCOPED_TRACE(c.shapes);
+        const TextScreen start = started();
+        ScreenPainter painter(start, true, c.shapes);
+        EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
+        EXPECT_EQ(painter.finish(), "\x1b[0m\x1b[?25h");
+        EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), "\x1b[?25h");
+        EXPECT_EQ(painter.finish(), "\x1b[0m");
+        EXPECT_EQ(painter.paint(shown(start, CursorLook::Block)), c.block);
+        EXPECT_EQ(painter.paint(shown(start, CursorLook::Hidden)), "\x1b[?25l");
+        EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline)), c.underline);
+        EXPECT_EQ(painter.finish(), c.finish);
+    }
 }
 
 // With blinking off, attribute bit 7 brightens the background: cells with
@@ -104,7 +116,7 @@ TEST(ScreenPainter, CursorShapeAndHidingAreMirroredAndUndoneAtTheEnd) {
 TEST(ScreenPainter, BlinkOffDrawsBit7AsABrightBackground) {
     TextScreen start = started();
     start.cells[0] = {'B', 0xF0};
-    ScreenPainter painter(start, true);
+    ScreenPainter painter(start, true, true);
     EXPECT_EQ(painter.paint(shown(start, CursorLook::Underline, true)),
               "\x1b[1;1H\x1b[0;30;107mB\x1b[3;1H");
     EXPECT_EQ(painter.paint(shown(start)), "\x1b[1;1H\x1b[0;30;47;5mB\x1b[3;1H");
@@ -114,7 +126,7 @@ TEST(ScreenPainter, BlinkOffDrawsBit7AsABrightBackground) {
 // lines, the rows below are blanked.
 TEST(ScreenPainter, TallPagesAreDrawnInFullAndBlankedWhenTheyEnd) {
     const TextScreen start = started();
-    ScreenPainter painter(start, true);
+    ScreenPainter painter(start, true, true);
     ScreenView tall = shown(start);
     tall.rows = 50;
     tall.cells[49 * 80] = {'E', 0x07};
