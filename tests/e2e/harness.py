@@ -234,6 +234,9 @@ def vorskutil_command(stdin=None, stdout=None, extra="", preloadable=False):
 OPTION_SCREEN_LAST_ENTRY = " " * 29 + "<Q/ESC> QUiT"
 # Written whenever the whole option screen is drawn, never by the countdown.
 OPTION_SCREEN_DRAWN = b"QUiT"
+# The count written whole, its first number above all: the option screen
+# takes keys from here on (it throws one typed-ahead key away before).
+COUNTDOWN_DRAWN = re.compile(rb"\x1b\[2;11H([0-9]{2})")
 
 
 def countdown(lines):

@@ -20,7 +20,7 @@ import time
 import tty
 import unittest
 
-from harness import binary
+from harness import COUNTDOWN_DRAWN, binary
 from support import DEFAULT_TIMEOUT, wait
 
 GROW = b"\x1b[8;25;80t"
@@ -28,9 +28,6 @@ BACK = b"\x1b[8;24;80t"
 ANY_REQUEST = re.compile(rb"\x1b\[8;[0-9]+;[0-9]+t")
 NOTICE = b"Needs 80 columns by 25 rows"
 OPTION_SCREEN = b"QUiT"
-# The countdown's first number: the option screen takes keys from here on
-# (it throws one typed-ahead key away before).
-COUNTDOWN = re.compile(rb"\x1b\[2;11H[0-9]{2}")
 # Drawn word by word: the spaces between are cells already blank.
 KEY_PROMPT = b"system"
 # What may follow the request to shrink back: a closing line end, and the
@@ -224,7 +221,7 @@ class WindowSizeTest(unittest.TestCase):
         """The window grows as soon as it is asked; returns the offset past
         the option screen drawn in the grown window."""
         asked = t.read_until(GROW)
-        drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, asked))
+        drawn = t.read_until_match(COUNTDOWN_DRAWN, t.read_until(OPTION_SCREEN, asked))
         self.assertNotIn(NOTICE, t.output, "a window that grows never shows the notice")
         return drawn
 
@@ -285,11 +282,11 @@ class WindowSizeTest(unittest.TestCase):
         asked: at the end it is 80x25 as it started, never asked back to
         59x18 (where a VTE terminal would scroll the banner away)."""
         t = self.terminal(rows=25)
-        drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+        drawn = t.read_until_match(COUNTDOWN_DRAWN, t.read_until(OPTION_SCREEN))
         self.assertEqual(ANY_REQUEST.findall(t.output), [], "a window large enough is not asked")
         t.resize(18, 59)
         os.kill(t.process.pid, signal.SIGWINCH)
-        grown = t.read_until_match(COUNTDOWN, t.read_until(GROW, drawn))
+        grown = t.read_until_match(COUNTDOWN_DRAWN, t.read_until(GROW, drawn))
         t.type(b"q")
         self.assertEqual(t.wait_exit(), 0)
         self.assertEqual(ANY_REQUEST.findall(t.output), [b"\x1b[8;25;80t"], "asked to grow once, never back")
@@ -310,11 +307,11 @@ class WindowSizeTest(unittest.TestCase):
         for client, term, given_back in cases:
             with self.subTest(client=client, term=term):
                 t = self.terminal({"TERM": term}, client=client, rows=25)
-                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+                t.read_until_match(COUNTDOWN_DRAWN, t.read_until(OPTION_SCREEN))
                 t.type(b"a")
                 t.read_until(b"me!", t.read_until(b"Wack"))
                 t.type(b"x\x1b[2~\r")  # a character, Ins, Enter
-                t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, t.output.rindex(b"me!")))
+                t.read_until_match(COUNTDOWN_DRAWN, t.read_until(OPTION_SCREEN, t.output.rindex(b"me!")))
                 t.type(b"q")
                 self.assertEqual(t.wait_exit(), 0)
                 styles = CURSOR_STYLE.findall(t.output)
@@ -376,7 +373,7 @@ class WindowSizeTest(unittest.TestCase):
             for end in (quit_key, terminated):
                 with self.subTest(client=client, end=end.__name__):
                     t = self.terminal(client=client, rows=25, delay=1.0)
-                    t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN))
+                    t.read_until_match(COUNTDOWN_DRAWN, t.read_until(OPTION_SCREEN))
                     self.assertTrue(t.pending, "the answers are still on their way")
                     status = end(t)
                     self.assertEqual(t.wait_exit(), status)
@@ -392,7 +389,7 @@ class WindowSizeTest(unittest.TestCase):
             with self.subTest(delay=delay):
                 t = self.terminal(delay=delay)
                 asked = t.read_until(GROW)
-                drawn = t.read_until_match(COUNTDOWN, t.read_until(OPTION_SCREEN, asked))
+                drawn = t.read_until_match(COUNTDOWN_DRAWN, t.read_until(OPTION_SCREEN, asked))
                 self.assertEqual(NOTICE in t.output[:asked], notice)
                 t.type(b"q")
                 self.assertEqual(t.wait_exit(), 0)
