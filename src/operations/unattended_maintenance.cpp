@@ -9,7 +9,6 @@
 namespace vorsk {
 
 namespace {
-constexpr std::string_view kNoInterpreter = "vorskutil: no command interpreter was found";
 constexpr std::string_view kNotRun = "vorskutil: not run: ";
 
 // The game directory made current, or the line that says why it is not.
@@ -35,11 +34,8 @@ int runUnattended(const UnattendedRequest& request, const UnattendedCommand& run
                   const std::string& executableDirectory) {
     if (needsGameDirectory(request.operation) && !enterGameDirectory(request, say))
         return kUnattendedRefused;
+    // Empty when the bundled one cannot be found: `run` says why, as on the screen.
     const std::string interpreter = interpreterPath(environment, executableDirectory);
-    if (interpreter.empty()) {
-        say(kNoInterpreter);
-        return kUnattendedRefused;
-    }
     // B's first line runs Igm and C's INDEXALL; a deletion may find nothing
     // to delete, which is no failure.
     const bool firstRunsAProgram = request.operation != MaintenanceOperation::ResetQuest;

@@ -20,10 +20,20 @@ class WithoutProcTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         os.chmod(self.folder, 0o755)
 
+    def without_proc(self, *command):
+        environment = {name: value for name, value in os.environ.items() if name != "COMSPEC"}
+        hidden = 'mount -t tmpfs none /proc && exec "$@"'
+        return subprocess.run(["unshare", "-m", "sh", "-c", hidden, "sh", *command], cwd=self.folder,
+                              env=environment, capture_output=True, text=True, timeout=30)
+
     def vorskcmd(self, line):
-        hidden = f"mount -t tmpfs none /proc && exec {binary('vorskcmd')} /C \"$0\""
-        return subprocess.run(["unshare", "-m", "sh", "-c", hidden, line], cwd=self.folder,
-                              capture_output=True, text=True, timeout=30)
+        return self.without_proc(binary("vorskcmd"), "/C", line)
+
+    def test_the_form_without_the_screen_says_why_the_bundled_interpreter_is_not_started(self):
+        ran = self.without_proc(binary("vorskutil"), "--reindex")
+        self.assertEqual((ran.returncode, ran.stdout, ran.stderr),
+                         (1, "vorskutil: not run: vorskcmd: it is looked for beside this program, "
+                             "which /proc/self/exe names, and there is no /proc\n", ""))
 
     def test_a_program_is_judged_by_what_it_is_not_by_the_missing_proc(self):
         shutil.copy("/bin/echo", os.path.join(self.folder, "Shout"))

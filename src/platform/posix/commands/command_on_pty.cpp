@@ -20,9 +20,6 @@ namespace vorsk {
 
 namespace {
 
-constexpr std::string_view kOwnPlaceUnknown =
-    "it is looked for beside this program, which /proc/self/exe names, and there is no /proc";
-
 NotStarted startResultFor(int error) {
     if (error == ENOMEM || error == EAGAIN) return {StartResult::OutOfMemory, {}};
     return {StartResult::Failed, {}};

@@ -5,6 +5,7 @@
 // passed the trust rule, and nothing of ours (descriptors, signal actions,
 // mask) reaching it.
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "system/pseudo_terminal.h"
 
 namespace vorsk {
+
+// Why the bundled interpreter, named by an empty path, is not started.
+inline constexpr std::string_view kOwnPlaceUnknown =
+    "it is looked for beside this program, which /proc/self/exe names, and there is no /proc";
 
 struct CommandOnPty {
     PseudoTerminal pty;  // the slave side is closed once the program holds it

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/interpreter_path.h"
 #include "platform/posix/commands/command_on_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
 #include "platform/posix/commands/left_behind.h"
@@ -24,6 +25,10 @@ namespace vorsk {
 UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std::string>& args) {
     // The program's streams are its own: a closed one is the null device.
     openMissingStandardStreams(MissingOutput::Discarded);
+    // An empty path: where we are, and so the bundled interpreter, is unknown.
+    if (path.empty())
+        return {std::nullopt,
+                std::string(kBundledInterpreter) + ": " + std::string(kOwnPlaceUnknown)};
     const char* searchPath = std::getenv("PATH");
     const TrustCheck checked =
         openTrustedCommand(path, searchPath ? searchPath : "", currentOperator());
