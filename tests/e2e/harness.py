@@ -261,6 +261,15 @@ class E2ETestCase(unittest.TestCase):
                           and lines[16].rstrip() == OPTION_SCREEN_LAST_ENTRY
                           and countdown(lines) is not None, timeout, what="the option screen")
 
+    def count_drawn_since(self, s, since):
+        """Waits for an option screen drawn since the mark and returns its
+        count as it was first written: a screen read later, on a busy
+        machine, may show a lower one, above all with the clock sped up."""
+        self.wait_option_screen(s, since=since)
+        found = COUNTDOWN_DRAWN.search(s.output(since))
+        self.assertIsNotNone(found, f"the count written whole in {s.output(since)[-300:]!r}")
+        return int(found.group(1))
+
     def session(self, command=None, **kwargs):
         s = TmuxSession(command or vorskutil_command(), **kwargs)
         self.addCleanup(s.close)

@@ -12,7 +12,7 @@ import signal
 import subprocess
 import sys
 
-from harness import E2ETestCase, binary, countdown, vorskutil_command
+from harness import E2ETestCase, binary, vorskutil_command
 from support import alive, bytes_waiting, end, end_at_cleanup, pid_in, process_state, tree, wait, write_script
 from test_maintenance import ADDON_FILES, QUEST_FILES
 from test_screen_saver import CAPTIONS, shows_a_caption, sped_up_clock
@@ -167,9 +167,9 @@ class FaultTestCase(E2ETestCase):
             s.send("Enter")
             self.wait_option_screen(s)
         elif scene == "saver":
+            mark = s.mark()
             s.type("x")
-            lines = self.wait_option_screen(s)
-            self.assertGreaterEqual(countdown(lines), 30, "the count starts again")
+            self.assertGreaterEqual(self.count_drawn_since(s, mark), 30, "the count starts again")
         else:
             # Ctrl+C reaches the command, not the program: the long sleep
             # ends at once and the program goes on.

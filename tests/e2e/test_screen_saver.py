@@ -2,7 +2,7 @@
 import glob
 import shlex
 
-from harness import COUNTDOWN_DRAWN, E2ETestCase, vorskutil_command
+from harness import E2ETestCase, vorskutil_command
 
 CAPTIONS = ["Vorskaldreach!", "Version 1.50", "Heavy Metal 4Ever", "Napalm Death", "Megadeth",
             "Pantera", "Metallica", "Slayer", "FearFactory", "WhiteZombie", "Guns & Roses",
@@ -34,14 +34,9 @@ class ScreenSaverTest(E2ETestCase):
         s = self.session(sped_up_clock(self, SPEED) + vorskutil_command(preloadable=True))
         self.wait_option_screen(s)
         s.wait_for(shows_a_caption, timeout=20, what="a caption on a black screen")
-        # The count as first drawn after the key: a screen read later, on a
-        # busy machine, may show it a second of real time, 20 here, lower.
         mark = s.mark()
         s.type("b")
-        self.wait_option_screen(s, since=mark)
-        first = COUNTDOWN_DRAWN.search(s.output(mark))
-        self.assertIsNotNone(first, f"the count drawn whole in {s.output(mark)[-300:]!r}")
-        self.assertGreaterEqual(int(first.group(1)), 40, "the count starts again from 60")
+        self.assertGreaterEqual(self.count_drawn_since(s, mark), 40, "the count starts again from 60")
         self.assertNotIn("Lord II Directory?", s.text())
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
