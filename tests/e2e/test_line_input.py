@@ -1,7 +1,7 @@
 """The prompts of the about and contact pages, on a real terminal."""
 import os
 
-from harness import E2ETestCase, countdown, vorskutil_command
+from harness import E2ETestCase, vorskutil_command
 
 WACK_ROW = 21
 PRESS_ROW = 10
@@ -25,9 +25,9 @@ class LineInputTest(E2ETestCase):
         s.type(" world")
         s.wait_row(WACK_ROW, "Wack me!hello world")
         self.assertEqual(s.cursor()[:2], (WACK_ROW, 9 + len("hello world")))
+        mark = s.mark()
         s.send("Enter")
-        lines = self.wait_option_screen(s)
-        self.assertIn(countdown(lines), (60, 59))
+        self.assertIn(self.count_drawn_since(s, mark), (60, 59))
 
     def test_contact_page_prompt(self):
         s = self.session()
