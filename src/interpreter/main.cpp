@@ -21,6 +21,7 @@
 #include "interpreter/session.h"
 #include "system/descriptor_limit.h"
 #include "system/standard_streams.h"
+#include "terminal/key_handover.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ Session startSession() {
     if (const char* screen = std::getenv(handed.c_str())) {
         session.dosScreen = vorsk::decodeHandedScreen(screen);
         ::unsetenv(handed.c_str());
+    }
+    const std::string keys(vorsk::kHandedKeysVariable);
+    if (const char* table = std::getenv(keys.c_str())) {
+        session.terminalKeys = vorsk::decodeHandedKeys(table);
+        ::unsetenv(keys.c_str());
     }
     session.hostReport = takeHostReport();
     return session;

@@ -13,6 +13,7 @@
 #include "process/path_walk.h"
 #include "process/program_trust.h"
 #include "system/unique_descriptor.h"
+#include "terminal/key_decoder.h"
 
 namespace vorsk::cmd {
 
@@ -41,6 +42,10 @@ struct Session {
     // handed over, then as the last DOS program left it. None when we were
     // started without one, and DOS programs start on a blank screen.
     std::optional<TextScreen> dosScreen;
+    // The sequences the operator's terminal sends for its keys, as the
+    // program that started us reads them; none alone, where the decoder's
+    // built-in ones serve.
+    KeySequences terminalKeys;
     // The pipe to the program that started us, on which we say that a
     // line's program cannot run on this host and give back the keys a DOS
     // tool left unread; invalid when there is none.

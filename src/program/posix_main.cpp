@@ -48,12 +48,14 @@ int main(int argc, char** argv) {
     vorsk::KeyDecoderConfig keys;
     if (setup.inputIsConsole)
         keys = vorsk::keyConfigFromTerminfo(terminfo, setup.inputFd, !caps.keypadOn.empty());
+    const vorsk::KeySequences terminalKeys = keys.sequences;
     vorsk::PosixTerminal port(clock, std::move(setup), caps, std::move(keys));
     vorsk::Console console(port, clock);
     vorsk::PosixCommandExecutor executor(
         port.inputDescriptor(), [&port](pid_t group) { port.setChildProcessGroup(group); },
         {port.eventDescriptor(), [&port] { port.handleEvents(); }},
-        [&port](const std::vector<vorsk::TypedBytes>& typed) { port.returnTypedBytes(typed); });
+        [&port](const std::vector<vorsk::TypedBytes>& typed) { port.returnTypedBytes(typed); },
+        terminalKeys);
     vorsk::AppContext app{console, {}, executor};
     const int status = vorsk::runProgram(app);
     // Told once the terminal is given back, where the shell shows it.

@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kBackspace = 8;
 // No key sequence is this long; longer ones are skipped to their end.
-constexpr std::size_t kMaxSequence = 32;
+constexpr std::size_t kMaxSequence = kLongestKeySequence;
 
 Examined needMore() { return {}; }
 Examined done(std::optional<Key> key, std::size_t used) { return {true, key, used}; }

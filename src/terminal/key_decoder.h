@@ -20,11 +20,17 @@ namespace vorsk {
 
 struct Examined;  // what pending bytes amount to, inside the decoder
 
+// The longest sequence taken as one key.
+inline constexpr std::size_t kLongestKeySequence = 32;
+
+// Byte sequences a terminal sends, each with the key it stands for.
+using KeySequences = std::vector<std::pair<std::string, Key>>;
+
 struct KeyDecoderConfig {
     // Extra sequences, e.g. from terminfo; they win over the built-in ones.
     // Only sequences of two or more bytes that start with ESC are used:
     // single bytes keep their meaning as characters and control keys.
-    std::vector<std::pair<std::string, Key>> sequences;
+    KeySequences sequences;
     std::uint8_t eraseByte = 127;  // what the terminal's Backspace key sends
     bool utf8 = true;              // the locale's character set is UTF-8
 };

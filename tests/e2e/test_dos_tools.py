@@ -91,23 +91,52 @@ class DosToolTest(DosTestCase):
         ("Esc", b"\x1b", "011B"), ("a", b"a", "1E61"),
     ]
 
-    def test_keys_reach_the_tool_as_the_pc_keyboard_gives_them(self):
-        s, game = self.run_tool("key_codes.com")
+    def type_key_codes(self, s, keys):
+        """Types each of `keys` (name, bytes, code) at key_codes.com, the
+        next once the tool has shown the code of the one before."""
         s.wait_for("key codes: type keys, q ends", DOS_TIMEOUT)
         codes = []
-        for name, typed, code in self.BIOS_KEYS:
+        for name, typed, code in keys:
             s.send_bytes(typed)
             if code is None:
                 continue
             codes.append(code)
-            # Each key alone: the next is typed once the tool has shown this one.
             s.wait_for(lambda lines: [l.strip() for l in lines if re.fullmatch(r"[0-9A-F]{4}", l.strip())] == codes,
                        DOS_TIMEOUT, what=f"the code of {name} after {codes[:-1]}")
         s.type("q")
+
+    def assertKeysWritten(self, folder, keys):
+        with open(os.path.join(folder, "KEYS.TXT")) as f:
+            self.assertEqual(f.read().split(), [code for _, _, code in keys if code])
+
+    def test_keys_reach_the_tool_as_the_pc_keyboard_gives_them(self):
+        s, game = self.run_tool("key_codes.com")
+        self.type_key_codes(s, self.BIOS_KEYS)
         self.assertEqual(s.wait_exit(DOS_TIMEOUT), 0)
-        with open(os.path.join(game, "KEYS.TXT")) as f:
-            self.assertEqual(f.read().split(), [code for _, _, code in self.BIOS_KEYS if code])
+        self.assertKeysWritten(game, self.BIOS_KEYS)
         self.assertNothingLeft()
+
+    # Keys that only the terminal's terminfo names, by terminal: under the
+    # program, the tool reads them as the program itself does.
+    TERMINAL_KEYS = {
+        "rxvt-unicode-256color": [("Ctrl+Home", b"\x1b[7^", "7700"), ("Ctrl+PgUp", b"\x1b[5^", "8400")],
+        # In keypad mode its arrows send ESC O, and the ESC [ forms are Ctrl's.
+        "putty": [("Ctrl+Left", b"\x1b[D", "7300"), ("Ctrl+Right", b"\x1b[C", "7400")],
+    }
+
+    def test_keys_only_the_terminals_terminfo_names_reach_a_tool_under_reindex(self):
+        for term, keys in self.TERMINAL_KEYS.items():
+            with self.subTest(term=term):
+                game = self.game_with("key_codes.com", "INDEXALL.COM")
+                s = self.session(cwd=game, env=self.path_env(), term=term)
+                self.wait_option_screen(s)
+                s.type("c")
+                mark = s.mark()
+                self.type_key_codes(s, keys)
+                self.wait_option_screen(s, DOS_TIMEOUT, since=mark)
+                self.assertKeysWritten(game, keys)
+                s.close()
+                self.assertNothingLeft()
 
     def test_a_graphics_mode_is_named_and_keys_still_reach_the_tool(self):
         s, _ = self.run_tool("graphics_mode.com")

@@ -121,6 +121,17 @@ class RunningCommandTest(E2ETestCase):
         s.type("q")
         self.assertEqual(s.wait_exit(), 0)
 
+    def test_only_the_bundled_interpreter_is_handed_the_terminals_keys(self):
+        # A table from outside, in our own environment, goes no further either.
+        comspec = self.interpreter('echo "keys=${VORSK_KEYS-none}"; read answer\n')
+        s = self.session(env={"COMSPEC": comspec, "VORSK_KEYS": "77[7^"}, term="rxvt-unicode-256color")
+        self.wait_option_screen(s)
+        s.type("c")
+        lines = s.wait_for(lambda lines: any(l.startswith("keys=") for l in lines), what="the key table")
+        self.assertIn("keys=none", [l.rstrip() for l in lines])
+        s.send("Enter")
+        self.wait_option_screen(s)
+
     def test_command_output_colours_and_typed_answers(self):
         comspec = self.interpreter(
             "printf '\\033[31mred\\033[0m plain\\n'; printf 'name? '; read answer; "

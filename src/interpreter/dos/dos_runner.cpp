@@ -350,6 +350,7 @@ int runInFolder(const EmulatorProfile& profile, const DosProgram& program, const
                       .display = where.display,
                       .unreadKeys = session.hostReport.get(),
                       .utf8 = session.dosScreen.has_value() || localeIsUtf8(),
+                      .terminalKeys = session.terminalKeys,
                       .clearFirst = !session.dosScreen.has_value(),
                       .shapes = session.dosScreen.has_value()};
     const Result<EmulatorEnd> run = runEmulator(profile, emulator, {place, io}, screen);

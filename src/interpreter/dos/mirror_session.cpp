@@ -62,19 +62,21 @@ private:
     termios saved_{};
 };
 
-// Keys are decoded as at the program's prompts: the terminal's erase key is
-// Backspace, UTF-8 as the locale says, and a lone ESC waits ESCDELAY.
-KeyDecoderConfig keyConfigFor(int keys, bool utf8) {
+// Keys are decoded as at the program's prompts: the terminal's own
+// sequences as handed over, its erase key is Backspace, UTF-8 as the locale
+// says, and a lone ESC waits ESCDELAY.
+KeyDecoderConfig keyConfigFor(const MirrorIo& io) {
     KeyDecoderConfig config;
-    config.utf8 = utf8;
+    config.sequences = io.terminalKeys;
+    config.utf8 = io.utf8;
     termios modes{};
-    if (keys >= 0 && ::tcgetattr(keys, &modes) == 0 && modes.c_cc[VERASE] != _POSIX_VDISABLE)
+    if (io.keys >= 0 && ::tcgetattr(io.keys, &modes) == 0 && modes.c_cc[VERASE] != _POSIX_VDISABLE)
         config.eraseByte = modes.c_cc[VERASE];
     return config;
 }
 
 KeyDelivery keyDeliveryFor(const MirrorIo& io) {
-    return KeyDelivery(io.keyFeed >= 0, keyConfigFor(io.keys, io.utf8),
+    return KeyDelivery(io.keyFeed >= 0, keyConfigFor(io),
                        std::chrono::duration_cast<std::chrono::milliseconds>(
                            escDelayFrom(std::getenv(kEscDelayVariable.data()))));
 }

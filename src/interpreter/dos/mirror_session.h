@@ -10,6 +10,7 @@
 
 #include "base/text_screen.h"
 #include "process/child.h"
+#include "terminal/key_decoder.h"
 
 namespace vorsk::cmd {
 
@@ -28,7 +29,8 @@ struct MirrorIo {
     // unread (base/host_report.h); -1: they go back into the terminal.
     int unreadKeys = -1;
     bool utf8 = true;
-    bool clearFirst = false;  // the display shows something else: start it blank
+    KeySequences terminalKeys{};  // the terminal's own, beside the built-in ones
+    bool clearFirst = false;      // the display shows something else: start it blank
     // The display gives its own cursor shape back after us (the program that
     // started us does), so the tool's shape may be mirrored.
     bool shapes = false;

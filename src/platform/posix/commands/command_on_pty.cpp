@@ -15,6 +15,7 @@
 #include "process/program_trust.h"
 #include "process/word_list.h"
 #include "system/signal_set.h"
+#include "terminal/key_handover.h"
 
 namespace vorsk {
 
@@ -60,7 +61,8 @@ TrustCheck checkedProgram(const std::string& path) {
 std::vector<std::string> inheritedEnvironment() {
     std::vector<std::string> entries = ownEnvironment();
     std::erase_if(entries, [](const std::string& entry) {
-        return isEntryOf(entry, kHandedScreenVariable) || isEntryOf(entry, kHostReportVariable);
+        return isEntryOf(entry, kHandedScreenVariable) || isEntryOf(entry, kHostReportVariable) ||
+               isEntryOf(entry, kHandedKeysVariable);
     });
     return entries;
 }

@@ -46,8 +46,8 @@ struct NotStarted {
 
 std::variant<CommandOnPty, NotStarted> startOnPty(PtyStart start);
 
-// Our environment without a screen or report of ours that came from outside:
-// only what we hand a command ourselves reaches it.
+// Our environment without a screen, report or key table of ours that came
+// from outside: only what we hand a command ourselves reaches it.
 std::vector<std::string> inheritedEnvironment();
 
 }  // namespace vorsk

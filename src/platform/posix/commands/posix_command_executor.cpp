@@ -12,11 +12,13 @@
 #include "base/screen_handover.h"
 #include "core/console.h"
 #include "core/interpreter_path.h"
+#include "core/platform.h"
 #include "platform/posix/commands/command_io_loop.h"
 #include "platform/posix/commands/command_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
 #include "platform/posix/commands/left_behind.h"
 #include "system/linux/linux_calls.h"
+#include "terminal/key_handover.h"
 #include "terminal/unread_tail.h"
 
 namespace vorsk {
@@ -40,13 +42,16 @@ TextScreen screenToHand(const Screen& screen) {
     return handed;
 }
 
-// Our environment, with the screen handed to the command and the pipe its
-// interpreter reports on.
-std::vector<std::string> childEnvironment(const Screen& screen, const HostReportPipe& report) {
+// Our environment, with the screen handed to the command, and for the
+// bundled interpreter the pipe it reports on and the terminal's keys.
+std::vector<std::string> childEnvironment(const Screen& screen, const HostReportPipe& report,
+                                          std::string_view handedKeys) {
     std::vector<std::string> entries = inheritedEnvironment();
     entries.push_back(std::string(kHandedScreenVariable) + "=" +
                       encodeHandedScreen(screenToHand(screen)));
     addHostReport(entries, report);
+    if (!handedKeys.empty())
+        entries.push_back(std::string(kHandedKeysVariable) + "=" + std::string(handedKeys));
     return entries;
 }
 
@@ -65,11 +70,13 @@ void returnUnread(const std::function<void(const std::vector<TypedBytes>&)>& ret
 
 PosixCommandExecutor::PosixCommandExecutor(
     int inputDescriptor, std::function<void(pid_t)> noteChildGroup, TerminalEvents events,
-    std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys)
+    std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys,
+    const KeySequences& terminalKeys)
     : inputDescriptor_(inputDescriptor),
       noteChildGroup_(std::move(noteChildGroup)),
       events_(std::move(events)),
-      returnUnreadKeys_(std::move(returnUnreadKeys)) {
+      returnUnreadKeys_(std::move(returnUnreadKeys)),
+      handedKeys_(encodeHandedKeys(terminalKeys)) {
     adoptOrphans();
 }
 
@@ -80,17 +87,19 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     const ChildSignals childSignals;
     const std::set<pid_t> before = childrenBeforeCommand();
     HostReportPipe report = openHostReport(path);
+    const bool bundled = isBundledInterpreter(path, runningExecutableDirectory());
     std::vector<TypedBytes> ahead;
     if (typedAhead == TypedAhead::HandedOver && isatty(inputDescriptor_) == 1)
         ahead = console.handOverTypedAhead();
     std::string aheadBytes;
     for (const TypedBytes& chunk : ahead) aheadBytes += chunk.bytes;
-    auto started = startOnPty({.path = path,
-                               .args = args,
-                               .environment = childEnvironment(console.screen(), report),
-                               .keys = inputDescriptor_,
-                               .keptOpen = report.theirs.get(),
-                               .typedAhead = std::move(aheadBytes)});
+    auto started = startOnPty(
+        {.path = path,
+         .args = args,
+         .environment = childEnvironment(console.screen(), report, bundled ? handedKeys_ : ""),
+         .keys = inputDescriptor_,
+         .keptOpen = report.theirs.get(),
+         .typedAhead = std::move(aheadBytes)});
     report.theirs.reset();
     if (const auto* notStarted = std::get_if<NotStarted>(&started)) {
         if (returnUnreadKeys_ && !ahead.empty()) returnUnreadKeys_(ahead);  // still the next keys

@@ -20,6 +20,7 @@
 #include "platform/posix/commands/child_signals.h"
 #include "platform/posix/commands/command_on_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
+#include "terminal/key_decoder.h"
 
 namespace vorsk {
 
@@ -43,10 +44,13 @@ public:
     // read when it ended, as the bytes typed with the times they came, so
     // that they reach our next key read as the same keys instead of being
     // lost.
+    // `terminalKeys`: the sequences the operator's terminal sends for its
+    // keys, handed to the bundled interpreter for its DOS tools.
     explicit PosixCommandExecutor(
         int inputDescriptor, std::function<void(pid_t)> noteChildGroup = {},
         TerminalEvents events = {},
-        std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys = {});
+        std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys = {},
+        const KeySequences& terminalKeys = {});
 
     StartResult execute(const std::string& path, const std::vector<std::string>& args,
                         Console& console, TypedAhead typedAhead) override;
@@ -59,6 +63,7 @@ private:
     std::function<void(pid_t)> noteChildGroup_;
     TerminalEvents events_;
     std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys_;
+    std::string handedKeys_;  // encoded once; empty: none to hand
 };
 
 }  // namespace vorsk
