@@ -1,7 +1,8 @@
 """Every command can be ended, and nothing it started outlives it or the
 program: the break key pressed three times ends one that ignores it, what a
 command leaves behind ends with it, and what the program started ends when
-the program is ended by a signal, SIGKILL included."""
+the program is ended by a signal: all of it, setsid'd leftovers too, for a
+signal the program handles; the interpreter, for SIGKILL."""
 import os
 import shlex
 import signal
@@ -37,9 +38,10 @@ def leaving_behind(folder):
 
 
 class CommandEndingTest(FaultTestCase):
-    def start_stubborn(self, way):
+    def start_stubborn(self, way, first=""):
+        """A command that runs `first`, then ignores every ending signal."""
         pid_file = os.path.join(self.scratch_dir(), "stubborn.pid")
-        s = self.reindex_session(way, STUBBORN.format(pid=shlex.quote(pid_file)))
+        s = self.reindex_session(way, first + STUBBORN.format(pid=shlex.quote(pid_file)))
         end_at_cleanup(self, lambda: tree(pid_in(pid_file)))
         self.wait_option_screen(s)
         s.type("c")
@@ -90,4 +92,23 @@ class CommandEndingTest(FaultTestCase):
                     os.kill(s.program_pid(), sig)
                     self.assertEqual(s.wait_exit(prompt=sig != signal.SIGKILL), 128 + sig)
                     wait(lambda: gone(command), what="the command to end with the program")
+                    s.close()
+
+    def test_what_a_command_left_behind_ends_when_a_signal_ends_the_program(self):
+        files, body = leaving_behind(self.scratch_dir())
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            for way in ("as the interpreter", "as INDEXALL below the bundled interpreter"):
+                with self.subTest(signal=sig.name, way=way):
+                    for path in files.values():
+                        if os.path.exists(path):
+                            os.remove(path)
+                    for path in files.values():
+                        end_at_cleanup(self, lambda path=path: tree(pid_in(path)))
+                    s, command = self.start_stubborn(way, first=body)
+                    left = {name: pid_in(path) for name, path in files.items()}
+                    os.kill(s.program_pid(), sig)
+                    self.assertEqual(s.wait_exit(), 128 + sig)
+                    wait(lambda: gone(command), what="the command to end with the program")
+                    for name, pid in left.items():
+                        wait(lambda pid=pid: gone(pid), what=f"the {name} process to end")
                     s.close()

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/posix/adopted_ending.h"
 #include "system/linux/linux_calls.h"
 #include "system/signal_set.h"
 
@@ -163,6 +164,8 @@ void endGroupAfterGrace(pid_t group) {
     restoreFromHandler();
     gActive = 0;
     if (group > 0) endGroupAfterGrace(group);
+    // What left the group (setsid) has come up to us as its parents ended.
+    endAdoptedFromHandler();
     dieBy(sig);
 }
 
@@ -240,6 +243,7 @@ void TerminalSignalPath::install(int ttyFd, int screenFd, const termios& saved) 
     gResized = 0;
     gContinued = 0;
     gStopped = 0;
+    noteChildrenNotStarted();
     gActive = 1;
 
     struct sigaction action {};

@@ -84,19 +84,28 @@ std::optional<std::vector<ProcessStatus>> allProcesses() {
     return processes;
 }
 
+std::size_t parseChildList(std::string_view listing, pid_t* ids, std::size_t room) {
+    constexpr std::string_view kDigits = "0123456789";
+    std::size_t count = 0;
+    std::size_t at = listing.find_first_of(kDigits);
+    while (count < room && at != std::string_view::npos) {
+        const std::size_t end = std::min(listing.find_first_not_of(kDigits, at), listing.size());
+        if (const auto id = asProcessId(listing.substr(at, end - at)); id && *id > 0)
+            ids[count++] = *id;
+        at = listing.find_first_of(kDigits, end);
+    }
+    return count;
+}
+
 // One file for the children of our one thread, rather than the whole table.
 std::set<pid_t> ourChildren() {
     const pid_t self = getpid();
     const auto text = readSmallFile(std::string(kProcessTable) + "/self/task/" +
                                     std::to_string(self) + "/children");
-    std::set<pid_t> children;
-    std::string listed = text.value_or("");
-    std::replace(listed.begin(), listed.end(), '\n', ' ');
-    std::string_view rest = listed;
-    while (!rest.empty()) {
-        if (const auto child = asProcessId(nextField(rest))) children.insert(*child);
-    }
-    return children;
+    const std::string listed = text.value_or("");
+    std::vector<pid_t> ids(listed.size() / 2 + 1);
+    ids.resize(parseChildList(listed, ids.data(), ids.size()));
+    return {ids.begin(), ids.end()};
 }
 
 }  // namespace vorsk

@@ -4,6 +4,7 @@
 // and hold the command, not only the one that was started.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -22,6 +23,11 @@ struct ProcessStatus {
 // One /proc/<pid>/stat line; nullopt when it is not one. The name between
 // the parentheses may hold anything, parentheses and spaces included.
 std::optional<ProcessStatus> parseProcessStatus(std::string_view stat);
+
+// The ids of a /proc children listing (numbers apart by spaces), at most
+// `room` of them into `ids`; how many were put. It allocates nothing, so
+// that a signal handler may use it.
+std::size_t parseChildList(std::string_view listing, pid_t* ids, std::size_t room);
 
 // Our own children, as /proc lists them: those we started and those we
 // adopted; empty when /proc cannot say.

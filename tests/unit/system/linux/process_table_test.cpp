@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vorsk {
 namespace {
@@ -43,6 +45,50 @@ TEST(ProcessStatusLine, FieldsAfterTheNameWhateverTheNameHolds) {
         EXPECT_EQ(parsed->group, c.expected->group);
         EXPECT_EQ(parsed->session, c.expected->session);
     }
+}
+
+// The kernel lists children as "12 345 \n" (a space after each); a listing
+// cut short by the room given keeps the first ones.
+TEST(ChildListing, IdsInOrderUpToTheRoomGiven) {
+    struct Case {
+        const char* name;
+        std::string listing;
+        std::size_t room;
+        std::vector<pid_t> expected;
+    };
+    const Case cases[] = {
+        {"as listed", "12 345 6789 \n", 8, {12, 345, 6789}},
+        {"one", "7 ", 8, {7}},
+        {"none", "", 8, {}},
+        {"only a newline", "\n", 8, {}},
+        {"no trailing space", "4 5", 8, {4, 5}},
+        {"more than the room", "1 2 3 4 ", 2, {1, 2}},
+        {"no room", "1 2 ", 0, {}},
+        {"zero is no process", "0 9 ", 8, {9}},
+        {"out of range", "99999999999999999999 3 ", 8, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<pid_t> ids(c.room + 1, -1);
+        const std::size_t count = parseChildList(c.listing, ids.data(), c.room);
+        EXPECT_EQ(std::vector<pid_t>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count)),
+                  c.expected);
+        EXPECT_EQ(ids[c.room], -1) << "written past the room";
+    }
+}
+
+// Our children as the kernel lists them: a child just started is among them.
+TEST(ProcessTable, OurChildrenHoldsAChildJustStarted) {
+    const pid_t child = fork();
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::set<pid_t> children = ourChildren();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(children.count(child), 1U);
 }
 
 // A child in a session of its own, stopped: it is found with its state,
