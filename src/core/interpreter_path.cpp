@@ -32,4 +32,8 @@ bool isBundledInterpreter(std::string_view path, std::string_view executableDire
     return !executableDirectory.empty() && path == bundledPath(executableDirectory);
 }
 
+bool handsHostReport(std::string_view path, std::string_view executableDirectory) {
+    return executableDirectory.empty() || isBundledInterpreter(path, executableDirectory);
+}
+
 }  // namespace vorsk

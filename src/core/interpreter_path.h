@@ -15,8 +15,14 @@ inline constexpr std::string_view kBundledInterpreter = "vorskcmd";
 // `executableDirectory` is where the running program lives ("" if unknown).
 std::string interpreterPath(const char* const* environment, std::string_view executableDirectory);
 
-// Whether `path` is the bundled interpreter beside the running program, the
-// one program that is handed the pipe it reports back on.
+// Whether `path` is the bundled interpreter beside the running program.
 bool isBundledInterpreter(std::string_view path, std::string_view executableDirectory);
+
+// Whether the interpreter at `path` is handed the pipe it reports back on:
+// the bundled one beside the running program, and, when where that is
+// cannot be known (no /proc), whichever COMSPEC names, which can then be
+// the bundled one and cannot be told from it: another ignores the pipe, and
+// the bundled one's report must not be lost.
+bool handsHostReport(std::string_view path, std::string_view executableDirectory);
 
 }  // namespace vorsk

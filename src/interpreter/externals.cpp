@@ -13,6 +13,7 @@
 #include "base/message.h"
 #include "interpreter/directory_listing.h"
 #include "interpreter/dos_names.h"
+#include "interpreter/host_report.h"
 #include "interpreter/output.h"
 #include "interpreter/program_wait.h"
 #include "process/child_start.h"
@@ -127,13 +128,18 @@ struct IgnoredInterrupts {
     IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
 };
 
-int reportFailure(StartStep step, const fs::path& program, const Streams& streams) {
-    if (step == StartStep::Directory) {
-        writeLine(streams.err, kInvalidDirectory);
-    } else {
-        writeLine(streams.err, message(kCannotExecute, {program.string()}));
-    }
+// Found, and this host cannot start it: on the PC it would have run, so the
+// program that started us stops before the lines that follow.
+int notStarted(std::string_view line, const Session& session, const Streams& streams) {
+    writeLine(streams.err, line);
+    reportCannotRunHere(session);
     return 1;
+}
+
+int reportFailure(StartStep step, const fs::path& program, const Session& session,
+                  const Streams& streams) {
+    if (step == StartStep::Directory) return notStarted(kInvalidDirectory, session, streams);
+    return notStarted(message(kCannotExecute, {program.string()}), session, streams);
 }
 
 }  // namespace
@@ -162,12 +168,11 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     // A directory removed since it was entered has no place for a program.
     struct stat directory {};
     if (::fstat(session.directory.get(), &directory) != 0 || directory.st_nlink == 0)
-        return reportFailure(StartStep::Directory, program.path, streams);
-    if (const Result<> possible = startable(program.opened); !possible) {
-        writeLine(streams.err,
-                  message(kCannotExecuteBecause, {program.path.string(), possible.problem()}));
-        return 1;
-    }
+        return reportFailure(StartStep::Directory, program.path, session, streams);
+    if (const Result<> possible = startable(program.opened); !possible)
+        return notStarted(
+            message(kCannotExecuteBecause, {program.path.string(), possible.problem()}), session,
+            streams);
     std::vector<std::string> words{program.path.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const ProgramStart start = planStart(program.opened, std::move(words));
@@ -182,7 +187,7 @@ int runExternal(const ExternalProgram& program, const std::vector<std::string>& 
     const IgnoredInterrupts ignored;
     auto started = startChild(description);
     if (auto* failure = std::get_if<StartFailure>(&started))
-        return reportFailure(failure->step, program.path, streams);
+        return reportFailure(failure->step, program.path, session, streams);
     return waitForProgram(std::get<Child>(started));
 }
 

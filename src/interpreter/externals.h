@@ -39,7 +39,8 @@ Lookup findExternal(std::string_view name, const Session& session);
 // Runs the program in the session's current directory with the given
 // descriptors and returns its exit status, or 128 + signal when it was
 // killed. A program that cannot be started gets a message on the error
-// stream and status 1.
+// stream and status 1, and the session's host report says that it cannot
+// run here.
 int runExternal(const ExternalProgram& program, const std::vector<std::string>& arguments,
                 const Session& session, const Streams& streams);
 

@@ -1,16 +1,21 @@
 """What the interpreter says when the host lacks something it leans on:
 each fault is named as what it is, never as another."""
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from harness import binary
+from game_scratch import ADDON_FILES, DECOY_DIRS, DECOYS, GameScratch
+from harness import E2ETestCase, binary
 from support import write_script
 
+HIDE_PROC = 'mount -t tmpfs none /proc && exec "$@"'
 
-class WithoutProcTest(unittest.TestCase):
+
+class WithoutProcTest(E2ETestCase):
     """/proc hidden in a mount namespace of the test's own."""
 
     def setUp(self):
@@ -20,11 +25,11 @@ class WithoutProcTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         os.chmod(self.folder, 0o755)
 
-    def without_proc(self, *command):
+    def without_proc(self, *command, env=None):
         environment = {name: value for name, value in os.environ.items() if name != "COMSPEC"}
-        hidden = 'mount -t tmpfs none /proc && exec "$@"'
-        return subprocess.run(["unshare", "-m", "sh", "-c", hidden, "sh", *command], cwd=self.folder,
-                              env=environment, capture_output=True, text=True, timeout=30)
+        return subprocess.run(["unshare", "-m", "sh", "-c", HIDE_PROC, "sh", *command], cwd=self.folder,
+                              env=dict(environment, **(env or {})), capture_output=True, text=True,
+                              timeout=30)
 
     def vorskcmd(self, line):
         return self.without_proc(binary("vorskcmd"), "/C", line)
@@ -48,6 +53,51 @@ class WithoutProcTest(unittest.TestCase):
         self.assertIn("without /proc", ran.stderr)
         self.assertNotIn("writable by everyone", ran.stderr)
         self.assertEqual(ran.returncode, 1)
+
+
+    def igm_that_cannot_be_handed_its_file(self):
+        """A game whose Igm (the stand-in on PATH) is a script. Without /proc
+        our own place is unknown, so COMSPEC names the interpreter."""
+        scratch = GameScratch(os.path.join(self.folder, "scratch"))
+        return scratch, dict(scratch.env, COMSPEC=binary("vorskcmd"))
+
+    def assert_whole(self, scratch):
+        self.assertEqual(scratch.remaining(), set(ADDON_FILES) | set(DECOYS) | set(DECOY_DIRS))
+        self.assertEqual(scratch.log_lines(), [], "Igm ran")
+
+    def test_uninstall_stops_before_any_del_when_igm_cannot_be_started(self):
+        scratch, env = self.igm_that_cannot_be_handed_its_file()
+        hidden = shlex.join(["unshare", "-m", "sh", "-c", HIDE_PROC, "sh", binary("vorskutil")])
+        s = self.session(hidden, env=env)
+        self.wait_option_screen(s)
+        s.type("b")
+        s.wait_row(1, "Lord II Directory?")
+        s.type(scratch.game)
+        s.send("Enter")
+        lines = s.wait_for(lambda lines: any(line.rstrip() == "Complete..." for line in lines),
+                           what="Complete...")
+        rows = [line.rstrip() for line in lines]
+        stopped = rows.index("Complete...") - 2
+        self.assertEqual(rows[stopped:stopped + 2], ["Stopped: nothing was removed.", ""])
+        # The line saying why wraps at column 80, just above.
+        said = "".join(line.ljust(80) for line in lines[3:stopped]).rstrip()
+        self.assertEqual(rows[2], "Uninstalling....")
+        self.assertRegex(said, "^Cannot execute " + re.escape(os.path.join(scratch.root, "bin", "Igm"))
+                         + ": a script is handed its checked file as /dev/fd/[0-9]+, and without /proc "
+                         "there is none$")
+        self.assert_whole(scratch)
+        s.send("Enter")
+        self.wait_option_screen(s)
+        s.type("q")
+        self.assertEqual(s.wait_exit(), 0)
+
+    def test_the_form_without_the_screen_stops_before_any_del_too(self):
+        scratch, env = self.igm_that_cannot_be_handed_its_file()
+        ran = self.without_proc(binary("vorskutil"), "--uninstall", scratch.game, env=env)
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(ran.stdout.splitlines()[0::2], ["Uninstalling....", "Stopped: nothing was removed."])
+        self.assertIn("without /proc there is none", ran.stdout.splitlines()[1])
+        self.assert_whole(scratch)
 
 
 class FewDescriptorsTest(unittest.TestCase):

@@ -43,5 +43,27 @@ TEST(InterpreterPath, UnknownOwnDirectoryGivesNoPathRatherThanASearch) {
     EXPECT_EQ(interpreterPath(environment, ""), "");
 }
 
+// Without /proc our own directory is unknown and only COMSPEC's program
+// runs: it may be the bundled interpreter, whose report must not be lost.
+TEST(InterpreterPath, TheReportPipeGoesToTheBundledInterpreterOrToAnyWhenItCannotBeTold) {
+    struct Case {
+        const char* path;
+        const char* executableDirectory;
+        bool handed;
+    };
+    const Case cases[] = {
+        {"/opt/game utils/vorskcmd", "/opt/game utils", true},
+        {"/usr/local/bin/cmd", "/opt/game utils", false},
+        {"/opt/game utils/vorskcmd.sh", "/opt/game utils", false},
+        {"vorskcmd", "/opt/game utils", false},
+        {"/opt/game utils/vorskcmd", "", true},
+        {"/usr/local/bin/cmd", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " beside " + c.executableDirectory);
+        EXPECT_EQ(handsHostReport(c.path, c.executableDirectory), c.handed);
+    }
+}
+
 }  // namespace
 }  // namespace vorsk

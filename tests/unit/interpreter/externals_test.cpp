@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "interpreter/externals.h"
 #include "process/program_trust.h"
 #include "scratch_directory.h"
+#include "system/unique_descriptor.h"
 
 namespace vorsk::cmd {
 namespace {
@@ -219,6 +221,59 @@ TEST_F(ExternalCommands, VanishedCurrentDirectoryStopsTheStart) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Invalid directory\n");
     EXPECT_FALSE(fs::exists(record()));
+}
+
+// What the program that started us hears on its pipe: that the line's
+// program cannot run here, only when it was found and could not start.
+class HostReportOnStart : public ExternalCommands {
+protected:
+    void SetUp() override {
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+        ours_ = UniqueDescriptor(ends[0]);
+        session_.hostReport = UniqueDescriptor(ends[1]);
+    }
+
+    std::string reported() const {
+        std::string bytes(64, '\0');
+        const ssize_t got = ::read(ours_.get(), bytes.data(), bytes.size());
+        return got > 0 ? bytes.substr(0, static_cast<std::size_t>(got)) : "";
+    }
+
+    UniqueDescriptor ours_;
+};
+
+TEST_F(HostReportOnStart, ComesOnlyFromAStartThatCannotHappen) {
+    struct Case {
+        const char* line;
+        bool cannotRunHere;
+    };
+    writeFile(scratch_.game() / "Batch", "touch pwned\n");  // no #!: the kernel refuses it
+    fs::permissions(scratch_.game() / "Batch", fs::perms::owner_all);
+    writeScript(scratch_.game() / "Fails", "exit 7");
+    writeScript(scratch_.game() / "Killed", "kill -TERM $$");
+    const Case cases[] = {
+        {"batch", true},
+        {"fails", false},    // ran and failed: as on the PC
+        {"killed", false},   // ran and was ended
+        {"missing", false},  // not found: as on the PC
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_NE(run(c.line).status, 0);
+        EXPECT_EQ(reported(), c.cannotRunHere ? "cannot run here\n" : "");
+    }
+}
+
+TEST_F(HostReportOnStart, ComesWhenTheCurrentDirectoryIsGone) {
+    fs::create_directories(bin());
+    writeScript(bin() / "Igm", "exit 0");
+    session_.searchPath = bin().string();
+    fs::create_directory(scratch_.game() / "Gone");
+    run("cd Gone");
+    fs::remove(scratch_.game() / "Gone");
+    EXPECT_EQ(run("igm").err, "Invalid directory\n");
+    EXPECT_EQ(reported(), "cannot run here\n");
 }
 
 // --- which files may run ---

@@ -10,8 +10,7 @@ namespace vorsk {
 
 HostReportPipe openHostReport(const std::string& path) {
     HostReportPipe pipe;
-    if (isBundledInterpreter(path, runningExecutableDirectory()))
-        makePipe(pipe.ours, pipe.theirs, true);
+    if (handsHostReport(path, runningExecutableDirectory())) makePipe(pipe.ours, pipe.theirs, true);
     return pipe;
 }
 

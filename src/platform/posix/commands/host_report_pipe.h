@@ -1,8 +1,8 @@
 #pragma once
 // The pipe on which the bundled interpreter reports (base/host_report.h):
 // that a line's program cannot run on this host, and the keys a DOS tool
-// left unread. Only that interpreter gets one: nothing of ours reaches any
-// other program.
+// left unread. Only that interpreter gets one (interpreter_path.h): nothing
+// of ours reaches any program known to be another.
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@ struct HostReportPipe {
     UniqueDescriptor theirs;  // kept open in the interpreter, closed here once it runs
 };
 
-// Both ends invalid unless `path` is the bundled interpreter (or no pipe
-// could be made, and then nothing is reported).
+// Both ends invalid unless `path` is handed one (handsHostReport), or when
+// no pipe could be made, and then nothing is reported.
 HostReportPipe openHostReport(const std::string& path);
 
 // `environment` with the variable naming the interpreter's end, if any.
