@@ -122,6 +122,7 @@ private:
     void terminate();
     void takeFrames();
     void takeKeyBytes();
+    void takeWaitingKeys();
     void offerKeys();
     void show();
     bool readsKeys() const;
@@ -189,7 +190,9 @@ void Supervisor::takeFrames() {
         if (news.frames == 0) continue;
         helperUp_ = true;
         keysWaiting_ = news.keysWaiting;
-        if (news.last && !toolEnded_) {
+        // Keys sent just before the tool ended may land after its first
+        // last frame: the latest counts them.
+        if (news.last) {
             toolEnded_ = true;
             unread_ = news.keysWaiting;
         }
@@ -197,8 +200,18 @@ void Supervisor::takeFrames() {
     show();
 }
 
-// Keys are read as they come while the tool may still take them.
-bool Supervisor::readsKeys() const { return typing_ >= 0 && !toolEnded_ && !terminated_; }
+// Keys are read as they come, also once the tool has ended: those typed
+// until the emulator is gone go back behind the ones it left, instead of
+// waiting in the terminal in its raw modes (unechoed, Enter no line end).
+bool Supervisor::readsKeys() const { return typing_ >= 0 && !terminated_; }
+
+void Supervisor::takeWaitingKeys() {
+    for (;;) {
+        pollfd watched{readsKeys() ? typing_ : -1, POLLIN, 0};
+        if (watched.fd < 0 || ::poll(&watched, 1, 0) <= 0) return;
+        takeKeyBytes();
+    }
+}
 
 void Supervisor::takeKeyBytes() {
     std::array<char, kChunk> buffer{};
@@ -247,6 +260,7 @@ EmulatorEnd Supervisor::run(int signalDescriptor, const sigset_t& signals) {
         offerKeys();
     }
     takeFrames();  // the last frame, sent before the emulator ended
+    takeWaitingKeys();
     if (io_.display >= 0) writeText(io_.display, painter_.finish());
     // Ended by a break, nothing goes back: the operator wanted out, and
     // a Ctrl+C given back would end the program next.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -219,6 +220,44 @@ TEST_F(MirrorSession, KeysLeftUnreadGoBackOnTheReportPipe) {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's interface
     ASSERT_EQ(::ioctl(terminal.slave.get(), FIONREAD, &waiting), 0);
     EXPECT_EQ(waiting, 0) << "keys were put back into the terminal too";
+}
+
+// Keys typed after the tool's end, before the emulator is gone, go back
+// too, instead of waiting in the terminal in its raw modes, where the next
+// reader would take an Enter among them as no line end. The emulator has
+// ended before it is watched, as when the watcher ran late.
+TEST_F(MirrorSession, KeysTypedAsTheEmulatorEndsGoBack) {
+    PseudoTerminal terminal;
+    ASSERT_EQ(openPseudoTerminal(terminal), 0);
+    std::array<int, 2> report{};
+    ASSERT_EQ(::pipe(report.data()), 0);
+    const int typing = terminal.master.get();
+    const int typed = terminal.slave.get();
+    Child emulator = start([typing, typed](int line) {
+        termios modes{};
+        if (::tcgetattr(typed, &modes) != 0) ::_exit(10);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // as the watcher sets them
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+        if (::tcsetattr(typed, TCSANOW, &modes) != 0) ::_exit(11);
+        send(line, frame(1, 0, 0, ""));  // the tool ended
+        send(typing, "b\r");
+        pollfd arrived{typed, POLLIN, 0};
+        if (::poll(&arrived, 1, -1) != 1) ::_exit(12);
+    });
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, emulator.pid(), &ended, WEXITED | WNOWAIT), 0);
+    TextScreen screen;
+    const EmulatorEnd end = superviseMirrored(
+        emulator, signals_,
+        {.line = channel_.master.get(), .keys = terminal.slave.get(), .unreadKeys = report[1]},
+        screen);
+    ::close(report[1]);
+    EXPECT_EQ(end.status, 0);
+    std::string reported(64, '\0');
+    const ssize_t got = ::read(report[0], reported.data(), reported.size());
+    ::close(report[0]);
+    reported.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    EXPECT_EQ(reported, unreadKeysRecord("b\r"));
 }
 
 TEST_F(MirrorSession, BreakEndsTheEmulatorAndIsReported) {
