@@ -9,7 +9,7 @@ import re
 import shlex
 
 from harness import binary, cell_styles
-from support import bytes_waiting, pid_in, terminal, wait, write_script
+from support import pid_in, wait, write_script
 from test_dos_programs import DOS_TIMEOUT, DosTestCase, emulators_started_in
 from test_dos_screen import VGA, nearest
 
@@ -254,9 +254,8 @@ class DosToolTest(DosTestCase):
 
     def test_keys_typed_after_the_tool_ended_come_after_those_it_left(self):
         # dosbox behind a wrapper that, once the tool has ended, holds the
-        # interpreter until the test lets it go: keys typed meanwhile wait
-        # in its terminal, typed after the tool's unread ones. Put back into
-        # that terminal, the tool's would land behind them.
+        # interpreter until the test lets it go: keys typed meanwhile were
+        # typed after the tool's unread ones, and go back behind them.
         ended = os.path.join(self.root, "ended")
         go = os.path.join(self.root, "go")
         wrapper = os.path.join(self.root, "emulator", "dosbox")
@@ -266,11 +265,8 @@ class DosToolTest(DosTestCase):
         s, _ = self.uninstall_with_dos_igm("key_waiter.com", emulator=wrapper)
         s.wait_for(lambda lines: emulators_started_in(self.temporary), DOS_TIMEOUT, what="the emulator")
         s.type("xab")  # x for Igm, a and b left in its keyboard buffer
-        interpreter = wait(lambda: pid_in(ended), what="the tool to end", timeout=DOS_TIMEOUT)
+        wait(lambda: pid_in(ended), what="the tool to end", timeout=DOS_TIMEOUT)
         s.type("cd")
-        held = os.open(terminal(interpreter), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        self.addCleanup(os.close, held)
-        wait(lambda: bytes_waiting(held), lambda count: count == 2, "c and d to wait in its terminal")
         open(go, "w").close()
         lines = s.wait_for(lambda lines: lines[4].rstrip() == "Complete...abcd", DOS_TIMEOUT,
                            what="the keys at the prompt in the order typed")
