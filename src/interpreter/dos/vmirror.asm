@@ -677,6 +677,8 @@ install:
 ; after GIVEUP ticks.
 finish: xor ax,ax
         mov es,ax
+        mov ax,MUXID*256+3      ; a last frame at once: the host stops typing
+        int 2Fh                 ; while the keys on their way land
         call settle
         mov bx,[es:46Ch]
 .again: mov ax,MUXID*256+3
