@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include "core/interpreter_path.h"
-#include "core/platform.h"
 #include "system/linux/linux_calls.h"
 
 namespace vorsk {
 
-HostReportPipe openHostReport(const std::string& path) {
+HostReportPipe openHostReport(const std::string& path, const std::string& executableDirectory) {
     HostReportPipe pipe;
-    if (handsHostReport(path, runningExecutableDirectory())) makePipe(pipe.ours, pipe.theirs, true);
+    if (handsHostReport(path, executableDirectory)) makePipe(pipe.ours, pipe.theirs, true);
     return pipe;
 }
 

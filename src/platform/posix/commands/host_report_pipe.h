@@ -16,9 +16,10 @@ struct HostReportPipe {
     UniqueDescriptor theirs;  // kept open in the interpreter, closed here once it runs
 };
 
-// Both ends invalid unless `path` is handed one (handsHostReport), or when
-// no pipe could be made, and then nothing is reported.
-HostReportPipe openHostReport(const std::string& path);
+// Both ends invalid unless `path` is handed one (handsHostReport, with the
+// folder this program runs from), or when no pipe could be made, and then
+// nothing is reported.
+HostReportPipe openHostReport(const std::string& path, const std::string& executableDirectory);
 
 // `environment` with the variable naming the interpreter's end, if any.
 void addHostReport(std::vector<std::string>& environment, const HostReportPipe& pipe);

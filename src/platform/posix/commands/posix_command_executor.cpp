@@ -76,7 +76,8 @@ PosixCommandExecutor::PosixCommandExecutor(
       noteChildGroup_(std::move(noteChildGroup)),
       events_(std::move(events)),
       returnUnreadKeys_(std::move(returnUnreadKeys)),
-      handedKeys_(encodeHandedKeys(terminalKeys)) {
+      handedKeys_(encodeHandedKeys(terminalKeys)),
+      executableDirectory_(runningExecutableDirectory()) {
     adoptOrphans();
 }
 
@@ -86,8 +87,8 @@ StartResult PosixCommandExecutor::execute(const std::string& path,
     // Before any start, so that no end or stop of the program goes unseen.
     const ChildSignals childSignals;
     const std::set<pid_t> before = childrenBeforeCommand();
-    HostReportPipe report = openHostReport(path);
-    const bool bundled = isBundledInterpreter(path, runningExecutableDirectory());
+    HostReportPipe report = openHostReport(path, executableDirectory_);
+    const bool bundled = isBundledInterpreter(path, executableDirectory_);
     std::vector<TypedBytes> ahead;
     if (typedAhead == TypedAhead::HandedOver && isatty(inputDescriptor_) == 1)
         ahead = console.handOverTypedAhead();

@@ -64,6 +64,9 @@ private:
     TerminalEvents events_;
     std::function<void(const std::vector<TypedBytes>&)> returnUnreadKeys_;
     std::string handedKeys_;  // encoded once; empty: none to hand
+    // Where this program runs from, looked up once: it decides which
+    // interpreter is the bundled one at every start.
+    std::string executableDirectory_;
 };
 
 }  // namespace vorsk

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/interpreter_path.h"
+#include "core/platform.h"
 #include "platform/posix/commands/command_on_pty.h"
 #include "platform/posix/commands/host_report_pipe.h"
 #include "platform/posix/commands/left_behind.h"
@@ -37,7 +38,7 @@ UnattendedOutcome runOnOwnStreams(const std::string& path, const std::vector<std
     adoptOrphans();
     const std::set<pid_t> before = childrenBeforeCommand();
     const ProgramStart planned = planStart(*checked, args);
-    HostReportPipe report = openHostReport(path);
+    HostReportPipe report = openHostReport(path, runningExecutableDirectory());
     std::vector<std::string> entries = inheritedEnvironment();
     addHostReport(entries, report);
     const WordList environment(std::move(entries));
